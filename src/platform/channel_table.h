@@ -1,0 +1,99 @@
+// Files and devices on numbered channels 1 to 15. Every operation here
+// clears the run's ErrorNumber when it starts and leaves there the first
+// failure it met (0 on success); the caller reads it right after.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/error_number.h"
+#include "platform/text_value.h"
+
+namespace folix {
+
+enum class OpenMode {
+  // Creates or empties a file for writing; opens a device for writing.
+  output,
+  // Reads (and writes) at byte positions; a missing file is created empty.
+  // Where writing is refused (a read-only file or file system) the file is
+  // opened for reading only: the input is never written.
+  binary,
+};
+
+// The printer ports behind the names "LPT1" and "LPT2" (any letter case).
+struct DeviceMap {
+  std::string lpt1;
+  std::string lpt2;
+
+  // /dev/lp0 and /dev/lp1, or /dev/usb/lp0 and /dev/usb/lp1 where the first
+  // do not exist.
+  static DeviceMap systemPorts();
+};
+
+class ChannelTable {
+ public:
+  static constexpr int channelCount = 15;
+
+  ChannelTable(ErrorNumber& errors, DeviceMap devices);
+  // Closes whatever is still open.
+  ~ChannelTable();
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  // True when name is an existing regular file (links followed); folders,
+  // devices, FIFOs and sockets do not count. "*" and "?" in the last part
+  // match any file of that folder. ErrorNumber is 0 afterwards.
+  bool fileExists(std::string_view name);
+
+  // Opens name on channel. Failures: 52 for a channel outside 1 to 15, 55
+  // for one already open, 64 for a name with wildcards, and the platform's
+  // failure otherwise; the channel then stays closed.
+  void openChannel(int channel, std::string_view name, OpenMode mode);
+
+  // Length in bytes of the file on channel; 0 for a device or FIFO, and 0
+  // with 52 for a channel that is not open.
+  std::int64_t channelLength(int channel);
+
+  // Reads buffer.size() bytes from the 1-based position into the start of
+  // buffer, whose length never changes. Returns the bytes delivered; when
+  // fewer arrive (the end of the file) the rest of buffer keeps its bytes and
+  // ErrorNumber is 62.
+  std::int64_t readAt(int channel, std::int64_t position, TextValue& buffer);
+
+  // Writes bytes unchanged. A write that takes fewer bytes gives 61; a full
+  // disk gives 61 on a file and 27 (out of paper) on a printer port.
+  void writeChannel(int channel, std::string_view bytes);
+
+  // 52 for a channel that is not open. The channel is free afterwards.
+  void closeChannel(int channel);
+  // Closes every open channel from 15 down to 1, stopping at the first close
+  // that fails.
+  void closeAll();
+
+  bool isOpen(int channel) const;
+
+  // True when both names reach one existing file or device (another
+  // spelling, a path, a link): opening one for output would empty the other.
+  bool sameExistingFile(std::string_view a, std::string_view b) const;
+
+  std::int16_t errorNumber() const { return errors_.value(); }
+
+ private:
+  struct Channel {
+    int fd = -1;
+    bool printerPort = false;
+  };
+
+  // The device path when name is a printer port name, else empty.
+  std::string devicePath(std::string_view name) const;
+  Channel* openedChannel(int channel);
+  void fail(int err, bool printerPort) { errors_.record(errorNumberForErrno(err, printerPort)); }
+
+  ErrorNumber& errors_;
+  DeviceMap devices_;
+  std::array<Channel, channelCount + 1> channels_{};
+};
+
+}  // namespace folix

@@ -1,0 +1,54 @@
+// Key input, from a terminal in raw mode or from a redirected stream.
+#pragma once
+
+#include <optional>
+
+#include "platform/text_value.h"
+
+namespace folix {
+
+namespace key {
+inline constexpr int none = 0;
+inline constexpr int backspace = 8;
+inline constexpr int enter = 13;
+inline constexpr int escape = 27;
+inline constexpr int f1 = -59;
+inline constexpr int f10 = -68;
+inline constexpr int f11 = -133;
+inline constexpr int f12 = -134;
+inline constexpr int home = -71;
+inline constexpr int up = -72;
+inline constexpr int pageUp = -73;
+inline constexpr int left = -75;
+inline constexpr int right = -77;
+inline constexpr int end = -79;
+inline constexpr int down = -80;
+inline constexpr int pageDown = -81;
+inline constexpr int insert = -82;
+inline constexpr int del = -83;
+}  // namespace key
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // Waits about 20 ms at most for a key. 0 when none came; otherwise the
+  // character code (1 to 255) or minus the PC scan code of a key without one.
+  // Once the input has ended it answers Escape (27) at once, every time.
+  virtual int readKey() = 0;
+
+  // True once no key can ever come again (end of a redirected input, a
+  // terminal that hung up).
+  virtual bool atEnd() const = 0;
+
+  // True when input comes as whole lines (not a terminal): the console then
+  // takes lines with readLineText instead of editing keys itself.
+  virtual bool deliversLines() const = 0;
+
+  // The next line without its LF and without a CR right before it, cut to
+  // 127 bytes (the rest of that line is dropped); empty optional at the end
+  // of input.
+  virtual std::optional<TextValue> readLineText() = 0;
+};
+
+}  // namespace folix

@@ -1,0 +1,33 @@
+// File names as the program's users give them: letter case does not count,
+// "\" separates folders as "/" does, and trailing blanks are not part of a
+// name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace folix {
+
+// The path on this machine for name. Each part of the path is the entry of
+// that exact name if there is one, else the first entry of its folder, in
+// byte order, that matches it without regard to letter case; a part with no
+// match, and every part after it, stays as given (a new file keeps its name).
+std::string resolveName(std::string_view name);
+
+// The path of name's folder, resolved as above, and its last part as given.
+struct SplitName {
+  std::string folder;  // "." for a bare name
+  std::string last;
+};
+SplitName splitResolvedName(std::string_view name);
+
+// True when the last part of name holds "*" or "?".
+bool hasWildcards(std::string_view name);
+
+// "*" (any run) and "?" (any one byte) matching, letter case ignored.
+bool wildcardMatch(std::string_view pattern, std::string_view candidate);
+
+// Equality without regard to ASCII letter case.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace folix

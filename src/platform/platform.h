@@ -1,0 +1,47 @@
+// Everything of the machine that the program reaches, in one place: the
+// console, the channels, the clock, the command line and the end of the run.
+#pragma once
+
+#include "platform/channel_table.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/text_value.h"
+
+namespace folix {
+
+// Thrown by endProgram and caught only where the run began (main, or a test
+// that drives a whole job), so that every object on the way is destroyed and
+// the terminal is put back.
+struct ProgramEnd {};
+
+class Platform {
+ public:
+  Platform(Console& console, ChannelTable& channels, const Clock& clock, TextValue commandTail)
+      : console_(console), channels_(channels), clock_(clock), commandTail_(std::move(commandTail)) {}
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  Console& console() { return console_; }
+  ChannelTable& channels() { return channels_; }
+
+  // The command line after the program's name, leading blanks and tabs
+  // removed, as long as it is.
+  const TextValue& commandTail() const { return commandTail_; }
+  TextValue todayText() const { return folix::todayText(clock_); }
+
+  // Ends the run with exit code 0: what is pending reaches the screen, then
+  // ProgramEnd unwinds to the start of the run.
+  [[noreturn]] void endProgram();
+
+ private:
+  Console& console_;
+  ChannelTable& channels_;
+  const Clock& clock_;
+  TextValue commandTail_;
+};
+
+// The words after the program's name joined by one blank, leading blanks and
+// tabs removed.
+TextValue commandTailFrom(int argc, const char* const* argv);
+
+}  // namespace folix

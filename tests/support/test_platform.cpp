@@ -1,0 +1,50 @@
+#include "support/test_platform.h"
+
+
+
+namespace folix::testing {
+
+void CaptureDisplay::glyph(const Cell& cell) {
+  if (!cell.utf8.empty()) {
+    transcript += cell.utf8;
+  } else {
+    transcript.push_back(static_cast<char>(cell.ch));
+  }
+}
+
+void CaptureDisplay::cellsWritten(int row, int column, const std::vector<Cell>& cells) {
+  CellWrite write{row, column, {}, cells.empty() ? 0 : cells.front().attr};
+  for (const Cell& cell : cells) write.text.push_back(static_cast<char>(cell.ch));
+  cellWrites.push_back(std::move(write));
+}
+
+int ScriptedKeyboard::readKey() {
+  ++keyReads;
+  if (keys.empty()) return 27;
+  const int k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+std::optional<TextValue> ScriptedKeyboard::readLineText() {
+  if (lines.empty()) return std::nullopt;
+  TextValue line = lines.front();
+  lines.pop_front();
+  return line;
+}
+
+TestPlatform::TestPlatform(TextValue commandTail, DeviceMap devices)
+    : console(display, keyboard, errors),
+      channels(errors, std::move(devices)),
+      platform(console, channels, clock, std::move(commandTail)) {}
+
+std::string TestPlatform::screenText(int row, int column, int length) const {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    const int index = (row - 1) * ScreenModel::columns + (column - 1) + i;
+    text.push_back(static_cast<char>(screen().cell(index / ScreenModel::columns + 1, index % ScreenModel::columns + 1).ch));
+  }
+  return text;
+}
+
+}  // namespace folix::testing
