@@ -1,0 +1,373 @@
+#include "platform/channel_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/name_resolution.h"
+#include "support/temp_dir.h"
+
+namespace folix {
+namespace {
+
+using testing::ScopedWorkingDir;
+using testing::TempDir;
+
+class ChannelTableTest : public ::testing::Test {
+ protected:
+  ChannelTableTest() : cwd(dir.path()), channels(errors, {dir.file("port1"), dir.file("port2")}) {}
+
+  TempDir dir;
+  ScopedWorkingDir cwd;
+  ErrorNumber errors;
+  ChannelTable channels;
+};
+
+TEST_F(ChannelTableTest, FileExistsCountsRegularFilesOnly) {
+  dir.write("notes.txt", "x");
+  dir.write(".hidden", "x");
+  std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_symlink("notes.txt", dir.file("link.txt"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"notes.txt", true},      {"NOTES.TXT", true},    {"Notes.Txt ", true}, {"notes.txt   ", true},
+      {".hidden", true},        {"link.txt", true},     {"folder", false},    {"fifo", false},
+      {"missing.txt", false},   {"", false},            {"   ", false},       {"NOTES.*", true},
+      {"n?tes.TXT", true},      {"*.doc", false},       {"fold*", false},     {"*", true},
+      {"/dev/null", false},     {"LPT1", false},        {"lpt2", false},
+  };
+  for (const auto& c : cases) {
+    errors.record(99);
+    EXPECT_EQ(channels.fileExists(c.name), c.exists) << '"' << c.name << '"';
+    EXPECT_EQ(channels.errorNumber(), 0) << c.name;
+  }
+}
+
+TEST_F(ChannelTableTest, NamesResolveWithoutRegardToCaseAndWithBackslashes) {
+  std::filesystem::create_directories(dir.file("Docs/Sub"));
+  dir.write("Docs/Sub/Notes.txt", "hello");
+  EXPECT_TRUE(channels.fileExists("DOCS\\SUB\\NOTES.TXT"));
+  EXPECT_TRUE(channels.fileExists("docs/sub/notes.txt"));
+  EXPECT_EQ(resolveName("DOCS\\SUB\\NOTES.TXT "), "Docs/Sub/Notes.txt");
+  EXPECT_EQ(resolveName("docs\\new.txt"), "Docs/new.txt") << "a new file keeps its name as given";
+  EXPECT_EQ(resolveName(dir.file("DOCS")), dir.file("Docs"));
+
+  // With two spellings in one folder, the exact one wins, then byte order.
+  dir.write("Same.txt", "1");
+  dir.write("SAME.TXT", "2");
+  EXPECT_EQ(resolveName("Same.txt"), "Same.txt");
+  EXPECT_EQ(resolveName("same.txt"), "SAME.TXT");
+}
+
+TEST_F(ChannelTableTest, OpenChecksTheChannelNumberAndThatItIsFree) {
+  dir.write("a.txt", "abc");
+  channels.openChannel(0, "a.txt", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  channels.openChannel(16, "a.txt", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+
+  channels.openChannel(1, "a.txt", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), 0);
+  channels.openChannel(1, "b.txt", OpenMode::output);
+  EXPECT_EQ(channels.errorNumber(), error_code::channelAlreadyOpen);
+  EXPECT_FALSE(dir.exists("b.txt")) << "a refused open creates nothing";
+  EXPECT_EQ(channels.channelLength(1), 3) << "the channel stays on its file";
+
+  channels.closeChannel(1);
+  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_FALSE(channels.isOpen(1));
+  channels.closeChannel(1);
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  channels.openChannel(1, "A.TXT", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), 0) << "a closed channel opens again";
+}
+
+TEST_F(ChannelTableTest, BinaryModeCreatesAMissingFile) {
+  channels.openChannel(3, "new.txt", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(dir.exists("new.txt"));
+  EXPECT_EQ(channels.channelLength(3), 0);
+}
+
+TEST_F(ChannelTableTest, BinaryModeOpensAReadOnlyFileForReadingAndNeverWritesIt) {
+  const std::string path = dir.write("locked.txt", "keep me");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  channels.openChannel(1, "LOCKED.TXT", OpenMode::binary);
+  EXPECT_EQ(channels.errorNumber(), 0);
+  TextValue buffer(7, ' ');
+  EXPECT_EQ(channels.readAt(1, 1, buffer), 7);
+  EXPECT_EQ(buffer, "keep me");
+  EXPECT_EQ(dir.read("locked.txt"), "keep me");
+}
+
+TEST_F(ChannelTableTest, OutputModeEmptiesAFileAndWritesBytesUnchanged) {
+  dir.write("out.prn", "old content");
+  channels.openChannel(2, "OUT.PRN", OpenMode::output);
+  ASSERT_EQ(channels.errorNumber(), 0);
+  channels.writeChannel(2, std::string("\x1B" "E\r\n\0\xFF", 6));
+  EXPECT_EQ(channels.errorNumber(), 0);
+  channels.closeAll();
+  EXPECT_EQ(dir.read("out.prn"), std::string("\x1B" "E\r\n\0\xFF", 6));
+}
+
+TEST_F(ChannelTableTest, ReadAtFillsTheStartAndReportsAShortRead) {
+  dir.write("ten.txt", "0123456789");
+  channels.openChannel(1, "ten.txt", OpenMode::binary);
+  TextValue buffer = "abcdefghij";
+  EXPECT_EQ(channels.readAt(1, 7, buffer), 4);
+  EXPECT_EQ(buffer, "6789efghij");
+  EXPECT_EQ(channels.errorNumber(), error_code::shortRead);
+
+  TextValue whole(10, ' ');
+  EXPECT_EQ(channels.readAt(1, 1, whole), 10);
+  EXPECT_EQ(channels.errorNumber(), 0);
+
+  TextValue beyond = "xy";
+  EXPECT_EQ(channels.readAt(1, 50, beyond), 0);
+  EXPECT_EQ(beyond, "xy");
+  EXPECT_EQ(channels.errorNumber(), error_code::shortRead);
+
+  TextValue closed(2, ' ');
+  EXPECT_EQ(channels.readAt(4, 1, closed), 0);
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+}
+
+TEST_F(ChannelTableTest, PositionsAndLengthsBeyond2GiB) {
+  const std::string path = dir.write("sparse.txt", "");
+  const std::int64_t length = (std::int64_t{1} << 32) + 10;  // past 4 GiB
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "\x0C", 1, static_cast<off_t>(length - 5)), 1);
+  ::close(fd);
+
+  channels.openChannel(1, "sparse.txt", OpenMode::binary);
+  EXPECT_EQ(channels.channelLength(1), length);
+  TextValue buffer(3, '?');
+  EXPECT_EQ(channels.readAt(1, length - 4, buffer), 3);
+  EXPECT_EQ(buffer, std::string("\x0C\0\0", 3));
+}
+
+TEST_F(ChannelTableTest, LengthOfAClosedChannelIsZeroWith52) {
+  EXPECT_EQ(channels.channelLength(5), 0);
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+}
+
+TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
+  std::filesystem::create_directory(dir.file("folder"));
+  dir.write("plain.txt", "x");
+  const struct {
+    const char* name;
+    OpenMode mode;
+    std::int16_t number;
+  } cases[] = {
+      {"missing/x.txt", OpenMode::output, error_code::pathNotFound},
+      {"plain.txt/x.txt", OpenMode::output, error_code::pathNotFound},
+      {"folder", OpenMode::output, error_code::accessDenied},
+      {"*.txt", OpenMode::binary, error_code::badName},
+      {"a?.txt", OpenMode::output, error_code::badName},
+      {"", OpenMode::output, error_code::fileNotFound},
+  };
+  for (const auto& c : cases) {
+    channels.openChannel(2, c.name, c.mode);
+    EXPECT_EQ(channels.errorNumber(), c.number) << c.name;
+    EXPECT_FALSE(channels.isOpen(2)) << c.name;
+  }
+  const std::string longName(300, 'n');
+  channels.openChannel(2, longName, OpenMode::output);
+  EXPECT_EQ(channels.errorNumber(), error_code::badName);
+}
+
+// The error number an unprivileged user gets when opening name; run in a
+// child that drops root's privileges, since root reads every file.
+std::int16_t openAsUnprivilegedUser(const std::string& name) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
+    ErrorNumber childErrors;
+    ChannelTable table(childErrors, {});
+    table.openChannel(1, name, OpenMode::binary);
+    ::_exit(table.errorNumber());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? static_cast<std::int16_t>(WEXITSTATUS(status)) : -1;
+}
+
+TEST_F(ChannelTableTest, UnreadableFileIsRefused) {
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.write("secret.txt", "x");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  EXPECT_EQ(openAsUnprivilegedUser(path), error_code::accessDenied);
+  EXPECT_EQ(dir.read("secret.txt"), "x");
+}
+
+TEST_F(ChannelTableTest, ReadingAFolderFails) {
+  std::filesystem::create_directory(dir.file("folder"));
+  channels.openChannel(1, "folder", OpenMode::binary);
+  ASSERT_EQ(channels.errorNumber(), 0) << "a folder opens for reading";
+  TextValue buffer(4, ' ');
+  channels.readAt(1, 1, buffer);
+  EXPECT_EQ(channels.errorNumber(), error_code::accessDenied);
+}
+
+TEST_F(ChannelTableTest, FullDiskIsAShortWriteOnAFile) {
+  channels.openChannel(2, "/dev/full", OpenMode::output);
+  ASSERT_EQ(channels.errorNumber(), 0);
+  channels.writeChannel(2, "abc");
+  EXPECT_EQ(channels.errorNumber(), error_code::shortWrite);
+  channels.writeChannel(2, "");
+  EXPECT_EQ(channels.errorNumber(), 0) << "every operation starts from 0";
+  channels.writeChannel(9, "abc");
+  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+}
+
+TEST_F(ChannelTableTest, PrinterNamesOpenTheMappedPortsInAnyCase) {
+  dir.write("port1", "stale");
+  dir.write("port2", "");
+  channels.openChannel(2, "lpt1 ", OpenMode::output);
+  ASSERT_EQ(channels.errorNumber(), 0);
+  channels.writeChannel(2, "to port 1");
+  channels.closeChannel(2);
+  channels.openChannel(2, "Lpt2", OpenMode::output);
+  ASSERT_EQ(channels.errorNumber(), 0);
+  channels.writeChannel(2, "to port 2");
+  channels.closeAll();
+  EXPECT_EQ(dir.read("port1"), "to port 1");
+  EXPECT_EQ(dir.read("port2"), "to port 2");
+  EXPECT_FALSE(dir.exists("lpt1")) << "a port name never becomes a file";
+}
+
+TEST_F(ChannelTableTest, AMissingPortIsAnUnavailableDeviceAndIsNotCreated) {
+  channels.openChannel(2, "LPT1", OpenMode::output);
+  EXPECT_EQ(channels.errorNumber(), error_code::deviceUnavailable);
+  EXPECT_FALSE(dir.exists("port1"));
+}
+
+TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
+  // A full device behind a port name reads as a printer out of paper.
+  ErrorNumber portErrors;
+  ChannelTable ports(portErrors, {"/dev/full", ""});
+  ports.openChannel(2, "LPT1", OpenMode::output);
+  ASSERT_EQ(ports.errorNumber(), 0);
+  ports.writeChannel(2, "page");
+  EXPECT_EQ(ports.errorNumber(), error_code::outOfPaper);
+}
+
+TEST_F(ChannelTableTest, PortIntoAFifo) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ErrorNumber fifoErrors;
+  ChannelTable ports(fifoErrors, {fifo, ""});
+  ports.openChannel(2, "LPT1", OpenMode::output);
+  ASSERT_EQ(ports.errorNumber(), 0);
+  ports.writeChannel(2, "\x1B" "E");
+  EXPECT_EQ(ports.channelLength(2), 0);
+  ports.closeAll();
+  char received[4] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 2);
+  EXPECT_EQ(std::string(received, 2), "\x1B" "E");
+  ::close(reader);
+
+  // With the reader gone the write fails instead of ending the program.
+  const int lateReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ports.openChannel(2, "LPT1", OpenMode::output);
+  ASSERT_EQ(ports.errorNumber(), 0);
+  ::close(lateReader);
+  ::signal(SIGPIPE, SIG_IGN);
+  ports.writeChannel(2, "more");
+  EXPECT_EQ(ports.errorNumber(), error_code::deviceIoError);
+}
+
+TEST_F(ChannelTableTest, CloseAllClosesEveryChannel) {
+  dir.write("a.txt", "a");
+  channels.openChannel(1, "a.txt", OpenMode::binary);
+  channels.openChannel(2, "b.txt", OpenMode::output);
+  channels.openChannel(15, "a.txt", OpenMode::binary);
+  channels.closeAll();
+  EXPECT_EQ(channels.errorNumber(), 0);
+  for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(channels.isOpen(channel)) << channel;
+}
+
+TEST_F(ChannelTableTest, DescriptorsAreClosedOnExec) {
+  dir.write("a.txt", "a");
+  channels.openChannel(1, "a.txt", OpenMode::binary);
+  // The lowest free descriptor is the one just opened, in a fresh table.
+  bool sawCloseOnExec = false;
+  for (int fd = 3; fd < 64; ++fd) {
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags < 0) continue;
+    char link[256] = {};
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), link, sizeof link - 1);
+    if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == dir.file("a.txt")) {
+      sawCloseOnExec = (flags & FD_CLOEXEC) != 0;
+    }
+  }
+  EXPECT_TRUE(sawCloseOnExec);
+}
+
+TEST_F(ChannelTableTest, SameExistingFileSeesThroughSpellingsPathsAndLinks) {
+  std::filesystem::create_directory(dir.file("sub"));
+  dir.write("notes.txt", "precious");
+  dir.write("other.txt", "x");
+  std::filesystem::create_symlink(dir.file("notes.txt"), dir.file("sub/alias.txt"));
+  std::filesystem::create_hard_link(dir.file("notes.txt"), dir.file("hard.txt"));
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"NOTES.TXT", "./notes.txt", true},   {"sub\\..\\notes.txt", "NOTES.TXT ", true},
+      {"sub/alias.txt", "notes.txt", true},  {"hard.txt", "notes.txt", true},
+      {"other.txt", "notes.txt", false},     {"new.txt", "notes.txt", false},
+      {"LPT1", "notes.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(channels.sameExistingFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+  const std::string absolute = dir.file("NOTES.TXT");
+  EXPECT_TRUE(channels.sameExistingFile(absolute, "notes.txt"));
+}
+
+TEST(ErrnoMapping, CommonFailuresAndNoRawErrnoPassesThrough) {
+  const struct {
+    int err;
+    bool port;
+    std::int16_t number;
+  } cases[] = {
+      {ENOENT, false, 53}, {ENOTDIR, false, 76}, {EACCES, false, 75}, {EPERM, false, 75},
+      {EROFS, false, 75},  {EISDIR, false, 75},  {EMFILE, false, 67}, {EBADF, false, 52},
+      {ENXIO, true, 68},   {ENODEV, false, 68},  {ENAMETOOLONG, false, 64},
+      {ENOSPC, false, 61}, {ENOSPC, true, 27},   {EIO, true, 25},     {EIO, false, 57},
+      {ETIMEDOUT, true, 24}, {EPIPE, false, 57}, {EBUSY, true, 57},   {ENOENT, true, 68},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorNumberForErrno(c.err, c.port), c.number) << c.err << " " << c.port;
+  // errno 24 is EMFILE; it must not read as a printer timeout.
+  EXPECT_NE(errorNumberForErrno(24, false), 24);
+}
+
+TEST(Wildcards, StarAndQuestionMarkIgnoringCase) {
+  EXPECT_TRUE(wildcardMatch("*.TXT", "notes.txt"));
+  EXPECT_TRUE(wildcardMatch("N?TES.*", "notes.txt"));
+  EXPECT_TRUE(wildcardMatch("*", ".hidden"));
+  EXPECT_TRUE(wildcardMatch("a*b*c", "aXXbYYc"));
+  EXPECT_FALSE(wildcardMatch("a*b*c", "aXXbYY"));
+  EXPECT_FALSE(wildcardMatch("?", ""));
+  EXPECT_FALSE(wildcardMatch("[ab]", "a")) << "brackets are plain characters";
+  EXPECT_TRUE(hasWildcards("DIR\\*.TXT"));
+  EXPECT_FALSE(hasWildcards("notes.txt"));
+}
+
+}  // namespace
+}  // namespace folix
