@@ -1,0 +1,23 @@
+// The printer stream a job must produce, built straight from the command
+// tables and the booklet's page order, independently of the program's code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace folix::testing {
+
+// The set-up sequence, step by step as the command table lists it.
+std::string expectedSetUp(bool duplex, bool wrap, bool lineFeedAsCrLf);
+
+// (left page, right page) of every side in the order sent; pass 2 of a
+// simplex job follows pass 1 directly.
+std::vector<std::pair<int, int>> expectedSides(int pageCount, bool duplex);
+
+// A side: the right half, then the left half, then the form feed. A half
+// with no text (nullopt) contributes nothing.
+std::string expectedSide(const std::optional<std::string>& left, const std::optional<std::string>& right);
+
+}  // namespace folix::testing

@@ -1,0 +1,118 @@
+// Whole jobs through the binary with redirected input and output, the
+// booklet written to a file named at the alternate-output prompt.
+#include <gtest/gtest.h>
+
+#include "expected_stream.h"
+#include "run_binary.h"
+#include "support/temp_dir.h"
+
+namespace folix::testing {
+namespace {
+
+const std::string kRule(79, '\xC4');
+// What a transcript shows of the rule: the UTF-8 box-drawing line.
+std::string utf8Rule() {
+  std::string rule;
+  for (int i = 0; i < 79; ++i) rule += "\xE2\x94\x80";
+  return rule;
+}
+const std::string kBanner = "\n" + utf8Rule() + "\nFolix - Orvane Booklet Printing Utility\n" + utf8Rule() + "\n";
+const std::string kAnalysis =
+    "\n              0%   25%   50%   75%   100%\n"
+    "              \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC"
+    "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80"
+    "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
+    "\xE2\x94\x80\xE2\x94\x90\n\n";
+
+// Five pages of CR LF text, the first four ended by form feeds: a booklet of
+// eight pages with three blank ones.
+const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
+
+std::string fivePageText() {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += kPages[i] + (i < 4 ? "\f" : "");
+  return text;
+}
+
+std::optional<std::string> pageText(int page) {
+  if (page > 5) return std::nullopt;
+  return kPages[page - 1];
+}
+
+std::string sidesOf(const std::vector<std::pair<int, int>>& sides) {
+  std::string s;
+  for (const auto& [left, right] : sides) s += expectedSide(pageText(left), pageText(right));
+  return s;
+}
+
+class PrintJob : public ::testing::Test {
+ protected:
+  PrintJob() { dir.write("notes.txt", fivePageText()); }
+  TempDir dir;
+};
+
+TEST_F(PrintJob, DuplexJobInOnePass) {
+  const BinaryRun run = runFolix({"NOTES.TXT", "/A", "/X"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
+                            "\nPrinting completed\n");
+  EXPECT_EQ(dir.read("out.prn"),
+            expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
+  EXPECT_EQ(dir.read("notes.txt"), fivePageText());
+}
+
+TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
+  const BinaryRun run = runFolix({"notes.txt", "/A"}, "out.prn\n\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
+                            "\nPrinting completed\n");
+  const auto sides = expectedSides(8, false);
+  ASSERT_EQ(sides, (std::vector<std::pair<int, int>>{{8, 1}, {6, 3}, {4, 5}, {2, 7}}));
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, false, false) + sidesOf(sides) + "\x1B" "E");
+}
+
+TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
+  const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis);
+  const auto sides = expectedSides(8, false);
+  EXPECT_EQ(dir.read("out.prn"),
+            expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\x1B" "E");
+}
+
+TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
+  const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/dev/full\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis +
+                            "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");
+  EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
+  EXPECT_EQ(dir.read("notes.txt"), fivePageText());
+}
+
+TEST_F(PrintJob, UnixLineEndsGetTheLineTerminationCommand) {
+  dir.write("unix.txt", "one\ntwo\n");
+  const BinaryRun run = runFolix({"unix.txt", "/A", "/X", "/W"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, true, true) +
+                                     expectedSide(std::nullopt, std::string("one\ntwo\n")) +
+                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+}
+
+TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
+  dir.write("a.txt", "x\r\n");
+  const BinaryRun run = runFolix({"a.txt", "/A", "/X", "/F", "/P"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  // "A.TXT " (the name from the command line keeps its blank) is 6 long and
+  // starts at column 37; "Page 1" ends in column 79.
+  std::string header(80, ' ');
+  header.replace(36, 6, "A.TXT ");
+  header.replace(73, 6, "Page 1");
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
+                                     expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +
+                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+}
+
+}  // namespace
+}  // namespace folix::testing

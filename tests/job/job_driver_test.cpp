@@ -1,0 +1,251 @@
+#include "job/job_driver.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
+
+namespace folix {
+namespace {
+
+using testing::ScopedWorkingDir;
+using testing::TempDir;
+using testing::TestPlatform;
+
+const std::string kRule(79, '\xC4');
+const std::string kBanner = "\r\n" + kRule + "\r\nFolix - Orvane Booklet Printing Utility\r\n" + kRule + "\r\n";
+const std::string kAnalysis =
+    "\r\n              0%   25%   50%   75%   100%\r\n"
+    "              \xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+    "\r\n";
+const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
+
+class JobTest : public ::testing::Test {
+ protected:
+  JobTest() : cwd(dir.path()) {
+    dir.write("port1", "");
+    dir.write("port2", "");
+  }
+
+  // Runs a whole job on tail; the job always ends through ProgramEnd.
+  TestPlatform& run(const std::string& tail) {
+    platform = std::make_unique<TestPlatform>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    for (const auto& line : lines) platform->keyboard.lines.push_back(line);
+    for (int k : keys) platform->keyboard.keys.push_back(k);
+    EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+    for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(platform->channels.isOpen(channel)) << channel;
+    return *platform;
+  }
+
+  TempDir dir;
+  ScopedWorkingDir cwd;
+  std::vector<std::string> lines;
+  std::vector<int> keys;
+  std::unique_ptr<TestPlatform> platform;
+};
+
+TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
+  const TestPlatform& t = run("NOTES.TXT /H");
+  EXPECT_EQ(t.display.transcript,
+            kBanner +
+                "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\r\n"
+                "/F - prints file name at top of page\r\n"
+                "/P - prints page numbers\r\n"
+                "/D - prints current date on every page\r\n"
+                "/C - only reports required physical page count\r\n"
+                "/2 - print to LPT2\r\n"
+                "/A - prompt for alternate file to print to\r\n"
+                "/W - set line wrap on\r\n"
+                "/X - Print on HP compatible duplex printer\r\n"
+                "     (Automatically flips pages for you)\r\n"
+                "/S - sound on\r\n"
+                "/H or /? provides this help message\r\n");
+  EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
+}
+
+TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
+  const TestPlatform& t = run("/?");
+  EXPECT_EQ(t.screenText(25 - 16, 1, 39), "Folix - Orvane Booklet Printing Utility");
+  EXPECT_EQ(t.screenText(25 - 17, 1, 80), kRule + " ");
+}
+
+TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
+  const TestPlatform& t = run("");
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: \r\n\r\n");
+  EXPECT_EQ(t.display.bells, 0);
+}
+
+TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
+  const TestPlatform& t = run("/S");
+  EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
+}
+
+TEST_F(JobTest, OptionsBeforeTheNameLeaveTheNameToThePrompt) {
+  dir.write("notes.txt", "one page");
+  lines = {"notes.txt"};
+  const TestPlatform& t = run("/P NOTES.TXT /C");
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: notes.txt\r\n\r\n" + kAnalysis +
+                                      "\r\nYou will need 1 sheet of paper.\r\n");
+}
+
+TEST_F(JobTest, MissingFileEndsWithDoesNotExist) {
+  const TestPlatform& t = run("MISSING.TXT /P");
+  EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
+}
+
+TEST_F(JobTest, OptionsTypedAtThePromptAreAFileName) {
+  lines = {"/P"};
+  const TestPlatform& t = run("");
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: /P\r\n\r\nDoes not exist!\r\n");
+}
+
+TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
+  const struct {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"one page", "You will need 1 sheet of paper."},
+      {std::string(3, '\f'), "You will need 1 sheet of paper."},
+      {std::string(4, '\f'), "You will need 2 sheets of paper."},
+      {std::string(512, '\f'), "You will need 128 sheets of paper."},
+  };
+  for (const auto& c : cases) {
+    dir.write("text.txt", c.text);
+    const TestPlatform& t = run("text.txt /C /X");
+    EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.line + "\r\n") << c.line;
+    EXPECT_EQ(dir.read("port1"), "") << "the printer is never opened";
+  }
+}
+
+TEST_F(JobTest, CountWithAlternateOutputStillAsksAndRefusesTheSameName) {
+  dir.write("notes.txt", "precious");
+  lines = {"notes.txt"};
+  const TestPlatform& t = run("notes.txt /C /A");
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: notes.txt\r\n"
+                                            "Sorry - Can't make INPUT and OUTPUT filenames the same.\r\n");
+  EXPECT_EQ(dir.read("notes.txt"), "precious");
+}
+
+TEST_F(JobTest, SameFileUnderAnotherNameIsRefusedAndKeptIntact) {
+  dir.write("notes.txt", "precious");
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink(dir.file("notes.txt"), dir.file("sub/link.txt"));
+  for (const char* answer : {"./notes.txt", "sub\\..\\NOTES.TXT", "sub/link.txt"}) {
+    lines = {answer};
+    const TestPlatform& t = run("NOTES.TXT /A");
+    EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer +
+                                        "\r\nSorry - Can't make INPUT and OUTPUT filenames the same.\r\n")
+        << answer;
+    EXPECT_EQ(dir.read("notes.txt"), "precious") << answer;
+  }
+}
+
+TEST_F(JobTest, AlternatePromptBeepsUnderSoundAndAnEmptyAnswerKeepsLpt2) {
+  dir.write("notes.txt", "text");
+  lines = {""};
+  keys = {};
+  const TestPlatform& t = run("notes.txt /2 /A /S /X");
+  EXPECT_NE(t.display.transcript.find("\r\n\aEnter alternate output file: \r\n\r\n"), std::string::npos);
+  EXPECT_EQ(dir.read("port1"), "");
+  EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "the job went to the second port";
+}
+
+TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
+  dir.write("notes.txt", "text");
+  lines = {"nofolder\\out.prn"};
+  keys = {0, 0, 'q', 'z'};
+  const TestPlatform& t = run("notes.txt /A");
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" +
+                                      kAnalysis + "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
+  EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
+}
+
+TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens every file; covered by the binary's fault tests";
+  const std::string path = dir.write("secret.txt", "text");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  keys = {'k'};
+  const TestPlatform& t = run("secret.txt /C");
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
+}
+
+TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
+  dir.write("notes.txt", "page one\r\n");
+  const TestPlatform& t = run("notes.txt /X /S");
+  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n\a");
+  const std::string printed = dir.read("port1");
+  EXPECT_EQ(printed.substr(printed.size() - 2), "\x1B" "E") << "the reset ends the stream";
+  EXPECT_NE(printed.find("page one\r\n"), std::string::npos);
+}
+
+TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
+  dir.write("notes.txt", "page one\r\n");
+  keys = {'x', key::f1, key::escape};
+  const TestPlatform& t = run("notes.txt /S");
+  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a") << "only the reinsert prompt's beep";
+  const std::string printed = dir.read("port1");
+  EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\x1B" "E");
+}
+
+TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
+  dir.write("notes.txt", "page one\r\n");
+  lines = {"/dev/full"};
+  keys = {13};
+  const TestPlatform& t = run("notes.txt /A /X");
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: /dev/full\r\n\r\n" + kAnalysis +
+                                      "\r\n*** Error ***\r\n\aError number 61 \r\n" + kExitNotice);
+}
+
+TEST_F(JobTest, PrinterOutOfPaperIsNamed) {
+  dir.write("notes.txt", "page one\r\n");
+  keys = {13};
+  platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{"/dev/full", ""});
+  platform->keyboard.keys = {13};
+  EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+  EXPECT_EQ(platform->display.transcript,
+            kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
+}
+
+TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
+  dir.write("notes.txt", "page one\r\n");
+  platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
+  platform->keyboard.keys = {13};
+  EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+  EXPECT_EQ(platform->display.transcript,
+            kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
+  EXPECT_FALSE(dir.exists("no-such-port"));
+}
+
+TEST(ErrorReport, MessagesForEachNumber) {
+  const struct {
+    std::int16_t number;
+    const char* message;
+  } cases[] = {
+      {24, "Device timed out\r\n"}, {25, "Device Fault\r\n"},        {27, "Out of paper\r\n"},
+      {53, "File NOTES.TXT  not found\r\n"}, {71, "Disk drive not ready\r\n"}, {76, "Error number 76 \r\n"},
+      {57, "Error number 57 \r\n"}, {-3, "Error number -3 \r\n"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.keyboard.keys = {0, 'a'};
+    Job job;
+    job.inputName = "NOTES.TXT ";
+    EXPECT_THROW(reportError(job, t.platform, c.number), ProgramEnd);
+    EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
+    EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
+  }
+}
+
+TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
+  TestPlatform t;
+  Job job;
+  EXPECT_THROW(pressKeyToExit(t.platform), ProgramEnd);
+  EXPECT_EQ(t.display.transcript, kExitNotice);
+}
+
+}  // namespace
+}  // namespace folix
