@@ -83,10 +83,13 @@ TerminalMode::TerminalMode(int inputFd, int outputFd) {
   ending.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&ending.sa_mask);
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    ::sigaction(kEndingSignals[i], &ending, &gPreviousEnding[i]);
+    ::sigaction(kEndingSignals[i], nullptr, &gPreviousEnding[i]);
+    // A signal the caller ignores (nohup, a shell's background job) stays
+    // ignored: it cannot end the run, so there is nothing to restore for it.
+    if (gPreviousEnding[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &ending, nullptr);
   }
   ::sigaction(SIGTSTP, nullptr, &gPreviousStop);
-  installStopHandler();
+  if (gPreviousStop.sa_handler != SIG_IGN) installStopHandler();
   struct sigaction continuing {};
   continuing.sa_handler = onContinue;
   sigemptyset(&continuing.sa_mask);
