@@ -1,0 +1,120 @@
+// What the booklet tests share: a printer stream on a file, an input text
+// whose page table is known, and bytes written as hexadecimal.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "booklet/half_page.h"
+#include "booklet/printer_commands.h"
+#include "job/job.h"
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
+
+namespace folix::testing {
+
+// "1B 45" gives the two bytes 27 and 69; blanks between bytes are optional
+// and ignored.
+inline std::string hex(std::string_view digits) {
+  std::string bytes;
+  int high = -1;
+  for (char c : digits) {
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    if (value < 0) continue;
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes.push_back(static_cast<char>(high * 16 + value));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
+// Shows control bytes so that a failed comparison of printer streams reads.
+inline std::string visible(std::string_view bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127) {
+      shown.push_back(c);
+    } else {
+      shown += "<";
+      shown.push_back(digits[b / 16]);
+      shown.push_back(digits[b % 16]);
+      shown += ">";
+    }
+  }
+  return shown;
+}
+
+class BookletTest : public ::testing::Test {
+ protected:
+  explicit BookletTest(DeviceMap devices = {}) : test({}, std::move(devices)) { job.statusRow = 20; }
+
+  // Channel 2 on a fresh file (or on name, a file or a device name).
+  void openPrinter(const std::string& name = {}) {
+    test.channels.openChannel(printerChannel, name.empty() ? printerFile() : name, OpenMode::output);
+    ASSERT_EQ(test.channels.errorNumber(), 0);
+  }
+  std::string printerFile() const { return dir.file("printer.out"); }
+  std::string printed() const { return dir.read(printerFile()); }
+
+  // The input text is pages one after the other, each exactly as given, and
+  // the page table points at them; entries after the last page stay 0.
+  void useInput(const std::vector<std::string>& pages) {
+    std::string text;
+    std::int64_t position = 1;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      job.pageTable[k + 1] = position;
+      text += pages[k];
+      position += static_cast<std::int64_t>(pages[k].size());
+    }
+    job.pageTable[pages.size() + 1] = position;
+    openInput(dir.write("input.txt", text));
+  }
+  void openInput(const std::string& path) {
+    test.channels.openChannel(inputChannel, path, OpenMode::binary);
+    ASSERT_EQ(test.channels.errorNumber(), 0);
+  }
+
+  TempDir dir;
+  TestPlatform test;
+  Job job;
+};
+
+// Files may grow to limit bytes, and a write beyond answers EFBIG instead of
+// raising SIGXFSZ, for as long as this lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+}  // namespace folix::testing

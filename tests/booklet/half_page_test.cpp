@@ -1,0 +1,203 @@
+#include "booklet/half_page.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "booklet_fixture.h"
+
+namespace folix {
+namespace {
+
+using testing::BookletTest;
+using testing::hex;
+using testing::visible;
+
+const std::string rightHalf = hex("1B 26 66 32 79 32 58  1B 26 61 30 72 39 35 43");  // &f2y2X &a0r95C
+const std::string leftHalf = hex("1B 26 66 31 79 32 58  1B 26 61 30 72 30 43");      // &f1y2X &a0r0C
+const std::string formFeed = hex("0C");
+const std::string crlf = hex("0D 0A");
+
+std::string line80(int column, const std::string& text) {
+  std::string line(80, ' ');
+  line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return line;
+}
+
+// A text that shows where every byte came from: pieces sent out of order or
+// twice would not compare equal.
+std::string patterned(std::size_t length) {
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  return text;
+}
+
+class HalfPageTest : public BookletTest {};
+
+TEST_F(HalfPageTest, CursorCommandTakesTheRowFirst) {
+  openPrinter();
+  const struct {
+    int column, row;
+    std::string expected;
+  } cases[] = {
+      {95, 0, hex("1B 26 61 30 72 39 35 43")},
+      {0, 0, hex("1B 26 61 30 72 30 43")},
+      {7, 12, hex("1B 26 61 31 32 72 37 43")},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(moveTo(test.channels, c.column, c.row));
+    EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.column << ", " << c.row;
+    before = printed().size();
+  }
+  EXPECT_TRUE(ejectSide(test.channels));
+  EXPECT_EQ(visible(printed().substr(before)), visible(formFeed));
+}
+
+// The inner side of a 4-page booklet's only sheet: page 3 on the right
+// half, page 2 on the left half, then the form feed.
+TEST_F(HalfPageTest, WholeSideWithoutHeader) {
+  openPrinter();
+  useInput({"one\r\n\f", "two\r\nlines\r\n\f", "three\r\n\f"});
+  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 3));
+  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 2));
+  EXPECT_TRUE(ejectSide(test.channels));
+  EXPECT_EQ(visible(printed()),
+            visible(rightHalf + "three" + crlf + leftHalf + "two" + crlf + "lines" + crlf + formFeed));
+}
+
+TEST_F(HalfPageTest, WholeSideWithHeader) {
+  openPrinter();
+  useInput({"one\r\n\f", "two\r\n\f", "three\r\n\f"});
+  job.inputName = "book.txt";
+  job.options.showFileName = job.options.showPageNumbers = job.options.showDate = true;
+  job.options.headerEnabled = true;
+  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 3));
+  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 2));
+  EXPECT_TRUE(ejectSide(test.channels));
+
+  std::string header3 = line80(1, "12-23-2026");
+  header3.replace(35, 8, "BOOK.TXT");  // columns 36 to 43
+  header3.replace(73, 6, "Page 3");    // columns 74 to 79
+  std::string header2 = line80(1, "Page 2");
+  header2.replace(35, 8, "BOOK.TXT");
+  header2.replace(69, 10, "12-23-2026");  // columns 70 to 79
+  EXPECT_EQ(visible(printed()), visible(rightHalf + header3 + crlf + crlf + "three" + crlf +  //
+                                        leftHalf + header2 + crlf + crlf + "two" + crlf + formFeed));
+}
+
+// Entry page + 1 of 0 marks a page that only rounds the booklet up.
+TEST_F(HalfPageTest, BlankHalfWritesNothingAtAll) {
+  openPrinter();
+  useInput({"only page\f"});
+  job.options.headerEnabled = job.options.showPageNumbers = true;
+  for (int page : {2, 3, 4}) {
+    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, page)) << page;
+    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, page)) << page;
+  }
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
+  job.options.headerEnabled = job.options.showPageNumbers = true;
+  const std::string header = line80(74, "Page 1") + crlf + crlf;
+  const struct {
+    const char* what;
+    std::string page;
+    std::string body;
+  } cases[] = {
+      {"form feed in the middle", "ab\r\n\fcd\r\n\f", "ab\r\n"},
+      {"begins with a form feed", "\fcd\r\n", ""},
+      {"empty page", "", ""},
+      {"last page without a form feed", "ab\r\ncd", "ab\r\ncd"},
+  };
+  for (const auto& c : cases) {
+    test.channels.closeAll();
+    openPrinter();
+    useInput({c.page});
+    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 1)) << c.what;
+    EXPECT_EQ(visible(printed()), visible(rightHalf + header + c.body)) << c.what;
+  }
+}
+
+// The page table can promise more than the file still holds; what the read
+// does not deliver goes out as blanks, so the half keeps its length.
+TEST_F(HalfPageTest, ShortReadSendsBlanksForTheMissingBytes) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::int64_t start, next;
+    std::string body;
+  } cases[] = {
+      {"4 of 10 bytes", "abcd", 1, 11, "abcd      "},
+      {"start beyond the end", "abcd", 9, 13, "    "},
+      {"over several pieces", std::string(70000, 'x'), 1, 200001,
+       std::string(70000, 'x') + std::string(130000, ' ')},
+  };
+  for (const auto& c : cases) {
+    test.channels.closeAll();
+    openPrinter();
+    openInput(dir.write("short.txt", c.file));
+    job.pageTable[1] = c.start;
+    job.pageTable[2] = c.next;
+    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 1)) << c.what;
+    EXPECT_TRUE(printed() == leftHalf + c.body) << c.what << ": " << printed().size() << " bytes";
+  }
+}
+
+// Pages far beyond one read's size (text without line feeds) go out whole,
+// and a form feed ends them wherever it falls.
+TEST_F(HalfPageTest, LongPageIsSentWholeUpToItsFirstFormFeed) {
+  const std::string big = patterned(5 * 1024 * 1024 + 123);
+  std::string withFeedAtPiece = patterned(200000);
+  withFeedAtPiece[65536] = '\f';  // first byte of the second 64 KiB
+  std::string withLateFeed = patterned(200000);
+  withLateFeed[150000] = '\f';
+  withLateFeed[180000] = '\f';
+  const struct {
+    const char* what;
+    const std::string& page;
+    std::size_t sent;
+  } cases[] = {
+      {"5 MiB without line feeds", big, big.size()},
+      {"form feed opening the second piece", withFeedAtPiece, 65536},
+      {"form feed in the third piece", withLateFeed, 150000},
+  };
+  for (const auto& c : cases) {
+    test.channels.closeAll();
+    openPrinter();
+    useInput({"x\f", c.page});
+    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 2)) << c.what;
+    const std::string out = printed();
+    EXPECT_EQ(out.size(), rightHalf.size() + c.sent) << c.what;
+    EXPECT_TRUE(out == rightHalf + c.page.substr(0, c.sent)) << c.what;
+  }
+}
+
+// A read that fails (not merely short) stops the half at once: the half's
+// commands are out, nothing of its text.
+TEST_F(HalfPageTest, FailedReadStopsTheHalfWithItsNumber) {
+  openPrinter();
+  std::filesystem::create_directory(dir.file("folder"));
+  openInput(dir.file("folder"));
+  job.pageTable[1] = 1;
+  job.pageTable[2] = 100;
+  EXPECT_FALSE(printHalfPage(job, test.platform, SheetHalf::right, 1));
+  EXPECT_EQ(test.channels.errorNumber(), 75);
+  EXPECT_EQ(visible(printed()), visible(rightHalf));
+}
+
+TEST_F(HalfPageTest, FailedWriteStopsTheHalfWithItsNumber) {
+  openPrinter();
+  useInput({patterned(200000)});
+  {
+    const testing::FileSizeLimit limit(100000);
+    EXPECT_FALSE(printHalfPage(job, test.platform, SheetHalf::right, 1));
+    EXPECT_EQ(test.channels.errorNumber(), 57);
+  }
+  EXPECT_EQ(printed().size(), 100000u);
+}
+
+}  // namespace
+}  // namespace folix

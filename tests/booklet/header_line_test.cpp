@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "booklet/half_page.h"
+
+namespace folix {
+namespace {
+
+const std::string date = "12-23-2026";
+
+// 80 blanks with each piece put at its 1-based column; the pieces of a case
+// never overlap, so each column is stated once.
+std::string lineWith(std::initializer_list<std::pair<int, std::string>> pieces) {
+  std::string line(80, ' ');
+  for (const auto& [column, text] : pieces) line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return line;
+}
+
+// Digits change nowhere under upper case, and each position shows which
+// part of a long name is on the line.
+std::string digitName(std::size_t length) {
+  std::string name;
+  for (std::size_t i = 0; i < length; ++i) name.push_back(static_cast<char>('0' + i % 10));
+  return name;
+}
+
+TEST(HeaderLine, ItemsStandWhereTheirLengthsAndThePageSidePutThem) {
+  const std::string name76 = digitName(76);
+  const std::string name79 = digitName(79);
+  const struct {
+    const char* what;
+    std::string inputName;
+    bool fileName, pageNumbers, showDate;
+    int n;
+    std::string expected;
+  } cases[] = {
+      {"page 7, all items", "REPORT.TXT", true, true, true, 7,
+       lineWith({{1, date}, {35, "REPORT.TXT"}, {74, "Page 7"}})},
+      {"page 8, all items", "REPORT.TXT", true, true, true, 8,
+       lineWith({{1, "Page 8"}, {35, "REPORT.TXT"}, {70, date}})},
+      {"1-character name", "A", true, false, false, 1, lineWith({{40, "A"}})},
+      {"2-character name", "AB", true, false, false, 1, lineWith({{39, "AB"}})},
+      {"76-character name alone", name76, true, false, false, 1, lineWith({{2, name76}})},
+      {"76-character name under the later items", name76, true, true, true, 1,
+       lineWith({{1, date}, {11, name76.substr(9, 63)}, {74, "Page 1"}})},
+      {"79-character name", name79, true, false, false, 2, lineWith({{1, name79}})},
+      {"80-character name left out", digitName(80), true, true, true, 3, lineWith({{1, date}, {74, "Page 3"}})},
+      {"81-character name left out", digitName(81), true, true, false, 4, lineWith({{1, "Page 4"}})},
+      {"120-character name left out", digitName(120), true, false, true, 4, lineWith({{70, date}})},
+      {"9-character name and a blank", "NOTES.TXT ", true, false, false, 1, lineWith({{35, "NOTES.TXT"}})},
+      {"9-character name", "NOTES.TXT", true, false, false, 1, lineWith({{36, "NOTES.TXT"}})},
+      {"name in upper case, high bytes kept", "notes\x84.txt", true, false, false, 1,
+       lineWith({{35, "NOTES\x84.TXT"}})},
+      {"page 511", "X", false, true, false, 511, lineWith({{72, "Page 511"}})},
+      {"page 512", "X", false, true, false, 512, lineWith({{1, "Page 512"}})},
+      {"only the label, odd", "X", false, true, false, 1, lineWith({{74, "Page 1"}})},
+      {"only the date, odd", "X", false, false, true, 5, lineWith({{1, date}})},
+      {"only the date, even", "X", false, false, true, 6, lineWith({{70, date}})},
+  };
+  for (const auto& c : cases) {
+    Job job;
+    job.inputName = c.inputName;
+    job.options.showFileName = c.fileName;
+    job.options.showPageNumbers = c.pageNumbers;
+    job.options.showDate = c.showDate;
+    job.options.headerEnabled = true;
+    const TextValue line = headerLine(job, c.n, date);
+    EXPECT_EQ(line, c.expected) << c.what;
+    ASSERT_EQ(line.size(), 80u) << c.what;
+    EXPECT_EQ(line[79], ' ') << c.what << ": column 80";
+  }
+}
+
+}  // namespace
+}  // namespace folix

@@ -1,0 +1,117 @@
+#include "booklet/printer_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "booklet_fixture.h"
+
+namespace folix {
+namespace {
+
+using testing::BookletTest;
+using testing::hex;
+using testing::visible;
+
+// The set-up, step by step, as the printer must receive it.
+const std::string reset = hex("1B 45");
+const std::string landscapeSpacing = hex("1B 26 6C 31 6F 35 2E 34 35 43");  // &l1o5.45C
+const std::string fixedPitch = hex("1B 28 73 30 70 31 36 2E 36 36 48");     // (s0p16.66H
+const std::string perforationOff = hex("1B 26 6C 30 4C");                   // &l0L
+const std::string duplexShortEdge = hex("1B 26 6C 32 53");                  // &l2S
+const std::string wrapOn = hex("1B 26 73 30 43");                           // &s0C
+const std::string topMargin = hex("1B 26 6C 32 45");                        // &l2E
+const std::string leftMacro = hex(
+    "1B 26 66 31 59  1B 26 66 30 58"           // &f1Y &f0X
+    "1B 39"                                    // 9
+    "1B 26 61 30 6C 38 30 4D"                  // &a0l80M
+    "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");  // &f1y1X &f1y9X
+const std::string rightMacro = hex(
+    "1B 26 66 32 59  1B 26 66 30 58"           // &f2Y &f0X
+    "1B 39"                                    // 9
+    "1B 26 61 39 35 6C 31 37 35 4D"            // &a95l175M
+    "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");  // &f2y1X &f2y9X
+const std::string lineFeedAsNewLine = hex("1B 26 6B 32 47");  // &k2G
+
+class PrinterCommandsTest : public BookletTest {};
+
+TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
+  const std::string head = reset + landscapeSpacing + fixedPitch + perforationOff;
+  const std::string tail = topMargin + leftMacro + rightMacro;
+  const struct {
+    bool duplex, wrapLines, bareLineFeeds;
+    std::string expected;
+    std::size_t length;
+  } cases[] = {
+      {false, false, false, head + tail, 103},
+      {true, false, false, head + duplexShortEdge + tail, 108},
+      {false, true, false, head + wrapOn + tail, 108},
+      {true, true, false, head + duplexShortEdge + wrapOn + tail, 113},
+      {false, false, true, head + tail + lineFeedAsNewLine, 108},
+      {true, true, true, head + duplexShortEdge + wrapOn + tail + lineFeedAsNewLine, 118},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "duplex " << c.duplex << ", wrap " << c.wrapLines << ", bare LF "
+                                      << c.bareLineFeeds);
+    test.channels.closeAll();
+    openPrinter();
+    job.options.duplex = c.duplex;
+    job.options.wrapLines = c.wrapLines;
+    job.bareLineFeeds = c.bareLineFeeds;
+    EXPECT_TRUE(initializePrinter(job, test.channels));
+    EXPECT_EQ(visible(printed()), visible(c.expected));
+    EXPECT_EQ(printed().size(), c.length);
+  }
+}
+
+TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
+  openPrinter();
+  const struct {
+    const char* name;
+    bool (*send)(ChannelTable&);
+    std::string expected;
+  } cases[] = {
+      {"selectHalf 1", [](ChannelTable& c) { return selectHalf(c, 1); }, hex("1B 26 66 31 79 32 58")},
+      {"selectHalf 2", [](ChannelTable& c) { return selectHalf(c, 2); }, hex("1B 26 66 32 79 32 58")},
+      {"beginMacro 2", [](ChannelTable& c) { return beginMacro(c, "2"); }, hex("1B 26 66 32 59 1B 26 66 30 58")},
+      {"endMacro 1", [](ChannelTable& c) { return endMacro(c, "1"); }, hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
+      {"resetPrinter", [](ChannelTable& c) { return resetPrinter(c); }, hex("1B 45")},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.send(test.channels)) << c.name;
+    EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.name;
+    before = printed().size();
+  }
+}
+
+// A set-up that cannot reach the printer says so, with the number the
+// error report shows: a full disk under a file, out of paper on a port.
+TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
+  const struct {
+    const char* outputName;
+    std::int16_t number;
+  } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
+  for (const auto& c : cases) {
+    testing::TestPlatform test({}, DeviceMap{"/dev/full", ""});
+    test.channels.openChannel(printerChannel, c.outputName, OpenMode::output);
+    ASSERT_EQ(test.channels.errorNumber(), 0) << c.outputName;
+    EXPECT_FALSE(initializePrinter(Job{}, test.channels)) << c.outputName;
+    EXPECT_EQ(test.channels.errorNumber(), c.number) << c.outputName;
+    EXPECT_FALSE(resetPrinter(test.channels)) << c.outputName;
+    EXPECT_EQ(test.channels.errorNumber(), c.number) << c.outputName;
+  }
+}
+
+// A command lost midway (the disk fills during the third one) fails the
+// set-up as well; the file keeps what fitted.
+TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
+  openPrinter();
+  {
+    const testing::FileSizeLimit limit(20);
+    EXPECT_FALSE(initializePrinter(job, test.channels));
+    EXPECT_EQ(test.channels.errorNumber(), 57);
+  }
+  EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
+}
+
+}  // namespace
+}  // namespace folix
