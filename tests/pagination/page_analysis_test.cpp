@@ -1,0 +1,453 @@
+#include "pagination/page_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pagination/reference_pages.h"
+#include "pagination/page_test_support.h"
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
+
+namespace folix {
+namespace {
+
+using testing::pageStarts;
+using testing::repeated;
+using testing::run;
+using testing::TempDir;
+using testing::TestPlatform;
+using Starts = std::vector<std::int64_t>;
+
+const std::string limitMessage = "Too many pages- printing only 512";
+
+// One analysis of one file on a fresh test platform.
+struct Analysis {
+  explicit Analysis(const std::string& bytes, bool wrapLines = false) {
+    job.inputName = dir.write("input.txt", bytes);
+    job.options.wrapLines = wrapLines;
+    result = analyzePages(job, t.platform);
+  }
+  Starts starts() const { return pageStarts(job.pageTable); }
+  int limitMessages() const {
+    int count = 0;
+    for (std::size_t at = t.display.transcript.find(limitMessage); at != std::string::npos;
+         at = t.display.transcript.find(limitMessage, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  TempDir dir;
+  TestPlatform t;
+  Job job;
+  std::int16_t result = -1;
+};
+
+// Entries 1 to count + 1 of a table whose pages start every step bytes.
+Starts evenStarts(int count, std::int64_t step, std::int64_t endEntry) {
+  Starts starts;
+  for (int k = 0; k < count; ++k) starts.push_back(1 + k * step);
+  starts.push_back(endEntry);
+  return starts;
+}
+
+TEST(PageAnalysis, WorkedExampleOf140OneLetterLines) {
+  const Analysis a(repeated("a\r\n", 140));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.job.pageCount, 3);
+  EXPECT_EQ(a.starts(), (Starts{1, 199, 397, 421}));
+  EXPECT_EQ(a.job.pageTable[0], 0);
+  EXPECT_FALSE(a.job.bareLineFeeds);
+  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_EQ(a.limitMessages(), 0);
+}
+
+TEST(PageAnalysis, SixtySixLinesFillAPage) {
+  const struct {
+    int lines;
+    int pageCount;
+    Starts starts;
+  } cases[] = {
+      {65, 1, {1, 196}},
+      {66, 2, {1, 199, 199}},  // the 66th line feed is the last byte: an empty page 2
+      {67, 2, {1, 199, 202}},
+      {132, 3, {1, 199, 397, 397}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(repeated("a\r\n", c.lines));
+    EXPECT_EQ(a.job.pageCount, c.pageCount) << c.lines;
+    EXPECT_EQ(a.starts(), c.starts) << c.lines;
+  }
+}
+
+TEST(PageAnalysis, FilesWithoutLineEnds) {
+  const Analysis letters("abcde");
+  EXPECT_EQ(letters.job.pageCount, 1);
+  EXPECT_EQ(letters.starts(), (Starts{1, 6}));
+
+  // Wrapping does not count a last line that has no line feed.
+  const Analysis longTail(repeated("a\r\n", 65) + run('b', 500), true);
+  EXPECT_EQ(longTail.job.pageCount, 1);
+  EXPECT_EQ(longTail.starts(), (Starts{1, 696}));
+}
+
+// The rows a line counts show in where the page fills: after it come just
+// enough one-row lines to make 66.
+TEST(PageAnalysis, RowsOfOneLine) {
+  const struct {
+    std::string line;
+    bool wrapLines;
+    int rows;
+  } cases[] = {
+      {"\r\n", true, 1},
+      {"\n", true, 1},
+      {run('a', 79) + "\r\n", true, 1},
+      {run('a', 80) + "\r\n", true, 2},
+      {run('a', 80) + "\n", true, 1},
+      {run('a', 81) + "\n", true, 2},
+      {run('a', 159) + "\r\n", true, 2},
+      {run('a', 160) + "\r\n", true, 3},
+      {run('a', 240) + "\r\n", true, 4},
+      {run('a', 80) + "\r\n", false, 1},
+      {run('a', 5000) + "\r\n", false, 1},
+  };
+  for (const auto& c : cases) {
+    const int fillers = linesPerPage - c.rows;
+    const Analysis a(c.line + repeated("x\r\n", fillers) + "z", c.wrapLines);
+    const auto pageEnd = static_cast<std::int64_t>(c.line.size()) + 3 * fillers;
+    EXPECT_EQ(a.starts(), (Starts{1, pageEnd + 1, pageEnd + 2}))
+        << c.line.size() << " bytes, wrapping " << c.wrapLines;
+  }
+}
+
+TEST(PageAnalysis, FormFeeds) {
+  const struct {
+    const char* what;
+    std::string file;
+    Starts starts;
+  } cases[] = {
+      {"one form feed", "\f", {1, 2, 2}},
+      {"two form feeds", "\f\f", {1, 2, 3}},
+      {"three form feeds", "\f\f\f", {1, 2, 3, 4}},
+      {"form feed as last byte", "ab\f", {1, 4, 4}},
+      {"form feed pair inside", "a\f\fb", {1, 3, 4, 5}},
+      {"form feed pair at the end", "a\f\f", {1, 3, 4}},
+      {"line feed after a form feed pair", "\f\f\n", {1, 2, 3, 4}},
+      // The letters before the form feed count no row; "cd" and its CR count
+      // one on page 2, so 65 more lines fill it.
+      {"letters, form feed, letters", "ab\fcd\r\n" + repeated("x\r\n", 65) + "z", {1, 4, 203, 204}},
+      // The page that the form feed makes holds only the form feed.
+      {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 199, 200, 203}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file);
+    EXPECT_EQ(a.starts(), c.starts) << c.what;
+    EXPECT_EQ(a.job.pageCount, static_cast<int>(c.starts.size()) - 1) << c.what;
+  }
+}
+
+TEST(PageAnalysis, NFormFeedsMakeNPages) {
+  for (int n : {2, 100, 512}) {
+    const Analysis a(run('\f', n));
+    EXPECT_EQ(a.job.pageCount, n);
+    EXPECT_EQ(a.starts(), evenStarts(n, 1, n + 1)) << n;
+    EXPECT_EQ(a.limitMessages(), 0) << n;
+  }
+}
+
+// The file is read in blocks of 16384 bytes; where they end changes nothing.
+TEST(PageAnalysis, BlockBoundariesChangeNothing) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool wrapLines;
+    Starts starts;
+  } cases[] = {
+      {"form feed pair ending a block", run('y', 16382) + "\f\fabc\r\n", false, {1, 16384, 16385, 16390}},
+      {"form feed pair ending the file at a block end", run('y', 16382) + "\f\f", false, {1, 16384, 16385}},
+      {"form feed pair across two blocks", run('y', 16383) + "\f\fabc", false, {1, 16385, 16386, 16389}},
+      {"form feed pair across two blocks ending the file", run('y', 16383) + "\f\f", false, {1, 16385, 16386}},
+      {"lone form feed ending a block", run('y', 16383) + "\fabc\r\n", false, {1, 16385, 16390}},
+      {"line feed completing a page at a block end, then a form feed",
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16385, 16386, 16389}},
+      // 150 letters and CR count 2 rows though the first 100 bytes end the
+      // first block; 64 more lines then fill the page.
+      {"wrapped line across two blocks", run('y', 16283) + "\f" + run('a', 150) + "\r\n" +
+                                              repeated("x\r\n", 64) + "end",
+       true, {1, 16285, 16629, 16632}},
+      {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198, 40198}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, c.wrapLines);
+    EXPECT_EQ(a.starts(), c.starts) << c.what;
+    EXPECT_EQ(a.job.pageCount, static_cast<int>(c.starts.size()) - 1) << c.what;
+  }
+}
+
+// A page that fills part way through a wrapped line ends at a row boundary
+// of that line; the rest of the line counts on the next page.
+TEST(PageAnalysis, WrappedLineFillingThePage) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool wrapLines;
+    Starts starts;
+  } cases[] = {
+      // Rows 65 and 66 fill page 1; page 2 starts at the line's 161st byte
+      // (193 + 160), where 40 letters and CR count 1 row: 65 lines more fill it.
+      {"200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200) + "\r\n" +
+                                             repeated("b\r\n", 65) + "z",
+       true, {1, 353, 590, 591}},
+      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282, 5282}},
+      {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
+      {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
+      {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, c.wrapLines);
+    EXPECT_EQ(a.starts(), c.starts) << c.what;
+  }
+}
+
+TEST(PageAnalysis, PageLimitByFullPages) {
+  // Page 512 ends where the 513th would have started, not at the file's end.
+  const Analysis a(repeated("a\r\n", 512 * 66 + 20000));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
+  EXPECT_EQ(a.limitMessages(), 1);
+  EXPECT_FALSE(a.t.channels.isOpen(1));
+  // The limit falls in the seventh of ten blocks: the gauge shows the fills
+  // of blocks 2 to 7 of 161376 bytes, and no later block is read.
+  std::vector<std::size_t> drawn;
+  for (const auto& write : a.t.display.cellWrites) drawn.push_back(write.text.size());
+  EXPECT_EQ(drawn, (std::vector<std::size_t>{9, 25, 2, 5, 7, 10, 12, 15, 25}));
+}
+
+TEST(PageAnalysis, ExactlyFiveHundredTwelveFullPages) {
+  // The last line feed would start an empty 513th page at the file's end.
+  const Analysis a(repeated("a\r\n", 512 * 66));
+  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
+  EXPECT_EQ(a.limitMessages(), 1);
+}
+
+TEST(PageAnalysis, PageLimitByAFormFeed) {
+  // Page 512 is "abc" CR LF and the form feed; the bare line feed after the
+  // limit is not printed, so it does not count.
+  const Analysis a(run('\f', 511) + "abc\r\n\fx\ny");
+  EXPECT_EQ(a.job.pageCount, 512);
+  Starts expected = evenStarts(512, 1, 518);
+  EXPECT_EQ(a.starts(), expected);
+  EXPECT_EQ(a.limitMessages(), 1);
+  EXPECT_FALSE(a.job.bareLineFeeds);
+
+  const Analysis oneMore(run('\f', 513));
+  EXPECT_EQ(oneMore.starts(), evenStarts(512, 1, 513));
+  EXPECT_EQ(oneMore.limitMessages(), 1);
+}
+
+TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
+  // Page 512 starts at 512 and fills after 66 rows of the long line.
+  const Analysis a(run('\f', 511) + run('a', 66 * 80 + 5) + "\n", true);
+  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 80));
+  EXPECT_EQ(a.limitMessages(), 1);
+  EXPECT_FALSE(a.job.bareLineFeeds);  // its line feed lies beyond page 512
+}
+
+TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
+  const Analysis a("");
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.job.pageCount, 1);
+  EXPECT_EQ(a.starts(), (Starts{1, 1}));
+  EXPECT_FALSE(a.job.bareLineFeeds);
+  EXPECT_FALSE(a.t.channels.isOpen(1));
+  ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
+  EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
+  EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
+}
+
+TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
+  const TempDir dir;
+  const struct {
+    const char* what;
+    std::string name;
+    std::int16_t error;
+  } cases[] = {
+      {"a folder", dir.path(), error_code::accessDenied},
+      {"a name in a missing folder", dir.file("missing/notes.txt"), error_code::pathNotFound},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    Job job;
+    job.inputName = c.name;
+    EXPECT_EQ(analyzePages(job, t.platform), c.error) << c.what;
+    EXPECT_FALSE(t.channels.isOpen(1)) << c.what;
+    EXPECT_EQ(job.pageCount, 0) << c.what;
+    EXPECT_EQ(pageStarts(job.pageTable), Starts{}) << c.what;
+  }
+}
+
+TEST(PageAnalysis, BareLineFeeds) {
+  const struct {
+    std::string file;
+    bool bare;
+  } cases[] = {
+      {"", false},
+      {"a\r\nb\r\n", false},
+      {"\r\n", false},
+      {"a\rb\r", false},
+      {"a\nb", true},
+      {"\n", true},  // nothing precedes it
+      {"a\r\n\n", true},
+      {"a\r\fb\n", true},
+      {"a\r\r\n", false},
+      {run('x', 16383) + "\r\n", false},  // CR ends the first block, LF starts the next
+      {run('x', 16384) + "\n", true},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file);
+    EXPECT_EQ(a.job.bareLineFeeds, c.bare) << ::testing::PrintToString(c.file.substr(0, 8)) << " of "
+                                           << c.file.size();
+  }
+}
+
+// Files of several blocks, built so that line ends, form feeds and long lines
+// land on and around the block boundaries, against the table that one pass
+// over the whole file gives.
+TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
+  std::mt19937 random(20261223);
+  const std::string snippets[] = {"\f\f", "\f", "\r\n", "\n", "\n\f", "\f\n", "\f\f\f", "\r\n\f\f",
+                                  run('a', 150) + "\r\n", run('a', 400) + "\n"};
+  const std::string pieces[] = {"a\r\n", "bc\r\n", "\r\n", "d\n", "\f", run('e', 90) + "\r\n", run('f', 250) + "\r\n"};
+  auto filler = [&](std::int64_t length) {
+    std::string text;
+    while (std::ssize(text) < length) text += pieces[random() % std::size(pieces)];
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+  };
+  int files = 0;
+  for (const std::int64_t boundary : {std::int64_t{16384}, std::int64_t{32768}}) {
+    for (const std::string& snippet : snippets) {
+      for (std::int64_t shift = -3; shift <= 2; ++shift) {
+        const std::int64_t before = boundary + shift - std::ssize(snippet) / 2;
+        const std::string file = filler(before) + snippet + filler(random() % 3 == 0 ? 0 : 3000);
+        const bool wrapLines = random() % 2 == 0;
+        const Analysis a(file, wrapLines);
+        const testing::ReferencePages expected = testing::referencePages(file, wrapLines, 80);
+        ASSERT_EQ(a.result, 0);
+        EXPECT_EQ(a.job.pageTable, expected.pageTable) << "boundary " << boundary << " shift " << shift;
+        EXPECT_EQ(a.job.pageCount, expected.pageCount);
+        EXPECT_EQ(a.job.bareLineFeeds, expected.bareLineFeeds);
+        EXPECT_EQ(a.limitMessages(), expected.limitReached ? 1 : 0);
+        ++files;
+      }
+    }
+  }
+  EXPECT_EQ(files, 120);
+}
+
+// The analysis display, drawn from row 10 down so that nothing scrolls.
+class PageAnalysisDisplay : public ::testing::Test {
+ protected:
+  void analyze(const std::string& bytes) {
+    job.inputName = dir.write("input.txt", bytes);
+    t.console.moveCursor(10, 1);
+    ASSERT_EQ(analyzePages(job, t.platform), 0);
+  }
+  std::vector<std::string> fills() const {
+    std::vector<std::string> texts;
+    for (const auto& write : t.display.cellWrites) {
+      EXPECT_EQ(write.row, statusRow);
+      texts.push_back(write.text);
+    }
+    return texts;
+  }
+  int attributeAt(int column) const { return t.screen().cell(statusRow, column).attr; }
+
+  static constexpr int statusRow = 13;
+  const std::string scale = "              0%   25%   50%   75%   100%";
+  const std::string box = "              \xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2"
+                          "\xC4\xC4\xC4\xC4\xC4\xBF";
+  const std::string brown = run('\xB0', 25);
+  const std::string yellow = run('\xB2', 25);
+  TempDir dir;
+  TestPlatform t;
+  Job job;
+};
+
+TEST_F(PageAnalysisDisplay, ScaleBoxAndGaugeOfATenByteFile) {
+  analyze("0123456789");
+  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + "\r\n");
+  EXPECT_EQ(job.statusRow, statusRow);
+  EXPECT_EQ(t.screen().rowText(11), scale + run(' ', 80 - 41));
+  EXPECT_EQ(t.screen().rowText(12), box + run(' ', 80 - 39));
+  EXPECT_EQ(t.screen().rowText(statusRow), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
+
+  // "Analyzing" in grey, the brown gauge, 2 of 25 cells after the one block
+  // (1 x 25 / 10), then the full gauge in yellow.
+  ASSERT_EQ(t.display.cellWrites.size(), 4U);
+  const auto& w = t.display.cellWrites;
+  EXPECT_EQ(w[0].column, 1);
+  EXPECT_EQ(w[0].text, "Analyzing");
+  EXPECT_EQ(w[0].attr, 7);
+  EXPECT_EQ(w[1].column, 15);
+  EXPECT_EQ(w[1].text, brown);
+  EXPECT_EQ(w[1].attr, 6);
+  EXPECT_EQ(w[2].column, 15);
+  EXPECT_EQ(w[2].text, run('\xB2', 2));
+  EXPECT_EQ(w[2].attr, 14);
+  EXPECT_EQ(w[3].column, 15);
+  EXPECT_EQ(w[3].text, yellow);
+  EXPECT_EQ(w[3].attr, 14);
+  EXPECT_EQ(fills().size(), 4U);
+
+  EXPECT_EQ(attributeAt(14), 7);
+  for (int column = 15; column <= 39; ++column) EXPECT_EQ(attributeAt(column), 14) << column;
+  EXPECT_EQ(attributeAt(40), 7);
+  EXPECT_EQ(t.screen().cursorRow(), statusRow + 1);
+  EXPECT_EQ(t.screen().cursorColumn(), 1);
+}
+
+TEST_F(PageAnalysisDisplay, GaugeFillsBlockByBlock) {
+  // Blocks start at 1, 16385, 32769 and 49153 of 49252 bytes: 0 (drawn not
+  // at all), 8, 16 and 24 cells, then the full gauge.
+  analyze(repeated("abc\r\n", 49252 / 5) + run('z', 49252 % 5));
+  EXPECT_EQ(fills(), (std::vector<std::string>{"Analyzing", brown, run('\xB2', 8), run('\xB2', 16),
+                                               run('\xB2', 24), yellow}));
+}
+
+TEST_F(PageAnalysisDisplay, LimitMessageOverTheStatusRow) {
+  analyze(run('\f', 600));
+  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + limitMessage + "\r\n" + "\r\n");
+  // The message's first 14 characters, then the full gauge drawn over the rest.
+  EXPECT_EQ(t.screen().rowText(statusRow), "Too many pages" + yellow + run(' ', 41));
+  EXPECT_EQ(attributeAt(1), 7);
+  EXPECT_EQ(attributeAt(15), 14);
+  EXPECT_EQ(attributeAt(39), 14);
+  EXPECT_EQ(t.screen().rowText(statusRow + 1), run(' ', 80));
+  EXPECT_EQ(t.screen().cursorRow(), statusRow + 2);
+  EXPECT_EQ(t.screen().cursorColumn(), 1);
+}
+
+TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
+  // Where the banner leaves the cursor: every line end scrolls, the status
+  // row is row 25, and the final empty line moves the full gauge up to 24.
+  job.inputName = dir.write("input.txt", "0123456789");
+  t.console.moveCursor(25, 1);
+  ASSERT_EQ(analyzePages(job, t.platform), 0);
+  EXPECT_EQ(job.statusRow, 25);
+  EXPECT_EQ(t.screen().rowText(22), scale + run(' ', 80 - 41));
+  EXPECT_EQ(t.screen().rowText(23), box + run(' ', 80 - 39));
+  EXPECT_EQ(t.screen().rowText(24), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
+  EXPECT_EQ(t.screen().cell(24, 15).attr, 14);
+  EXPECT_EQ(t.screen().rowText(25), run(' ', 80));
+  EXPECT_EQ(t.screen().cursorRow(), 25);
+}
+
+}  // namespace
+}  // namespace folix
