@@ -74,6 +74,7 @@ class BookletTest : public ::testing::Test {
   // The input text is pages one after the other, each exactly as given, and
   // the page table points at them; entries after the last page stay 0.
   void useInput(const std::vector<std::string>& pages) {
+    job.pageTable.fill(0);
     std::string text;
     std::int64_t position = 1;
     for (std::size_t k = 0; k < pages.size(); ++k) {

@@ -1,0 +1,393 @@
+#include "booklet/print_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "booklet_fixture.h"
+#include "platform/keyboard.h"
+
+namespace folix {
+namespace {
+
+using testing::BookletTest;
+using testing::hex;
+using testing::visible;
+
+constexpr int row = 20;
+const std::string prompt = "Reinsert paper & press Enter";
+const std::string rightHalf = hex("1B 26 66 32 79 32 58  1B 26 61 30 72 39 35 43");
+const std::string leftHalf = hex("1B 26 66 31 79 32 58  1B 26 61 30 72 30 43");
+
+// Page k's text is "p" and its number, so the stream names every page.
+std::vector<std::string> numberedPages(int count) {
+  std::vector<std::string> pages;
+  for (int k = 1; k <= count; ++k) pages.push_back("p" + std::to_string(k) + "\f");
+  return pages;
+}
+
+// Reads a header-less stream back as sides "left/right", one per form feed,
+// 0 for a blank half. Every half must be the macro run, the cursor move to
+// the top of that half and one page's text, the right half first.
+std::vector<std::string> sidesOf(const std::string& stream) {
+  std::vector<std::string> sides;
+  int left = 0, right = 0;
+  std::size_t i = 0;
+  while (i < stream.size()) {
+    if (stream[i] == '\f') {
+      sides.push_back(std::to_string(left) + "/" + std::to_string(right));
+      left = right = 0;
+      ++i;
+      continue;
+    }
+    const bool isRight = stream.compare(i, rightHalf.size(), rightHalf) == 0 && left == 0 && right == 0;
+    const bool isLeft = stream.compare(i, leftHalf.size(), leftHalf) == 0 && left == 0;
+    if (!isRight && !isLeft) {
+      ADD_FAILURE() << "unexpected bytes at " << i << ": " << visible(stream.substr(i, 16));
+      return sides;
+    }
+    const std::size_t textStart = i + (isRight ? rightHalf.size() : leftHalf.size());
+    const std::size_t textEnd = std::min(stream.find_first_of("\x1B\f", textStart), stream.size());
+    const std::string text = stream.substr(textStart, textEnd - textStart);
+    if (text.size() < 2 || text[0] != 'p' || text.find_first_not_of("0123456789", 1) != std::string::npos) {
+      ADD_FAILURE() << "unexpected page text at " << textStart << ": " << visible(text);
+      return sides;
+    }
+    (isRight ? right : left) = std::stoi(text.substr(1));
+    i = textEnd;
+  }
+  if (left != 0 || right != 0) ADD_FAILURE() << "side without its form feed";
+  return sides;
+}
+
+// The status row's writes, one word each: "S8" the page status for page 8,
+// "G19" 19 gauge cells, "R" the reinsert prompt, "E" its erasure.
+std::vector<std::string> statusWrites(const testing::CaptureDisplay& display) {
+  std::vector<std::string> words;
+  for (const auto& w : display.cellWrites) {
+    EXPECT_EQ(w.row, row);
+    if (w.column == 1 && w.text == "Printing" && w.attr == 7) {
+      words.push_back("Printing");
+    } else if (w.column == 65 && w.attr == 7 && w.text.starts_with("Page: ") && w.text.ends_with("     ")) {
+      words.push_back("S" + w.text.substr(6, w.text.size() - 11));
+    } else if (w.column == 15 && w.attr == 10 && w.text == std::string(w.text.size(), '\xB2')) {
+      words.push_back("G" + std::to_string(w.text.size()));
+    } else if (w.column == 45 && w.attr == 15 && w.text == prompt) {
+      words.push_back("R");
+    } else if (w.column == 45 && w.attr == 10 && w.text == std::string(28, ' ')) {
+      words.push_back("E");
+    } else {
+      ADD_FAILURE() << "unexpected write at column " << w.column << ": " << visible(w.text);
+    }
+  }
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+class PrintRunTest : public BookletTest {
+ protected:
+  // LPT1 leads to /dev/full: a printer port that is always out of paper.
+  PrintRunTest() : BookletTest(DeviceMap{"/dev/full", ""}) {}
+
+  void prepare(int pageCount, bool duplex, int pagesOfText) {
+    openPrinter();
+    useInput(numberedPages(pagesOfText));
+    job.pageCount = pageCount;
+    job.options.duplex = duplex;
+  }
+
+  // The sides in the order sent, "|" where the reinsert prompt stood.
+  std::string order() {
+    std::vector<std::size_t> promptsAfter;  // sides whose pages were shown before each prompt
+    std::size_t statuses = 0;
+    for (const auto& w : statusWrites(test.display)) {
+      if (w[0] == 'S') ++statuses;
+      if (w == "R") promptsAfter.push_back(statuses / 2);
+    }
+    const std::vector<std::string> sides = sidesOf(printed());
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k <= sides.size(); ++k) {
+      for (std::size_t after : promptsAfter) {
+        if (after == k) words.push_back("|");
+      }
+      if (k < sides.size()) words.push_back(sides[k]);
+    }
+    return joined(words);
+  }
+
+  // Per side the gauge cells written after its first page status (0 for
+  // none), and "/25" where a pass ended.
+  std::string gauge() {
+    std::vector<std::string> words;
+    int statuses = 0;
+    bool sideHasGauge = false;
+    for (const auto& w : statusWrites(test.display)) {
+      if (w[0] == 'S') {
+        if (++statuses % 2 == 1) {
+          words.push_back("0");
+          sideHasGauge = false;
+        }
+      } else if (w[0] == 'G') {
+        if (statuses % 2 == 1 && !sideHasGauge) {
+          words.back() = w.substr(1);
+          sideHasGauge = true;
+        } else {
+          words.push_back("/" + w.substr(1));
+        }
+      }
+    }
+    return joined(words);
+  }
+
+  std::string pageStatuses() {
+    std::vector<std::string> words;
+    for (const auto& w : statusWrites(test.display)) {
+      if (w[0] == 'S') words.push_back(w.substr(1));
+    }
+    return joined(words);
+  }
+};
+
+TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    int pagesOfText;
+    const char* order;
+  } cases[] = {
+      {4, false, 4, "4/1 | 2/3"},
+      {4, true, 4, "4/1 2/3"},
+      {8, false, 8, "8/1 6/3 | 4/5 2/7"},
+      {8, true, 8, "8/1 2/7 6/3 4/5"},
+      {12, false, 12, "12/1 10/3 8/5 | 6/7 4/9 2/11"},
+      {12, true, 12, "12/1 2/11 10/3 4/9 8/5 6/7"},
+      // Pages 2 to 4 are blank: the second pass sends a form feed alone.
+      {4, false, 1, "0/1 | 0/0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
+                                      << c.duplex);
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    test.keyboard.keys = {key::enter};
+    test.keyboard.keyReads = 0;
+    prepare(c.pageCount, c.duplex, c.pagesOfText);
+    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    EXPECT_EQ(order(), c.order);
+    EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
+  }
+}
+
+// Side j: page j on the right and P + 1 - j on the left for odd j, the
+// other way round for even j.
+TEST_F(PrintRunTest, DuplexBookletOf512Pages) {
+  prepare(512, true, 512);
+  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  std::vector<std::string> expected;
+  for (int j = 1; j <= 256; ++j) {
+    const int other = 513 - j;
+    expected.push_back(j % 2 != 0 ? std::to_string(other) + "/" + std::to_string(j)
+                                   : std::to_string(j) + "/" + std::to_string(other));
+  }
+  EXPECT_EQ(sidesOf(printed()), expected);
+  const std::vector<std::string> writes = statusWrites(test.display);
+  ASSERT_GE(writes.size(), 4u);
+  // The last side (257 on the right, 256 on the left) already shows the
+  // full gauge before the end of the pass writes it once more.
+  EXPECT_EQ(joined({writes.end() - 4, writes.end()}), "S257 G25 S256 G25");
+  EXPECT_EQ(test.keyboard.keyReads, 0);
+}
+
+TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    const char* cells;
+  } cases[] = {
+      {4, true, "0 13 /25"},
+      {4, false, "19 /25 19 /25"},
+      {8, true, "0 7 13 19 /25"},
+      {8, false, "19 22 /25 19 22 /25"},
+      {12, true, "0 5 9 13 17 21 /25"},
+      {12, false, "19 21 23 /25 19 21 23 /25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, duplex " << c.duplex);
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    test.keyboard.keys = {key::enter};
+    prepare(c.pageCount, c.duplex, c.pageCount);
+    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    EXPECT_EQ(gauge(), c.cells);
+  }
+}
+
+// Blank halves are named too: an 8-page booklet with 5 pages of text shows
+// page 8 before the empty left half of its first side.
+TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
+  prepare(8, true, 5);
+  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  EXPECT_EQ(pageStatuses(), "1 8 7 2 3 6 5 4");
+  EXPECT_EQ(joined(sidesOf(printed())), "0/1 2/0 0/3 4/5");
+  ASSERT_GE(test.display.cellWrites.size(), 3u);
+  const auto& second = test.display.cellWrites[1];
+  EXPECT_EQ(second.column, 65);
+  EXPECT_EQ(second.attr, 7);
+  EXPECT_EQ(second.text, "Page: 1     ");
+  EXPECT_EQ(test.screenText(row, 65, 12), "Page: 4     ");
+}
+
+// Nothing on the row is cleared: where the analysis display still stands,
+// the ninth letter of "Analyzing" stays after "Printing".
+TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
+  test.console.writeAt("Analyzing", row, 1, 14);
+  test.display.cellWrites.clear();
+  prepare(4, true, 4);
+  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  ASSERT_FALSE(test.display.cellWrites.empty());
+  EXPECT_EQ(statusWrites(test.display).front(), "Printing");
+  EXPECT_EQ(test.screenText(row, 1, 9), "Printingg");
+  EXPECT_EQ(test.screen().cell(row, 1).attr, 7);
+  EXPECT_EQ(test.screen().cell(row, 9).attr, 14);
+}
+
+TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
+  for (bool soundOn : {false, true}) {
+    SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    test.display.bells = 0;
+    test.keyboard.keys = {key::enter};
+    prepare(8, false, 8);
+    job.options.soundOn = soundOn;
+    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    EXPECT_EQ(joined(statusWrites(test.display)),
+              "Printing S1 G19 S8 S3 G22 S6 G25 R E S5 G19 S4 S7 G22 S2 G25");
+    EXPECT_EQ(test.display.bells, soundOn ? 1 : 0);
+  }
+}
+
+// Letters, function and arrow keys and polls that found no key change
+// nothing: no redraw, no second beep; Enter erases the prompt and the
+// second pass follows at once.
+TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
+  test.keyboard.keys = {'a', 'Q', ' ', key::f1, key::up, key::down, key::left, key::f12, 0, 0, key::enter};
+  prepare(8, false, 8);
+  job.options.soundOn = true;
+  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  EXPECT_EQ(test.keyboard.keyReads, 11);
+  EXPECT_EQ(test.display.bells, 1);
+  EXPECT_EQ(joined(statusWrites(test.display)),
+            "Printing S1 G19 S8 S3 G22 S6 G25 R E S5 G19 S4 S7 G22 S2 G25");
+  EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3 4/5 2/7");
+  // The erasure (colour 10) leaves columns 45 to 64 blank; the page status
+  // has been written over the rest of it.
+  EXPECT_EQ(test.screenText(row, 45, 20), std::string(20, ' '));
+  EXPECT_EQ(test.screen().cell(row, 45).attr, 10);
+  EXPECT_EQ(test.screenText(row, 65, 12), "Page: 2     ");
+  EXPECT_EQ(test.screenText(row, 15, 25), std::string(25, '\xB2'));
+}
+
+// Escape ends the run after the first pass: the prompt stays on the screen
+// and nothing of the second pass is sent.
+TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
+  test.keyboard.keys = {'x', key::escape, key::enter};
+  prepare(8, false, 8);
+  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::abandoned);
+  EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3");
+  EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19 S8 S3 G22 S6 G25 R");
+  EXPECT_EQ(test.screenText(row, 45, 28), prompt);
+  EXPECT_EQ(test.screen().cell(row, 45).attr, 15);
+  EXPECT_EQ(test.keyboard.keys.size(), 1u);
+}
+
+// The first write already fails: the run stops there, before the left
+// half's page status, with the number the error report shows.
+TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
+  const struct {
+    const char* outputName;
+    std::int16_t number;
+  } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outputName);
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    openPrinter(c.outputName);
+    useInput(numberedPages(8));
+    job.pageCount = 8;
+    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
+    EXPECT_EQ(test.channels.errorNumber(), c.number);
+    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19");
+    EXPECT_EQ(test.keyboard.keyReads, 0);
+  }
+}
+
+// The disk fills partway: the run stops at the write that was lost, so the
+// status row shows nothing after the page being sent and the stream holds
+// what fitted.
+TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
+  const std::string firstSide = rightHalf + "p1" + leftHalf + "p8" + "\f";
+  const struct {
+    const char* what;
+    std::size_t limit;
+    const char* statusWrites;
+  } cases[] = {
+      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 G19 S8"},
+      {"form feed", firstSide.size() - 1, "Printing S1 G19 S8"},
+      {"second side's half selection", firstSide.size() + 6, "Printing S1 G19 S8 S3 G22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    prepare(8, false, 8);
+    {
+      const testing::FileSizeLimit limit(c.limit);
+      EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
+      EXPECT_EQ(test.channels.errorNumber(), 57);
+    }
+    EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
+    EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
+  }
+}
+
+// A read that fails, not merely short, stops the run as a failed write
+// does: nothing follows the commands of the half whose text was lost, not
+// even the side's form feed.
+TEST_F(PrintRunTest, FailedReadStopsTheRun) {
+  std::filesystem::create_directory(dir.file("folder"));
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> table;  // entries 1 to 5
+    std::string printed;
+    const char* statusWrites;
+  } cases[] = {
+      {"right half", {1, 11, 21, 31, 41}, rightHalf, "Printing S1 G19"},
+      // Page 1 is blank, so the first read is the left half's page 4.
+      {"left half", {0, 0, 0, 1, 11}, leftHalf, "Printing S1 G19 S4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test.channels.closeAll();
+    test.display.cellWrites.clear();
+    openPrinter();
+    openInput(dir.file("folder"));
+    for (std::size_t k = 1; k <= 5; ++k) job.pageTable[k] = c.table[k - 1];
+    job.pageCount = 4;
+    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
+    EXPECT_EQ(test.channels.errorNumber(), 75);
+    EXPECT_EQ(visible(printed()), visible(c.printed));
+    EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
+  }
+}
+
+}  // namespace
+}  // namespace folix
