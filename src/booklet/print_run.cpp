@@ -1,5 +1,6 @@
 #include "booklet/print_run.h"
 
+#include <string_view>
 #include <utility>
 
 #include "booklet/half_page.h"
