@@ -89,9 +89,25 @@ bool PageScanner::startPage(std::int64_t position) {
   return true;
 }
 
+void PageScanner::splitUnendedLastLine() {
+  // A last line without a line feed prints all the same; wrapped, it must
+  // not run past the bottom of its half any more than an ended line may.
+  const std::int64_t end = nextPosition_;
+  if (lineStart_ >= end) return;
+  std::int64_t rows = rowsOf(end - lineStart_);
+  while (rowCount_ + rows > linesPerPage) {
+    const std::int64_t rowBoundary = lineStart_ + (linesPerPage - rowCount_) * lineWidth_;
+    if (!startPage(rowBoundary)) return;
+    lineStart_ = rowBoundary;
+    rowCount_ = 0;
+    rows = rowsOf(end - lineStart_);
+  }
+}
+
 void PageScanner::finish() {
   // A form feed still held back was the file's last byte.
   pendingFormFeed_ = 0;
+  if (!stopped_) splitUnendedLastLine();
   if (!limitReached_) endEntry_ = nextPosition_;
   pageTable_[static_cast<std::size_t>(pageCount_ + 1)] = endEntry_;
 }

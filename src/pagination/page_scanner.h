@@ -41,6 +41,8 @@ class PageScanner {
   // when the page limit stopped the scan.
   bool lineFeed(std::int64_t position, bool bare);
   std::int64_t rowsOf(std::int64_t lineLength) const;
+  // Splits a wrapped last line that has no line feed where the page fills.
+  void splitUnendedLastLine();
   // Records a page starting at position; false, with the scan stopped and
   // position kept as the end entry, when 512 pages exist already.
   bool startPage(std::int64_t position);

@@ -88,10 +88,11 @@ TEST(PageAnalysis, FilesWithoutLineEnds) {
   EXPECT_EQ(letters.job.pageCount, 1);
   EXPECT_EQ(letters.starts(), (Starts{1, 6}));
 
-  // Wrapping does not count a last line that has no line feed.
+  // A wrapped last line without a line feed still takes its rows: after 65
+  // rows, its first row fills the page and the other six go on the next.
   const Analysis longTail(repeated("a\r\n", 65) + run('b', 500), true);
-  EXPECT_EQ(longTail.job.pageCount, 1);
-  EXPECT_EQ(longTail.starts(), (Starts{1, 696}));
+  EXPECT_EQ(longTail.job.pageCount, 2);
+  EXPECT_EQ(longTail.starts(), (Starts{1, 276, 696}));
 }
 
 // The rows a line counts show in where the page fills: after it come just
@@ -205,6 +206,10 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
       {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
       {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
       {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
+      // A last line without a line feed fills the page the same way.
+      {"unended 200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200), true, {1, 353, 393}},
+      {"unended line of 133 rows", run('a', 132 * 80 + 10), true, {1, 5281, 10561, 10571}},
+      {"unended line without wrapping", run('a', 132 * 80 + 10), false, {1, 10571}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);

@@ -55,7 +55,18 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
       // right after it is left alone.
       if (length > scanStart) continue;
     }
-    if (lineFeedAt == 0) break;
+    if (lineFeedAt == 0) {
+      // An unended last line, wrapped, still fills pages row by row.
+      const std::int64_t end = length + 1;
+      auto rowsOf = [&](std::int64_t l) { return wrapLines && l > lineWidth ? (l + lineWidth - 1) / lineWidth : 1; };
+      while (scanStart < end && rowCount + rowsOf(end - scanStart) > linesPerPage) {
+        const std::int64_t boundary = scanStart + (linesPerPage - rowCount) * lineWidth;
+        if (!newPage(boundary)) break;
+        scanStart = boundary;
+        rowCount = 0;
+      }
+      break;
+    }
     bool stopped = false;
     while (true) {
       if (wrapLines && lineFeedAt - scanStart > lineWidth) {
