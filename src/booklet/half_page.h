@@ -8,8 +8,6 @@ namespace folix {
 
 enum class SheetHalf { left, right };
 
-inline constexpr int inputChannel = 1;
-
 // Writes page on half to channel 2: the half's macro, the cursor move, the
 // header line when job.options.headerEnabled, then the page's text from
 // channel 1 up to its first form feed. A page without text (entry page + 1

@@ -8,8 +8,6 @@
 
 namespace folix {
 
-inline constexpr int printerChannel = 2;
-
 // The set-up: reset, landscape compressed print, duplex and wrap when asked,
 // the top margin and the two margin macros; LF-as-CR-LF line termination
 // after it when job.bareLineFeeds is set.

@@ -7,6 +7,11 @@
 
 namespace folix {
 
+// Channel 1 holds the input text, read at byte positions; channel 2 the
+// printer stream, written only.
+inline constexpr int inputChannel = 1;
+inline constexpr int printerChannel = 2;
+
 struct JobOptions {
   bool showDate = false;         // /D
   bool showFileName = false;     // /F

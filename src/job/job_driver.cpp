@@ -9,9 +9,6 @@ namespace folix {
 
 namespace {
 
-constexpr int inputChannel = 1;
-constexpr int outputChannel = 2;
-
 [[noreturn]] void endJob(Platform& platform) {
   platform.channels().closeAll();
   platform.endProgram();
@@ -62,7 +59,7 @@ void checkOpen(const Job& job, Platform& platform) {
 [[noreturn]] void printJob(Job& job, Platform& platform) {
   ChannelTable& channels = platform.channels();
   Console& console = platform.console();
-  channels.openChannel(outputChannel, job.options.outputName, OpenMode::output);
+  channels.openChannel(printerChannel, job.options.outputName, OpenMode::output);
   checkOpen(job, platform);
   if (!initializePrinter(job, channels)) reportError(job, platform, channels.errorNumber());
 
@@ -78,7 +75,7 @@ void checkOpen(const Job& job, Platform& platform) {
   if (outcome == PrintOutcome::completed) {
     // A failed close can be the first sign of a lost write (a full disk
     // that held back the data), so it comes before the completion message.
-    channels.closeChannel(outputChannel);
+    channels.closeChannel(printerChannel);
     if (channels.errorNumber() != error_code::none) reportError(job, platform, channels.errorNumber());
     console.printLine("");
     console.printLine("Printing completed");

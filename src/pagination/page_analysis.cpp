@@ -8,7 +8,6 @@ namespace folix {
 
 namespace {
 
-constexpr int inputChannel = 1;
 constexpr std::int64_t gaugeCells = 25;
 constexpr int gaugeColumn = 15;
 constexpr int labelColour = 7;

@@ -1,6 +1,8 @@
 #include "job/job_driver.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -69,8 +71,10 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
-  EXPECT_EQ(t.screenText(25 - 16, 1, 39), "Folix - Orvane Booklet Printing Utility");
-  EXPECT_EQ(t.screenText(25 - 17, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the twelve help lines scroll it up.
+  EXPECT_EQ(t.screenText(23 - 12, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 12, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 12, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -110,7 +114,8 @@ TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
   } cases[] = {
       {"one page", "You will need 1 sheet of paper."},
       {std::string(3, '\f'), "You will need 1 sheet of paper."},
-      {std::string(4, '\f'), "You will need 2 sheets of paper."},
+      {std::string(4, '\f'), "You will need 1 sheet of paper."},
+      {std::string(5, '\f'), "You will need 2 sheets of paper."},
       {std::string(512, '\f'), "You will need 128 sheets of paper."},
   };
   for (const auto& c : cases) {
@@ -164,13 +169,41 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
+// The transcript of a job run by an unprivileged user, in a child process:
+// root reads every file, so only such a user meets an unreadable input.
+std::string transcriptAsUnprivilegedUser(const std::string& tail, std::deque<int> keys) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
+    TestPlatform t(tail);
+    t.keyboard.keys = std::move(keys);
+    try {
+      runJob(t.platform);
+    } catch (const ProgramEnd&) {
+    }
+    const std::string& bytes = t.display.transcript;
+    const bool sent = ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string transcript;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) transcript.append(chunk, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return transcript;
+}
+
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens every file; covered by the binary's fault tests";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string path = dir.write("secret.txt", "text");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  keys = {'k'};
-  const TestPlatform& t = run("secret.txt /C");
-  EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
+  EXPECT_EQ(transcriptAsUnprivilegedUser("secret.txt /C", {'k'}),
+            kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
 }
 
 TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
