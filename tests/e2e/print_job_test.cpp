@@ -4,25 +4,11 @@
 
 #include "expected_stream.h"
 #include "run_binary.h"
+#include "transcript.h"
 #include "support/temp_dir.h"
 
 namespace folix::testing {
 namespace {
-
-const std::string kRule(79, '\xC4');
-// What a transcript shows of the rule: the UTF-8 box-drawing line.
-std::string utf8Rule() {
-  std::string rule;
-  for (int i = 0; i < 79; ++i) rule += "\xE2\x94\x80";
-  return rule;
-}
-const std::string kBanner = "\n" + utf8Rule() + "\nFolix - Orvane Booklet Printing Utility\n" + utf8Rule() + "\n";
-const std::string kAnalysis =
-    "\n              0%   25%   50%   75%   100%\n"
-    "              \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC"
-    "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80"
-    "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
-    "\xE2\x94\x80\xE2\x94\x90\n\n";
 
 // Five pages of CR LF text, the first four ended by form feeds: a booklet of
 // eight pages with three blank ones.
