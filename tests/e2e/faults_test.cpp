@@ -1,0 +1,428 @@
+// Bad input and faults met by the real binary with redirected input and
+// output: names that cannot be printed, files that change under the job,
+// permissions, a file over 2 GiB and unusual bytes. Every case checks the
+// transcript, the exit code and that no file was damaged or left behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "expected_stream.h"
+#include "run_binary.h"
+#include "support/temp_dir.h"
+#include "transcript.h"
+
+namespace folix::testing {
+namespace {
+
+const std::string kReset = "\x1B" "E";
+const std::string kSameName = "Sorry - Can't make INPUT and OUTPUT filenames the same.\n";
+
+std::string alternatePrompt(const std::string& echo) { return "\nEnter alternate output file: " + echo + "\n"; }
+std::string sheetReport(const std::string& count) { return "\nYou will need " + count + " of paper.\n"; }
+
+class Faults : public ::testing::Test {
+ protected:
+  // The names in the folder, so that a stray file shows.
+  std::set<std::string> listing() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  mode_t modeOf(const std::string& name) const {
+    struct stat info {};
+    if (::stat(dir.file(name).c_str(), &info) != 0) return 07777;
+    return info.st_mode & 07777;
+  }
+
+  void makeFifo(const std::string& name) const { ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0) << name; }
+
+  TempDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// The input changed between the analysis and the printing. The output is a
+// FIFO: folix's open of it for writing waits for a reader, so the test can
+// change the input while folix stands between the two.
+
+// Opens the FIFO for reading, which lets folix's open go on, and collects
+// everything folix sends until it has ended.
+std::string drainFifo(const std::string& path, FolixProcess& folix, int timeoutSeconds) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot open " + path;
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool ended = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    char chunk[65536];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Nothing to read: no writer yet, none any more, or a writer between
+    // writes. Once folix has ended, one more read takes what is left.
+    if (ended) break;
+    if (!folix.running()) {
+      ended = true;
+    } else {
+      ::poll(nullptr, 0, 5);
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Three pages ended by form feeds: a booklet of four, one side each way.
+const std::string kThreePages = "one\r\n\ftwo\r\n\fthree\r\n";
+
+class ChangedUnderTheJob : public Faults {
+ protected:
+  ChangedUnderTheJob() {
+    dir.write("notes.txt", kThreePages);
+    makeFifo("out.fifo");
+  }
+
+  // Starts the duplex job and waits until the analysis is done and folix
+  // waits for the output; false when it does not get there.
+  bool startJobAndWaitAfterTheAnalysis() {
+    folix.emplace(std::vector<std::string>{"notes.txt", "/A", "/X"}, dir.path());
+    if (!folix->started()) return false;
+    folix->type("out.fifo\n");
+    folix->closeInput();
+    return folix->waitForOutputEnding(kTranscriptUpToPrinting, 10);
+  }
+
+  const std::string kTranscriptUpToPrinting = kBanner + alternatePrompt("out.fifo") + "\n" + kAnalysis;
+  std::optional<FolixProcess> folix;
+};
+
+TEST_F(ChangedUnderTheJob, RemovedInputIsReportedMissingAndNotCreatedAgain) {
+  ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+  ASSERT_EQ(::unlink(dir.file("notes.txt").c_str()), 0);
+
+  const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+  const BinaryRun run = folix->finish(10);
+  EXPECT_EQ(run.exitCode, 0);
+  // The name from the command line keeps the blank before "/A".
+  EXPECT_EQ(run.output, kTranscriptUpToPrinting + errorReport("File NOTES.TXT  not found"));
+  EXPECT_EQ(printed, expectedSetUp(true, false, false)) << "set up, then nothing: no page and no reset";
+  EXPECT_EQ(listing(), (std::set<std::string>{"out.fifo"}));
+}
+
+TEST_F(ChangedUnderTheJob, ShortenedInputPrintsBlanksForTheBytesThatAreGone) {
+  ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+  // Cut in the middle of page 2: "tw" is left of it, nothing of page 3.
+  ASSERT_EQ(::truncate(dir.file("notes.txt").c_str(), 8), 0);
+
+  const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+  const BinaryRun run = folix->finish(10);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kTranscriptUpToPrinting + "\nPrinting completed\n");
+  // Each page keeps the length the analysis found; the lost form feed that
+  // ended page 2 goes out as a blank too.
+  EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
+                         expectedSide(std::string("tw    "), std::string(7, ' ')) + kReset);
+  EXPECT_EQ(dir.read("notes.txt"), kThreePages.substr(0, 8));
+  EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
+}
+
+// ---------------------------------------------------------------------------
+// Permissions. Root reads and writes every file, so the runs that must meet
+// the permissions run as nobody when the tests run as root.
+
+TEST_F(Faults, ReadOnlyInputPrintsAndIsLeftAsItWas) {
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string text = "read me\r\n";
+  const std::string input = dir.write("notes.txt", text);
+  ASSERT_EQ(::chmod(input.c_str(), 0444), 0);
+  // Made beforehand, open to all, so that nobody can write it in a folder
+  // that nobody cannot write.
+  const std::string output = dir.write("out.prn", "");
+  ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+
+  const std::string expectedOutput = expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
+                                     expectedSide(std::nullopt, std::nullopt) + kReset;
+  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis +
+                                         "\nPrinting completed\n";
+  auto check = [&](const BinaryRun& run) {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, expectedTranscript);
+    EXPECT_EQ(dir.read("out.prn"), expectedOutput);
+    EXPECT_EQ(dir.read("notes.txt"), text);
+    EXPECT_EQ(modeOf("notes.txt"), 0444u);
+    EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.prn"}));
+  };
+  {
+    SCOPED_TRACE("as the tests' own user");
+    check(runFolix({"notes.txt", "/A", "/X"}, "out.prn\n", dir.path()));
+  }
+  const std::string obstacle = unprivilegedRunObstacle(dir.path());
+  if (!obstacle.empty()) GTEST_SKIP() << "the run as nobody is left out: " << obstacle;
+  ASSERT_EQ(::truncate(output.c_str(), 0), 0);
+  SCOPED_TRACE("unprivileged, where opening for writing is refused");
+  check(runFolixUnprivileged({"notes.txt", "/A", "/X"}, "out.prn\n", dir.path()));
+}
+
+TEST_F(Faults, UnreadableInputIsReportedAsAccessDenied) {
+  // Open to all, so that an output file could be made and its absence
+  // shows that the job stopped before the output was opened.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string obstacle = unprivilegedRunObstacle(dir.path());
+  if (!obstacle.empty()) GTEST_SKIP() << "cannot run as an unprivileged user: " << obstacle;
+  const std::string input = dir.write("secret.txt", "text");
+  ASSERT_EQ(::chmod(input.c_str(), 0), 0);
+  if (::geteuid() != 0 && ::access(input.c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads files of mode 0000, so none is unreadable to it";
+  }
+
+  const struct {
+    std::vector<std::string> args;
+    std::string answers;
+    std::string prompts;
+  } cases[] = {
+      {{"secret.txt", "/C"}, "", ""},
+      {{"secret.txt", "/A", "/X"}, "out.prn\n", alternatePrompt("out.prn") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const BinaryRun run = runFolixUnprivileged(c.args, c.answers, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    // The analysis' opening empty line, then the report of its open.
+    EXPECT_EQ(run.output, kBanner + c.prompts + "\n" + errorReport("Error number 75 "));
+    EXPECT_EQ(listing(), (std::set<std::string>{"secret.txt"}));
+    EXPECT_EQ(modeOf("secret.txt"), 0u);
+  }
+  ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+  EXPECT_EQ(dir.read("secret.txt"), "text");
+}
+
+// ---------------------------------------------------------------------------
+// A file over 2 GiB, made sparse so that it costs no disk space; the
+// analysis still reads all of it, which takes some seconds.
+
+TEST_F(Faults, SheetCountCoversThePagesFoundPastTwoGiB) {
+  constexpr off_t twoGiB = off_t{1} << 31;
+  constexpr off_t length = twoGiB + twoGiB / 10;
+  constexpr off_t marks = twoGiB + 4096;
+  const std::string path = dir.file("big.txt");
+  const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  if (::ftruncate(fd, length) != 0) {
+    const int err = errno;
+    ::close(fd);
+    GTEST_SKIP() << "no file of 2.2 GiB in " << dir.path() << ": " << std::strerror(err);
+  }
+  // The zeros make one line without a line feed, which counts no row. Each
+  // of 11 form feeds starts a page (pages 2 to 12); after the last one, a
+  // line of zeros and 65 empty lines fill 66 rows and start page 13, which
+  // holds the rest of the file. 13 pages make 16 booklet pages, 4 sheets.
+  const std::string formFeeds(11, '\f');
+  const std::string lineFeeds(66, '\n');
+  const bool written =
+      ::pwrite(fd, formFeeds.data(), formFeeds.size(), marks) == static_cast<ssize_t>(formFeeds.size()) &&
+      ::pwrite(fd, lineFeeds.data(), lineFeeds.size(), marks + 100) == static_cast<ssize_t>(lineFeeds.size());
+  struct stat info {};
+  ::fstat(fd, &info);
+  ::close(fd);
+  ASSERT_TRUE(written) << std::strerror(errno);
+  if (info.st_blocks > 64 * 2048) GTEST_SKIP() << "the file system under " << dir.path() << " has no sparse files";
+
+  const BinaryRun run = runFolix({"big.txt", "/C"}, "", dir.path(), 100);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kBanner + kAnalysis + sheetReport("4 sheets"));
+  std::filesystem::remove(path);
+}
+
+// ---------------------------------------------------------------------------
+// An output named so that it reaches the input: refused before anything is
+// opened, so the input is never emptied.
+
+TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
+  const std::string text = "precious\r\n";
+  dir.write("notes.txt", text);
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink("notes.txt", dir.file("link.txt"));
+  std::filesystem::create_hard_link(dir.file("notes.txt"), dir.file("hard.txt"));
+  const std::set<std::string> before = listing();
+
+  const struct {
+    std::string input;
+    std::string answer;
+    std::string echo;
+  } cases[] = {
+      {"notes.txt", "Notes.Txt", "Notes.Txt"},
+      {"notes.txt", "notes.txt   ", "notes.txt   "},
+      {"notes.txt", "./NOTES.TXT", "./NOTES.TXT"},
+      {"notes.txt", "sub/../notes.txt", "sub/../notes.txt"},
+      {"notes.txt", "SUB\\..\\Notes.txt", "SUB\\..\\Notes.txt"},
+      {"notes.txt", dir.file("notes.txt"), dir.file("notes.txt")},
+      {"notes.txt", "link.txt", "link.txt"},
+      {"link.txt", "notes.txt", "notes.txt"},
+      {"notes.txt", "hard.txt", "hard.txt"},
+      // A NUL ends the name for the file system, as it did for DOS; it
+      // shows as a blank.
+      {"notes.txt", std::string("notes.txt\0.prn", 14), "notes.txt .prn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " and " + c.echo);
+    const BinaryRun run = runFolix({c.input, "/A", "/X"}, c.answer + "\n", dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + alternatePrompt(c.echo) + kSameName);
+    EXPECT_EQ(dir.read("notes.txt"), text);
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Names that do not name a printable file.
+
+TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
+  dir.write("notes.txt", "text\r\n");
+  std::filesystem::create_directory(dir.file("folder"));
+  makeFifo("pipe");
+  const std::set<std::string> before = listing();
+
+  const std::string doesNotExist = "Does not exist!\n";
+  // A wildcard name passes the existence test when it matches a file, but
+  // no file can be opened by it: the analysis' open fails, before the
+  // output is opened.
+  const std::string badName = "\n" + errorReport("Error number 64 ");
+  const struct {
+    std::vector<std::string> args;
+    std::string answers;
+    std::string tail;
+  } cases[] = {
+      {{"folder", "/C"}, "", doesNotExist},
+      {{"FOLDER\\", "/C"}, "", doesNotExist},
+      // Not opened at all: a FIFO without a writer would hold the job up.
+      {{"pipe", "/C"}, "", doesNotExist},
+      {{"nofolder\\notes.txt", "/C"}, "", doesNotExist},
+      {{"notes.txt\\more", "/C"}, "", doesNotExist},
+      {{"*.DOC", "/C"}, "", doesNotExist},
+      {{"FOLD*", "/C"}, "", doesNotExist},
+      {{"N*.TXT", "/C"}, "", badName},
+      {{"NOTES.T?T", "/A", "/X"}, "out.prn\n", alternatePrompt("out.prn") + "\n" + badName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + c.tail);
+    EXPECT_EQ(dir.read("notes.txt"), "text\r\n");
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+// A name typed at the prompt is cut to its first 127 bytes and the rest of
+// its line is dropped; the command line takes names of any length, and a
+// part longer than the file system allows names nothing.
+TEST_F(Faults, LongNames) {
+  const std::string name200 = std::string(196, 'l') + ".txt";
+  const std::string name300 = std::string(123, 'p') + ".txt" + std::string(173, 'q');
+  const std::string prefix127 = name300.substr(0, 127);
+  dir.write(name200, "x\r\n");
+  dir.write(prefix127, "y\r\n");
+  const std::set<std::string> before = listing();
+
+  const std::string counted = kAnalysis + sheetReport("1 sheet");
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    std::string answers;
+    std::string transcript;
+  } cases[] = {
+      {"200 bytes on the command line", {name200, "/C"}, "", counted},
+      {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n"},
+      {"200 bytes typed", {"/C"}, name200 + "\n",
+       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n"},
+      // The cut name is an existing file, and the answer on the next line
+      // goes to the next prompt.
+      {"300 bytes typed", {"/C", "/A"}, name300 + "\nout.prn\n",
+       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + c.transcript);
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+// Redirected input has no line editing: a Backspace byte in a typed line is
+// part of the name, shown as its code page 437 character.
+TEST_F(Faults, BackspaceInRedirectedInputIsTakenAsTyped) {
+  dir.write("notes.txt", "text\r\n");
+  const std::string typed = "notez\bs.txt";
+  const std::string prompt = "Enter file name to print: notez\xE2\x97\x98s.txt\n\n";
+  {
+    SCOPED_TRACE("only notes.txt exists");
+    const BinaryRun run = runFolix({"/C"}, typed + "\n", dir.path(), 10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + prompt + "Does not exist!\n");
+  }
+  {
+    SCOPED_TRACE("a file of the name with the Backspace exists");
+    dir.write(typed, "a\fb\fc\fd\fe");
+    const BinaryRun run = runFolix({"/C"}, typed + "\n", dir.path(), 10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + prompt + kAnalysis + sheetReport("2 sheets"));
+  }
+  EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", typed}));
+}
+
+// ---------------------------------------------------------------------------
+// Printing itself.
+
+TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
+  const std::string text = std::string("NUL\0inside\r\n", 12) + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
+                           "utf-8 caf\xC3\xA9\r\n" + std::string("\0\0\0\r\n", 5);
+  dir.write("odd.txt", text);
+  const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
+                                     expectedSide(std::nullopt, std::nullopt) + kReset);
+  EXPECT_EQ(dir.read("odd.txt"), text);
+}
+
+TEST_F(Faults, OutputThatCannotBeOpenedIsReportedAfterTheAnalysis) {
+  dir.write("notes.txt", "text\r\n");
+  std::filesystem::create_directory(dir.file("folder"));
+  const std::set<std::string> before = listing();
+
+  const struct {
+    std::string answer;
+    std::string message;
+  } cases[] = {
+      {"folder", "Error number 75 "},
+      {"notes.txt\\out.prn", "Error number 76 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, c.answer + "\n", dir.path(), 10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + alternatePrompt(c.answer) + "\n" + kAnalysis + errorReport(c.message));
+    EXPECT_EQ(dir.read("notes.txt"), "text\r\n");
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+}  // namespace
+}  // namespace folix::testing
