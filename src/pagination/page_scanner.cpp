@@ -24,10 +24,17 @@ bool PageScanner::scan(std::string_view blockText) {
     if (!startPage(start)) return false;
   }
 
-  constexpr char pageAndLineEnds[] = {lineFeedByte, formFeedByte};
-  const std::string_view ends(pageAndLineEnds, sizeof pageAndLineEnds);
-  for (std::size_t index = blockText.find_first_of(ends); index != std::string_view::npos;
-       index = blockText.find_first_of(ends, index + 1)) {
+  // find_first_of tests every byte against the set one at a time; two
+  // vectorised single-byte searches keep the pass near the speed of reading.
+  std::size_t nextLineFeed = blockText.find(lineFeedByte);
+  std::size_t nextFormFeed = blockText.find(formFeedByte);
+  while (nextLineFeed != std::string_view::npos || nextFormFeed != std::string_view::npos) {
+    const std::size_t index = nextLineFeed < nextFormFeed ? nextLineFeed : nextFormFeed;
+    if (index == nextLineFeed) {
+      nextLineFeed = blockText.find(lineFeedByte, index + 1);
+    } else {
+      nextFormFeed = blockText.find(formFeedByte, index + 1);
+    }
     const std::int64_t position = nextPosition_ + static_cast<std::int64_t>(index);
     const char before = index > 0 ? blockText[index - 1] : previousByte_;
     if (blockText[index] == lineFeedByte) {
