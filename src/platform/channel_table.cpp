@@ -85,7 +85,7 @@ bool ChannelTable::isOpen(int channel) const {
 
 bool ChannelTable::fileExists(std::string_view name) {
   errors_.clear();
-  if (trimRight(name).empty() || !devicePath(name).empty()) return false;
+  if (trimRight(name).empty() || holdsNul(name) || !devicePath(name).empty()) return false;
   if (!hasWildcards(name)) return isRegularFile(resolveName(name));
 
   const SplitName split = splitResolvedName(name);
@@ -120,7 +120,7 @@ void ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode
   std::string path = devicePath(name);
   const bool printerPort = !path.empty();
   if (!printerPort) {
-    if (hasWildcards(name)) {
+    if (hasWildcards(name) || holdsNul(name)) {
       errors_.record(error_code::badName);
       return;
     }
@@ -236,6 +236,7 @@ bool ChannelTable::sameExistingFile(std::string_view a, std::string_view b) cons
     std::string device = devicePath(name);
     return device.empty() ? resolveName(name) : device;
   };
+  if (holdsNul(a) || holdsNul(b)) return false;
   const std::string first = pathOf(a);
   const std::string second = pathOf(b);
   if (first.empty() || second.empty()) return false;

@@ -48,7 +48,7 @@ class ChannelTable {
   bool fileExists(std::string_view name);
 
   // Opens name on channel. Failures: 52 for a channel outside 1 to 15, 55
-  // for one already open, 64 for a name with wildcards, and the platform's
+  // for one already open, 64 for a name with wildcards or a NUL byte, and the platform's
   // failure otherwise; the channel then stays closed.
   void openChannel(int channel, std::string_view name, OpenMode mode);
 

@@ -109,6 +109,8 @@ SplitName splitResolvedName(std::string_view name) {
   return {folder.empty() ? std::string(".") : folder, parts.back()};
 }
 
+bool holdsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 bool hasWildcards(std::string_view name) {
   const std::string text = normalized(name);
   const std::size_t slash = text.rfind('/');

@@ -24,6 +24,10 @@ SplitName splitResolvedName(std::string_view name);
 // True when the last part of name holds "*" or "?".
 bool hasWildcards(std::string_view name);
 
+// True when name holds a NUL byte. The system would read the name only up
+// to it, and so reach a file other than the one named.
+bool holdsNul(std::string_view name);
+
 // "*" (any run) and "?" (any one byte) matching, letter case ignored.
 bool wildcardMatch(std::string_view pattern, std::string_view candidate);
 

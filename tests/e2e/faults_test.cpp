@@ -274,9 +274,6 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
       {"notes.txt", "link.txt", "link.txt"},
       {"link.txt", "notes.txt", "notes.txt"},
       {"notes.txt", "hard.txt", "hard.txt"},
-      // A NUL ends the name for the file system, as it did for DOS; it
-      // shows as a blank.
-      {"notes.txt", std::string("notes.txt\0.prn", 14), "notes.txt .prn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + " and " + c.echo);
@@ -385,6 +382,34 @@ TEST_F(Faults, BackspaceInRedirectedInputIsTakenAsTyped) {
     EXPECT_EQ(run.output, kBanner + prompt + kAnalysis + sheetReport("2 sheets"));
   }
   EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", typed}));
+}
+
+// The system reads a name only up to a NUL byte, so a typed name holding
+// one would reach another file: notes.txt for "notes.txt<NUL>.prn", which
+// as the output would be emptied. Such a name names nothing.
+TEST_F(Faults, NamesHoldingANulNameNoFile) {
+  const std::string text = "precious\r\n";
+  dir.write("notes.txt", text);
+  const std::set<std::string> before = listing();
+  const std::string withNul("notes.txt\0.prn", 14);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    std::string answers;
+    std::string transcript;
+  } cases[] = {
+      {"as the input", {"/C"}, withNul + "\n", "Enter file name to print: notes.txt .prn\n\nDoes not exist!\n"},
+      {"as the output", {"notes.txt", "/A", "/X"}, withNul + "\n",
+       alternatePrompt("notes.txt .prn") + "\n" + kAnalysis + errorReport("Error number 64 ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + c.transcript);
+    EXPECT_EQ(dir.read("notes.txt"), text);
+    EXPECT_EQ(listing(), before);
+  }
 }
 
 // ---------------------------------------------------------------------------

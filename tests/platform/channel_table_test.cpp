@@ -51,6 +51,8 @@ TEST_F(ChannelTableTest, FileExistsCountsRegularFilesOnly) {
     EXPECT_EQ(channels.fileExists(c.name), c.exists) << '"' << c.name << '"';
     EXPECT_EQ(channels.errorNumber(), 0) << c.name;
   }
+  // The system would stop reading the name at the NUL and find notes.txt.
+  EXPECT_FALSE(channels.fileExists(std::string("notes.txt\0.prn", 14)));
 }
 
 TEST_F(ChannelTableTest, NamesResolveWithoutRegardToCaseAndWithBackslashes) {
@@ -186,6 +188,14 @@ TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
   const std::string longName(300, 'n');
   channels.openChannel(2, longName, OpenMode::output);
   EXPECT_EQ(channels.errorNumber(), error_code::badName);
+
+  // Cut at its NUL, the name would empty plain.txt.
+  for (const OpenMode mode : {OpenMode::output, OpenMode::binary}) {
+    channels.openChannel(2, std::string("plain.txt\0.prn", 14), mode);
+    EXPECT_EQ(channels.errorNumber(), error_code::badName);
+    EXPECT_FALSE(channels.isOpen(2));
+  }
+  EXPECT_EQ(dir.read("plain.txt"), "x");
 }
 
 // The error number an unprivileged user gets when opening name; run in a
@@ -338,6 +348,8 @@ TEST_F(ChannelTableTest, SameExistingFileSeesThroughSpellingsPathsAndLinks) {
   for (const auto& c : cases) EXPECT_EQ(channels.sameExistingFile(c.a, c.b), c.same) << c.a << " / " << c.b;
   const std::string absolute = dir.file("NOTES.TXT");
   EXPECT_TRUE(channels.sameExistingFile(absolute, "notes.txt"));
+  // A name with a NUL names no file at all; its open is refused.
+  EXPECT_FALSE(channels.sameExistingFile(std::string("notes.txt\0.prn", 14), "notes.txt"));
 }
 
 TEST(ErrnoMapping, CommonFailuresAndNoRawErrnoPassesThrough) {
