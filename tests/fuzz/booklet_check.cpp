@@ -1,0 +1,484 @@
+#include "fuzz/booklet_check.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "booklet/half_page.h"
+#include "booklet/print_run.h"
+#include "booklet/printer_commands.h"
+#include "job/job.h"
+#include "pagination/page_analysis.h"
+#include "support/test_platform.h"
+
+namespace folix::fuzz {
+
+namespace {
+
+// What a page and a printer are, written down here on their own terms so
+// that the program's code is never its own judge.
+constexpr char lineFeed = '\n';
+constexpr char carriageReturn = '\r';
+constexpr char formFeed = '\f';
+constexpr std::int64_t rowsPerPage = 66;
+constexpr std::int64_t rowWidth = 80;
+constexpr int pageLimit = 512;
+constexpr std::string_view limitMessage = "Too many pages- printing only 512";
+constexpr std::string_view fixedDate = "12-23-2026";  // the FixedClock's day
+
+struct Choices {
+  bool wrap = false;
+  bool duplex = false;
+  bool pageNumbers = false;
+  bool date = false;
+  bool fileName = false;
+  int ignoredKeys = 0;
+
+  bool header() const { return pageNumbers || date || fileName; }
+};
+
+Choices choicesFrom(unsigned char bits) {
+  Choices c;
+  c.wrap = (bits & 0x01) != 0;
+  c.duplex = (bits & 0x02) != 0;
+  c.pageNumbers = (bits & 0x04) != 0;
+  c.date = (bits & 0x08) != 0;
+  c.fileName = (bits & 0x10) != 0;
+  c.ignoredKeys = (bits >> 5) & 0x03;
+  return c;
+}
+
+// Shown with a broken rule, so that a crash report says what was run.
+std::string runDescription;
+
+[[noreturn]] void broken(const std::string& rule) {
+  std::fprintf(stderr, "\nfolix fuzz: broken rule: %s\n  run: %s\n", rule.c_str(), runDescription.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void require(bool holds, const std::string& rule) {
+  if (!holds) broken(rule);
+}
+
+std::string describe(const Choices& c, std::size_t textLength) {
+  std::string d = "text of " + std::to_string(textLength) + " bytes, options";
+  if (c.wrap) d += " /W";
+  if (c.duplex) d += " /X";
+  if (c.pageNumbers) d += " /P";
+  if (c.date) d += " /D";
+  if (c.fileName) d += " /F";
+  d += ", " + std::to_string(c.ignoredKeys) + " ignored keys";
+  return d;
+}
+
+// One folder per process, reused by every run: on tmpfs where there is
+// one, since each run writes and reads back two small files.
+class Workspace {
+ public:
+  Workspace() {
+    std::error_code ignored;
+    std::string base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, ignored) || ::access(base.c_str(), W_OK | X_OK) != 0) {
+      base = std::filesystem::temp_directory_path().string();
+    }
+    std::string pattern = base + "/folix-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::fprintf(stderr, "folix fuzz: cannot make a folder in %s\n", base.c_str());
+      std::abort();
+    }
+    folder_ = pattern;
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  std::string input() const { return folder_ + "/input.txt"; }
+  std::string printer() const { return folder_ + "/printer.out"; }
+
+ private:
+  std::string folder_;
+};
+
+Workspace& workspace() {
+  static Workspace instance;
+  return instance;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  require(static_cast<bool>(out), "the input file could be written (" + path + ")");
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+// --- Pages ------------------------------------------------------------------
+
+std::int64_t rowsOfLine(std::int64_t length, bool wrap) {
+  if (!wrap || length <= rowWidth) return 1;
+  return (length + rowWidth - 1) / rowWidth;
+}
+
+enum class PageEnd { nothing, atLineFeed, atFormFeed, insideLine };
+
+// How one page's bytes fill the rows of a half.
+struct PageShape {
+  std::int64_t rows = 0;
+  PageEnd end = PageEnd::nothing;
+  // The page had filled all its rows before its last byte.
+  bool fullBeforeEnd = false;
+  // A form feed that is not the page's last byte.
+  bool innerFormFeed = false;
+  // Bytes after the last line feed, when the page ends inside a line.
+  std::int64_t unendedLine = 0;
+};
+
+PageShape shapeOf(std::string_view page, bool wrap) {
+  PageShape shape;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == formFeed) {
+      // The bytes before a form feed on its line take no row.
+      if (i + 1 != page.size()) shape.innerFormFeed = true;
+      lineStart = i + 1;
+    } else if (page[i] == lineFeed) {
+      shape.rows += rowsOfLine(static_cast<std::int64_t>(i - lineStart), wrap);
+      if (shape.rows >= rowsPerPage && i + 1 != page.size()) shape.fullBeforeEnd = true;
+      lineStart = i + 1;
+    }
+  }
+  if (page.empty()) return shape;
+  const char last = page.back();
+  if (last == formFeed) {
+    shape.end = PageEnd::atFormFeed;
+  } else if (last == lineFeed) {
+    shape.end = PageEnd::atLineFeed;
+  } else {
+    shape.end = PageEnd::insideLine;
+    shape.unendedLine = static_cast<std::int64_t>(page.size() - lineStart);
+    // Unwrapped, a line without its line feed counts no row; wrapped, its
+    // rows must fit on the page all the same.
+    if (wrap) shape.rows += rowsOfLine(shape.unendedLine, wrap);
+  }
+  return shape;
+}
+
+// True when a page ending as shape does, at the 1-based position pageEnd
+// (one past its last byte), makes a next page begin there.
+bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t pageEnd, bool wrap) {
+  const bool atTextEnd = pageEnd == static_cast<std::int64_t>(text.size()) + 1;
+  switch (shape.end) {
+    case PageEnd::nothing:
+      return false;
+    case PageEnd::atFormFeed: {
+      // n form feeds make n pages: the last of them, right after another,
+      // starts none.
+      const std::int64_t at = pageEnd - 1;
+      const bool afterFormFeed = at >= 2 && text[static_cast<std::size_t>(at - 2)] == formFeed;
+      return !(atTextEnd && afterFormFeed);
+    }
+    case PageEnd::atLineFeed:
+      return shape.rows == rowsPerPage;
+    case PageEnd::insideLine:
+      // Only a wrapped line is cut, at a row boundary where the page fills.
+      return wrap && !atTextEnd && shape.rows == rowsPerPage && shape.unendedLine % rowWidth == 0;
+  }
+  return false;
+}
+
+std::string_view pageBytes(const PageTable& table, std::string_view text, int p) {
+  const auto start = static_cast<std::size_t>(table[static_cast<std::size_t>(p)] - 1);
+  const auto end = static_cast<std::size_t>(table[static_cast<std::size_t>(p) + 1] - 1);
+  return text.substr(start, end - start);
+}
+
+void checkPageTable(const Job& job, std::string_view text, bool wrap, bool limitShown) {
+  const PageTable& table = job.pageTable;
+  const int n = job.pageCount;
+  const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
+  const auto entry = [&](int k) { return table[static_cast<std::size_t>(k)]; };
+  const auto at = [](int k) { return " (entry " + std::to_string(k) + ")"; };
+
+  require(n >= 1 && n <= pageLimit, "the analysis finds 1 to 512 pages, not " + std::to_string(n));
+  require(entry(0) == 0, "entry 0 is never written");
+  require(entry(1) == 1, "entry 1 is 1, not " + std::to_string(entry(1)));
+  for (int k = 1; k < n; ++k) require(entry(k) < entry(k + 1), "entries 1 to pageCount strictly increase" + at(k));
+  require(entry(n) <= entry(n + 1), "the last page does not end before it starts");
+  require(entry(n + 1) <= textEnd, "the end entry is at most the text's length + 1, not " +
+                                       std::to_string(entry(n + 1)) + " for " + std::to_string(text.size()) +
+                                       " bytes");
+  for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
+  require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
+  require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
+
+  for (int p = 1; p <= n; ++p) {
+    const std::string which = " (page " + std::to_string(p) + " of " + std::to_string(n) + ")";
+    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap);
+    require(!shape.innerFormFeed, "a form feed ends its page" + which);
+    require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
+    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row" + which);
+    const bool next = startsNextPage(shape, text, entry(p + 1), wrap);
+    if (p < n) {
+      require(next, "a page ends only where the next one must begin" + which);
+    } else {
+      // The only reason to stop at a page that makes another begin is the
+      // limit, and then the message says so.
+      require(next == limitShown, std::string(limitShown ? "the page limit is met only when a 513th page begins"
+                                                         : "the last page makes no further page begin") +
+                                      which);
+    }
+  }
+}
+
+// --- Printer stream ---------------------------------------------------------
+
+std::string command(std::string_view afterEscape) { return "\x1B" + std::string(afterEscape); }
+
+std::string expectedSetUp(const Choices& c, bool lineFeedsAlone) {
+  std::string s = command("E") + command("&l1o5.45C") + command("(s0p16.66H") + command("&l0L");
+  if (c.duplex) s += command("&l2S");
+  if (c.wrap) s += command("&s0C");
+  s += command("&l2E");
+  s += command("&f1Y") + command("&f0X") + command("9") + command("&a0l80M") + command("&f1y1X") + command("&f1y9X");
+  s += command("&f2Y") + command("&f0X") + command("9") + command("&a95l175M") + command("&f2y1X") +
+       command("&f2y9X");
+  const std::size_t expectedLength = 103 + (c.duplex ? 5u : 0u) + (c.wrap ? 5u : 0u);
+  if (s.size() != expectedLength) broken("the fuzz check's own set-up has " + std::to_string(s.size()) + " bytes");
+  if (lineFeedsAlone) s += command("&k2G");
+  return s;
+}
+
+void overlay(std::string& line, std::int64_t start, std::string_view piece) {
+  const auto length = static_cast<std::int64_t>(line.size());
+  if (start < 1 || start > length) return;
+  const std::int64_t count = std::min(static_cast<std::int64_t>(piece.size()), length - start + 1);
+  line.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), piece.substr(0, static_cast<std::size_t>(count)));
+}
+
+std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
+  std::string line(static_cast<std::size_t>(rowWidth), ' ');
+  const bool odd = page % 2 != 0;
+  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, upper(inputName));
+  if (c.pageNumbers) {
+    const std::string label = "Page " + std::to_string(page);
+    overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+  }
+  if (c.date) overlay(line, odd ? 1 : rowWidth - static_cast<std::int64_t>(fixedDate.size()), fixedDate);
+  return line + "\r\n\r\n";
+}
+
+// (right page, left page) of every side in the order they must go out.
+std::vector<std::pair<int, int>> bookletSides(int pages, bool duplex) {
+  std::vector<std::pair<int, int>> sides;
+  if (duplex) {
+    for (int j = 1; j <= pages / 2; ++j) {
+      if (j % 2 != 0) {
+        sides.emplace_back(j, pages + 1 - j);
+      } else {
+        sides.emplace_back(pages + 1 - j, j);
+      }
+    }
+  } else {
+    for (int i = 1; i <= pages / 4; ++i) sides.emplace_back(2 * i - 1, pages - 2 * i + 2);
+    for (int i = 1; i <= pages / 4; ++i) sides.emplace_back(pages / 2 + 2 * i - 1, pages / 2 - 2 * i + 2);
+  }
+  std::vector<int> seen(static_cast<std::size_t>(pages) + 1, 0);
+  for (const auto& [right, left] : sides) {
+    if (right + left != pages + 1 || right % 2 == 0) broken("the fuzz check's own page order is wrong");
+    ++seen[static_cast<std::size_t>(right)];
+    ++seen[static_cast<std::size_t>(left)];
+  }
+  for (int p = 1; p <= pages; ++p) {
+    if (seen[static_cast<std::size_t>(p)] != 1) broken("the fuzz check's own page order misses a page");
+  }
+  return sides;
+}
+
+class StreamReader {
+ public:
+  explicit StreamReader(std::string_view stream) : stream_(stream) {}
+
+  void expect(std::string_view bytes, const std::string& what) {
+    const std::string_view found = stream_.substr(offset_, bytes.size());
+    if (found != bytes) {
+      broken("printer stream: expected " + what + " (" + std::to_string(bytes.size()) + " bytes) at offset " +
+             std::to_string(offset_) + " of " + std::to_string(stream_.size()) + ", found " + shown(found));
+    }
+    offset_ += bytes.size();
+  }
+  bool atEnd() const { return offset_ == stream_.size(); }
+  std::size_t offset() const { return offset_; }
+
+ private:
+  static std::string shown(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size() && i < 40; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b >= 32 && b < 127) {
+        text.push_back(static_cast<char>(b));
+      } else {
+        static const char digits[] = "0123456789ABCDEF";
+        text += {'<', digits[b / 16], digits[b % 16], '>'};
+      }
+    }
+    if (bytes.size() > 40) text += "...";
+    return "\"" + text + "\"";
+  }
+
+  std::string_view stream_;
+  std::size_t offset_ = 0;
+};
+
+// The text a page puts on paper: its bytes up to its first form feed.
+std::string_view printedText(std::string_view page) { return page.substr(0, page.find(formFeed)); }
+
+bool hasLineFeedAlone(const PageTable& table, int pages, std::string_view text) {
+  for (int p = 1; p <= pages; ++p) {
+    const auto start = static_cast<std::size_t>(table[static_cast<std::size_t>(p)] - 1);
+    const std::string_view printed = printedText(pageBytes(table, text, p));
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+      const std::size_t at = start + i;
+      if (printed[i] == lineFeed && (at == 0 || text[at - 1] != carriageReturn)) return true;
+    }
+  }
+  return false;
+}
+
+void checkStream(std::string_view stream, const Job& job, int analysedPages, std::string_view text,
+                 const Choices& c) {
+  StreamReader reader(stream);
+  reader.expect(expectedSetUp(c, hasLineFeedAlone(job.pageTable, analysedPages, text)), "the set-up");
+
+  std::vector<std::string> printedByPage(static_cast<std::size_t>(analysedPages) + 1);
+  std::vector<int> timesPrinted(static_cast<std::size_t>(analysedPages) + 1, 0);
+  const auto half = [&](int page, bool right) {
+    if (page > analysedPages) return;  // a blank half sends nothing
+    const std::string which = " of page " + std::to_string(page) + (right ? " (right half)" : " (left half)");
+    reader.expect(command(right ? "&f2y2X" : "&f1y2X"), "the half selection" + which);
+    reader.expect(command(right ? "&a0r95C" : "&a0r0C"), "the cursor move" + which);
+    if (c.header()) reader.expect(expectedHeader(c, job.inputName, page), "the header line" + which);
+    const std::string_view body = printedText(pageBytes(job.pageTable, text, page));
+    reader.expect(body, "the text" + which);
+    printedByPage[static_cast<std::size_t>(page)] = std::string(body);
+    ++timesPrinted[static_cast<std::size_t>(page)];
+  };
+  int side = 0;
+  for (const auto& [right, left] : bookletSides(job.pageCount, c.duplex)) {
+    ++side;
+    half(right, true);
+    half(left, false);
+    reader.expect("\f", "the form feed that ends side " + std::to_string(side));
+  }
+  reader.expect(command("E"), "the reset");
+  require(reader.atEnd(), "nothing follows the reset (stream of " + std::to_string(stream.size()) +
+                              " bytes, reset ends at " + std::to_string(reader.offset()) + ")");
+
+  // Put back in page order, the printed texts are the text up to the end of
+  // the last page without its form feeds: nothing lost, nothing twice.
+  std::string joined;
+  for (int p = 1; p <= analysedPages; ++p) {
+    require(timesPrinted[static_cast<std::size_t>(p)] == 1, "page " + std::to_string(p) + " is printed once");
+    joined += printedByPage[static_cast<std::size_t>(p)];
+  }
+  const auto end = static_cast<std::size_t>(job.pageTable[static_cast<std::size_t>(analysedPages) + 1] - 1);
+  std::string expected;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] != formFeed) expected.push_back(text[i]);
+  }
+  require(joined == expected, "the pages print the text up to the end of the last page, every byte once but form "
+                              "feeds (printed " + std::to_string(joined.size()) + " of " +
+                              std::to_string(expected.size()) + " bytes)");
+}
+
+std::size_t occurrences(std::string_view haystack, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void checkBooklet(std::string_view input) {
+  const Choices c = input.empty() ? Choices{} : choicesFrom(static_cast<unsigned char>(input.front()));
+  const std::string_view text = input.empty() ? input : input.substr(1);
+  runDescription = describe(c, text.size());
+
+  Workspace& place = workspace();
+  writeFile(place.input(), text);
+
+  testing::TestPlatform test;
+  // Keys that the prompt must ignore (a letter, a poll that found nothing,
+  // an arrow key), then Enter; running out would answer Escape.
+  const int ignorable[] = {'x', 0, -72};
+  for (int k = 0; k < c.ignoredKeys; ++k) test.keyboard.keys.push_back(ignorable[k]);
+  test.keyboard.keys.push_back(13);
+
+  Job job;
+  job.inputName = place.input();
+  job.options.wrapLines = c.wrap;
+  job.options.duplex = c.duplex;
+  job.options.showPageNumbers = c.pageNumbers;
+  job.options.showDate = c.date;
+  job.options.showFileName = c.fileName;
+  job.options.headerEnabled = c.header();
+
+  const std::int16_t analysis = analyzePages(job, test.platform);
+  require(analysis == 0, "the analysis of a readable file succeeds, not error " + std::to_string(analysis));
+  require(!test.channels.isOpen(inputChannel), "the analysis leaves channel 1 closed");
+  const std::size_t messages = occurrences(test.display.transcript, limitMessage);
+  require(messages <= 1, "the page-limit message is shown at most once");
+  checkPageTable(job, text, c.wrap, messages == 1);
+
+  const int analysedPages = job.pageCount;
+  if (job.pageCount % 4 != 0) job.pageCount = job.pageCount - job.pageCount % 4 + 4;
+
+  test.channels.openChannel(printerChannel, place.printer(), OpenMode::output);
+  require(test.channels.errorNumber() == 0, "the printer file opens");
+  require(initializePrinter(job, test.channels), "the set-up is written");
+  test.channels.openChannel(inputChannel, place.input(), OpenMode::binary);
+  require(test.channels.errorNumber() == 0, "the input opens for printing");
+  const int keyReadsBefore = test.keyboard.keyReads;
+  const PrintOutcome outcome = printBooklet(job, test.platform);
+  require(outcome == PrintOutcome::completed, "the print run completes when Enter answers the prompt");
+  if (c.duplex) {
+    require(test.keyboard.keyReads == keyReadsBefore, "a duplex run reads no key");
+  } else {
+    require(test.keyboard.keys.empty(), "the reinsert prompt waits through the ignored keys for Enter");
+  }
+  require(resetPrinter(test.channels), "the reset is written");
+  test.channels.closeAll();
+  require(test.channels.errorNumber() == 0, "the channels close");
+
+  checkStream(readFile(place.printer()), job, analysedPages, text, c);
+}
+
+}  // namespace folix::fuzz
