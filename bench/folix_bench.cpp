@@ -1,0 +1,411 @@
+// Speed and memory of the folix binary, each set beside a plain baseline:
+//   a. analysing a large text (/C) against a sequential read of it;
+//   b. a whole 512-page job into a file against copying the text with cat;
+//   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
+//   d. processor time while the program waits 2 s at the reinsert prompt,
+//      with the keyboard a terminal and with stdin a pipe held open.
+//
+// Usage: folix_bench [--quick] [folder]
+// The files are made in a fresh folder inside folder (default $TMPDIR or
+// /tmp) and removed at the end. --quick makes every file 10 times smaller.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::int64_t megabyte = 1000 * 1000;
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "folix_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// --- Files ----------------------------------------------------------------
+
+// Writes size bytes made of line repeated (cut where size ends).
+void writeRepeated(const std::string& path, const std::string& line, std::int64_t size) {
+  std::string chunk;
+  while (chunk.size() < (1u << 20)) chunk += line;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::int64_t left = size; left > 0;) {
+    const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()));
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  out.close();
+  if (!out) fail("cannot write " + path);
+}
+
+std::int64_t fileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+// Reads the whole file in 64 KiB blocks, as cat would; seconds taken.
+double sequentialRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open " + path);
+  std::vector<char> buffer(64 * 1024);
+  const auto start = Clock::now();
+  std::int64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += n;
+  }
+  const double taken = secondsSince(start);
+  ::close(fd);
+  if (total != fileSize(path)) fail("short read of " + path);
+  return taken;
+}
+
+// --- Child processes ------------------------------------------------------
+
+struct ChildResult {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;   // user + system
+  long maxResidentKb = 0;  // ru_maxrss
+  int status = -1;
+  std::string output;  // what it wrote to a pseudo-terminal or a pipe
+};
+
+// Waits for pid at most limitSeconds, then kills it, so a hang ends the
+// benchmark with a message instead of never. drain, when set, is read while
+// waiting, so that the child never blocks on a full terminal.
+ChildResult awaitChild(pid_t pid, Clock::time_point started, double limitSeconds, int drain = -1,
+                       std::string* sink = nullptr) {
+  ChildResult result;
+  rusage usage{};
+  const auto deadline = started + std::chrono::duration<double>(limitSeconds);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) {
+      result.status = status;
+      break;
+    }
+    if (Clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::wait4(pid, &status, 0, &usage);
+      fail("the child took more than " + std::to_string(static_cast<int>(limitSeconds)) + " s and was killed");
+    }
+    if (drain >= 0) {
+      pollfd watch{drain, POLLIN, 0};
+      if (::poll(&watch, 1, 5) > 0) {
+        char chunk[4096];
+        const ssize_t n = ::read(drain, chunk, sizeof chunk);
+        if (n > 0 && sink != nullptr) sink->append(chunk, static_cast<std::size_t>(n));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  result.wallSeconds = secondsSince(started);
+  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  result.maxResidentKb = usage.ru_maxrss;
+  return result;
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs program with args in folder, stdin from the text input (then closed)
+// and stdout into the file outputPath (or /dev/null).
+ChildResult run(std::vector<std::string> args, const std::string& folder, const std::string& input,
+                const std::string& outputPath = "/dev/null", double limitSeconds = 600) {
+  int feed[2];
+  if (::pipe2(feed, O_CLOEXEC) != 0) fail("pipe failed");
+  const auto started = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("fork failed");
+  if (pid == 0) {
+    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::dup2(feed[0], STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    auto argv = argvOf(args);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(feed[0]);
+  // The answers are a few bytes, far below what a pipe holds.
+  if (!input.empty() && ::write(feed[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    fail("cannot feed the child");
+  }
+  ::close(feed[1]);
+  ChildResult result = awaitChild(pid, started, limitSeconds);
+  if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+    fail(args[0] + " did not end with exit code 0");
+  }
+  return result;
+}
+
+// The fastest of count runs: the others met a busier machine.
+ChildResult fastestOf(int count, const std::vector<std::string>& args, const std::string& folder,
+                      const std::string& input, const std::string& outputPath = "/dev/null") {
+  std::optional<ChildResult> best;
+  for (int i = 0; i < count; ++i) {
+    ChildResult r = run(args, folder, input, outputPath);
+    if (!best || r.wallSeconds < best->wallSeconds) best = r;
+  }
+  return *best;
+}
+
+// Processor time used so far by a running process, from /proc (clock ticks).
+double cpuSecondsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0;
+  unsigned long long stime = 0;
+  // Fields 3 to 13 come before utime (14) and stime (15).
+  for (int i = 3; i <= 13; ++i) fields >> field;
+  fields >> utime >> stime;
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+struct PromptWait {
+  double waitCpuSeconds = 0;   // used between the prompt and the Escape
+  double totalCpuSeconds = 0;  // the whole run
+  double waitedSeconds = 0;
+};
+
+// Runs a simplex job on a pseudo-terminal (the screen always; the keyboard
+// too unless keysFromPipe, when stdin is a pipe kept open), waits until the
+// reinsert prompt shows, leaves it waiting for holdSeconds and answers Escape.
+PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, bool keysFromPipe,
+                        double holdSeconds) {
+  int keys[2] = {-1, -1};
+  if (keysFromPipe && ::pipe2(keys, O_CLOEXEC) != 0) fail("pipe failed");
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int terminal = -1;
+  const auto started = Clock::now();
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) fail("forkpty failed");
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    if (keysFromPipe) ::dup2(keys[0], STDIN_FILENO);
+    std::vector<std::string> args = {folix, "prompt.txt", "/A"};
+    auto argv = argvOf(args);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (keysFromPipe) ::close(keys[0]);
+  const int keyboard = keysFromPipe ? keys[1] : terminal;
+
+  std::string screen;
+  const auto readUntil = [&](const std::string& text, double limitSeconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (screen.find(text) == std::string::npos) {
+      if (Clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        fail("\"" + text + "\" did not appear on the terminal within " +
+             std::to_string(static_cast<int>(limitSeconds)) + " s");
+      }
+      pollfd watch{terminal, POLLIN, 0};
+      if (::poll(&watch, 1, 20) > 0) {
+        char chunk[4096];
+        const ssize_t n = ::read(terminal, chunk, sizeof chunk);
+        if (n > 0) screen.append(chunk, static_cast<std::size_t>(n));
+      }
+    }
+  };
+  const auto type = [&](const std::string& bytes) {
+    if (::write(keyboard, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail("cannot type");
+  };
+
+  readUntil("Enter alternate output file", 30);
+  type(keysFromPipe ? "prompt.prn\n" : "prompt.prn\r");
+  readUntil("Reinsert paper & press Enter", 30);
+  const double before = cpuSecondsOf(pid);
+  const auto waitStart = Clock::now();
+  // Keep reading what the program shows, as a terminal would.
+  while (secondsSince(waitStart) < holdSeconds) {
+    pollfd watch{terminal, POLLIN, 0};
+    if (::poll(&watch, 1, 20) > 0) {
+      char chunk[4096];
+      const ssize_t n = ::read(terminal, chunk, sizeof chunk);
+      if (n > 0) screen.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  PromptWait result;
+  result.waitCpuSeconds = cpuSecondsOf(pid) - before;
+  result.waitedSeconds = secondsSince(waitStart);
+  type("\x1b");
+  ChildResult end = awaitChild(pid, started, 60, terminal, &screen);
+  if (keysFromPipe) ::close(keys[1]);
+  ::close(terminal);
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) fail("the prompt job did not end with exit code 0");
+  result.totalCpuSeconds = end.cpuSeconds;
+  return result;
+}
+
+std::string cpuModel() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("model name", 0) == 0) {
+      const std::size_t colon = line.find(':');
+      return colon == std::string::npos ? line : line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+std::string megabytes(std::int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / static_cast<double>(megabyte));
+  return text;
+}
+
+void removeFile(const std::string& path) { std::filesystem::remove(path); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  std::string base;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quick") {
+      quick = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "usage: %s [--quick] [folder]\n", argv[0]);
+      return 2;
+    } else {
+      base = arg;
+    }
+  }
+  if (base.empty()) base = std::filesystem::temp_directory_path().string();
+  std::string pattern = base + "/folix-bench-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
+  const std::string folder = pattern;
+  const std::string folix = FOLIX_BINARY;
+  const auto file = [&](const std::string& name) { return folder + "/" + name; };
+  const std::int64_t scale = quick ? 10 : 1;
+
+  std::printf("folix_bench  %s\n", folix.c_str());
+  std::printf("machine      %s, %ld processors (nproc %u)\n", cpuModel().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN),
+              std::thread::hardware_concurrency());
+  std::printf("folder       %s\n\n", folder.c_str());
+
+  // a. Lines of 4,998 characters keep 150 MB under the 512-page limit
+  //    (455 pages), so the analysis reads all of it.
+  {
+    const std::string name = "analysis.txt";
+    const std::int64_t size = 150 * megabyte / scale;
+    writeRepeated(file(name), std::string(4998, 'a') + "\r\n", size);
+    sequentialRead(file(name));  // into the page cache, for both sides alike
+    double read = 1e9;
+    for (int i = 0; i < 3; ++i) read = std::min(read, sequentialRead(file(name)));
+    const ChildResult analysis = fastestOf(3, {folix, name, "/C"}, folder, "");
+    std::printf("a. analysis of %s of CR LF lines of 4,998 characters (folix %s /C), fastest of 3\n",
+                megabytes(size).c_str(), name.c_str());
+    std::printf("   sequential read (64 KiB blocks)  %8.3f s  %8.0f MB/s\n", read,
+                static_cast<double>(size) / read / 1e6);
+    std::printf("   folix /C                         %8.3f s  %8.0f MB/s   ratio %.2f\n\n", analysis.wallSeconds,
+                static_cast<double>(size) / analysis.wallSeconds / 1e6, analysis.wallSeconds / read);
+    removeFile(file(name));
+  }
+
+  // b. 512 pages of 66 lines of 78 characters: the most a booklet prints.
+  {
+    const std::string name = "job512.txt";
+    const std::int64_t size = 512 * 66 * 80;
+    writeRepeated(file(name), std::string(78, 'b') + "\r\n", size);
+    const ChildResult job = fastestOf(5, {folix, name, "/A", "/X", "/P"}, folder, "job512.prn\n");
+    const std::int64_t printed = fileSize(file("job512.prn"));
+    if (printed < size) fail("the 512-page job printed only " + std::to_string(printed) + " bytes");
+    const ChildResult copy = fastestOf(5, {"/bin/cat", name}, folder, "", file("copy.txt"));
+    std::printf("b. whole 512-page job, %s of text into a file (folix %s /A /X /P), fastest of 5\n",
+                megabytes(size).c_str(), name.c_str());
+    std::printf("   cat %s > file                %8.4f s\n", name.c_str(), copy.wallSeconds);
+    std::printf("   folix job (%s printed)       %8.4f s               ratio %.2f\n\n", megabytes(printed).c_str(),
+                job.wallSeconds, job.wallSeconds / copy.wallSeconds);
+    removeFile(file(name));
+    removeFile(file("job512.prn"));
+    removeFile(file("copy.txt"));
+  }
+
+  // c. A text without a line feed is one page, however long.
+  {
+    std::printf("c. peak resident memory of a job whose one page is large (folix page.txt /A /X)\n");
+    long smallKb = 0;
+    for (const std::int64_t size : {20 * megabyte / scale, 200 * megabyte / scale}) {
+      writeRepeated(file("page.txt"), std::string(1000, 'c'), size);
+      const ChildResult job = run({folix, "page.txt", "/A", "/X"}, folder, "page.prn\n");
+      const std::int64_t printed = fileSize(file("page.prn"));
+      if (printed < size) fail("the one-page job printed only " + std::to_string(printed) + " bytes");
+      std::printf("   one page of %9s   max RSS %6ld KiB   %7.3f s\n", megabytes(size).c_str(), job.maxResidentKb,
+                  job.wallSeconds);
+      if (smallKb == 0) {
+        smallKb = job.maxResidentKb;
+      } else {
+        std::printf("   ratio of the peaks %.2f for 10 times the page\n\n",
+                    static_cast<double>(job.maxResidentKb) / static_cast<double>(smallKb));
+      }
+      removeFile(file("page.txt"));
+      removeFile(file("page.prn"));
+    }
+  }
+
+  // d. The wait at the reinsert prompt must not keep a processor busy.
+  {
+    writeRepeated(file("prompt.txt"), "a line of the prompt test\r\n", 27 * 10);
+    std::printf("d. processor time at the reinsert prompt (folix prompt.txt /A, waiting 2 s, then Escape);\n"
+                "   the wait is measured from /proc in steps of %.3f s\n",
+                1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+    for (const bool fromPipe : {false, true}) {
+      const PromptWait wait = waitAtPrompt(folix, folder, fromPipe, 2.0);
+      std::printf("   keys from %-22s waited %.2f s: %.3f s CPU while waiting (%.1f %%), %.3f s for the run\n",
+                  fromPipe ? "a pipe held open" : "the terminal (pty)", wait.waitedSeconds, wait.waitCpuSeconds,
+                  100.0 * wait.waitCpuSeconds / wait.waitedSeconds, wait.totalCpuSeconds);
+    }
+    removeFile(file("prompt.txt"));
+    removeFile(file("prompt.prn"));
+  }
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
