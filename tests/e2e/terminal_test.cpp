@@ -1,0 +1,326 @@
+// The binary in a real 80 x 25 terminal (tmux): what the screen shows at each
+// step of a job, in which colours, how the keys act, and that the terminal
+// is left as it was found however the program ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "expected_stream.h"
+#include "tmux_session.h"
+
+namespace folix::testing {
+namespace {
+
+std::string repeated(int n, const std::string& glyph) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
+const std::string kRule = repeated(79, "─");
+const std::string kTitle = "Folix - Orvane Booklet Printing Utility";
+const std::string kNamePrompt = "Enter file name to print:";  // the screen shows no trailing blank
+const std::string kAlternatePrompt = "Enter alternate output file:";
+const std::string kScale = "              0%   25%   50%   75%   100%";
+const std::string kBox = "              ┌─────┬─────┬─────┬─────┐";
+const std::string kGauge = repeated(25, "▓");
+const std::string kAnalysisRow = "Analyzing     " + kGauge;
+const std::string kReinsert = "Reinsert paper & press Enter";
+const std::string kPromptRow = "Printing      " + kGauge + "     " + kReinsert;
+std::string printingRow(int page) {
+  return "Printing      " + kGauge + std::string(25, ' ') + "Page: " + std::to_string(page);
+}
+
+// Colours as the terminal numbers them: the attributes 10, 14 and 15 are the
+// bright green, yellow and white; attribute 7 is the terminal's own default.
+constexpr int kDefault = -1;
+constexpr int kBlack = 0;
+constexpr int kBrightGreen = 10;
+constexpr int kBrightYellow = 11;
+constexpr int kBrightWhite = 15;
+
+// Five pages, the first four ended by form feeds: a booklet of eight pages.
+const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
+
+std::string fivePageText() {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += kPages[i] + (i < 4 ? "\f" : "");
+  return text;
+}
+
+std::string sidesOf(const std::vector<std::pair<int, int>>& sides) {
+  auto page = [](int p) { return p > 5 ? std::nullopt : std::optional<std::string>(kPages[p - 1]); };
+  std::string s;
+  for (const auto& [left, right] : sides) s += expectedSide(page(left), page(right));
+  return s;
+}
+
+const std::string kReset = {'\x1B', 'E'};  // the printer reset
+
+std::string duplexBooklet() { return expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + kReset; }
+
+std::string firstPass() {
+  const auto sides = expectedSides(8, false);
+  return expectedSetUp(false, false, false) + sidesOf({sides[0], sides[1]});
+}
+
+std::string twoPassBooklet() { return expectedSetUp(false, false, false) + sidesOf(expectedSides(8, false)) + kReset; }
+
+TmuxSession::Screen bottomRows(const TmuxSession::Screen& screen, std::size_t n) {
+  return TmuxSession::Screen(screen.end() - static_cast<std::ptrdiff_t>(n), screen.end());
+}
+
+std::vector<std::string> characters(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    out.push_back(utf8.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// Empty when the cells from column on hold text in these colours, else
+// the first cell that differs.
+std::string cellsDiffer(const ScreenRow& row, int column, const std::string& text, int foreground, int background) {
+  const std::vector<std::string> wanted = characters(text);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const std::size_t at = static_cast<std::size_t>(column - 1) + i;
+    if (at >= row.size()) return "the row ends before column " + std::to_string(at + 1);
+    const ScreenCell& cell = row[at];
+    if (cell.text != wanted[i] || cell.foreground != foreground || cell.background != background) {
+      return "column " + std::to_string(at + 1) + " holds '" + cell.text + "' in " + std::to_string(cell.foreground) +
+             " on " + std::to_string(cell.background) + ", not '" + wanted[i] + "' in " + std::to_string(foreground) +
+             " on " + std::to_string(background);
+    }
+  }
+  return "";
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string reason = TmuxSession::unavailableReason();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    dir.write("notes.txt", fivePageText());
+  }
+
+  std::unique_ptr<TmuxSession> start(const std::vector<std::string>& args) {
+    std::string command = shellQuoted(FOLIX_BINARY);
+    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    return std::make_unique<TmuxSession>(dir.path(), command);
+  }
+
+  static bool waitForRow(const TmuxSession& s, int row, const std::string& text) {
+    return s.waitFor(
+        [&](const TmuxSession::Screen& screen) { return screen[static_cast<std::size_t>(row - 1)] == text; });
+  }
+
+  // Answers the alternate-output prompt of a job started with /A.
+  static void answerOutput(const TmuxSession& s, const std::string& name) {
+    ASSERT_TRUE(s.waitForText(kAlternatePrompt)) << screenText(s.capture());
+    s.type(name);
+    s.press("Enter");
+  }
+
+  TempDir dir;
+};
+
+TEST(ColouredCapture, CellsCarryTheColoursInForceAcrossRows) {
+  const std::vector<ScreenRow> rows =
+      parseColouredCapture("a\x1b[92m\x1b[40m\xE2\x96\x93\n\x1b[1;38;5;200mb\x1b[0m\x1b[97mc\x1b[39m\x1b[49md", 4);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto shown = [](const ScreenCell& c) {
+    return c.text + ":" + std::to_string(c.foreground) + "/" + std::to_string(c.background) + (c.bold ? "b" : "");
+  };
+  std::vector<std::string> cells;
+  for (const ScreenRow& row : rows) {
+    for (const ScreenCell& cell : row) cells.push_back(shown(cell));
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"a:-1/-1", "\xE2\x96\x93:10/0", " :-1/-1", " :-1/-1", "b:200/0b",
+                                             "c:15/-1", "d:-1/-1", " :-1/-1"}));
+}
+
+TEST_F(Terminal, BannerThenNamePromptTakesTheNameAsCorrected) {
+  const auto s = start({"/A", "/X"});
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt)) << screenText(s->capture());
+  TmuxSession::Screen expected(20, "");
+  expected.insert(expected.end(), {"", kRule, kTitle, kRule, kNamePrompt});
+  EXPECT_EQ(s->capture(), expected);
+
+  s->type("notes.txq");
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " notes.txq")) << screenText(s->capture());
+  s->press("BSpace");
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " notes.tx")) << screenText(s->capture());
+  s->type("t");
+  s->press("Enter");
+  answerOutput(*s, "out.prn");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(s->capture()[13], kNamePrompt + " notes.txt") << screenText(s->capture());
+  EXPECT_EQ(dir.read("out.prn"), duplexBooklet());
+}
+
+TEST_F(Terminal, AnalysisDrawsScaleBoxAndAFullYellowGauge) {
+  const auto s = start({"notes.txt", "/C"});
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 10), (TmuxSession::Screen{kRule, kTitle, kRule, "", kScale, kBox, kAnalysisRow, "",
+                                                               "You will need 2 sheets of paper.", ""}));
+  const ScreenRow status = s->captureCells()[21];
+  EXPECT_EQ(cellsDiffer(status, 1, "Analyzing", kDefault, kDefault), "");
+  EXPECT_EQ(cellsDiffer(status, 15, kGauge, kBrightYellow, kBlack), "");
+  EXPECT_EQ(cellsDiffer(status, 40, std::string(41, ' '), kDefault, kDefault), "");
+  EXPECT_EQ(cellsDiffer(s->captureCells()[20], 15, "┌─────┬─────┬─────┬─────┐", kDefault, kDefault), "");
+}
+
+TEST_F(Terminal, CompletedDuplexJobShowsTheFullGreenGaugeAndTheLastPage) {
+  const auto s = start({"notes.txt", "/A", "/X"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 6),
+            (TmuxSession::Screen{kScale, kBox, kAnalysisRow, printingRow(4), "Printing completed", ""}));
+  const ScreenRow status = s->captureCells()[22];
+  EXPECT_EQ(cellsDiffer(status, 1, "Printing      ", kDefault, kDefault), "");
+  EXPECT_EQ(cellsDiffer(status, 15, kGauge, kBrightGreen, kBlack), "");
+  EXPECT_EQ(cellsDiffer(status, 40, std::string(25, ' '), kDefault, kDefault), "");
+  EXPECT_EQ(cellsDiffer(status, 65, "Page: 4     ", kDefault, kDefault), "");
+  EXPECT_EQ(dir.read("out.prn"), duplexBooklet());
+}
+
+TEST_F(Terminal, ReinsertPromptIgnoresOtherKeysAndEnterSendsTheSecondPass) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
+  const TmuxSession::Screen atPrompt = s->capture();
+  EXPECT_EQ(bottomRows(atPrompt, 4), (TmuxSession::Screen{kScale, kBox, kAnalysisRow, kPromptRow}));
+  const ScreenRow status = s->captureCells()[24];
+  EXPECT_EQ(cellsDiffer(status, 15, kGauge, kBrightGreen, kBlack), "");
+  EXPECT_EQ(cellsDiffer(status, 45, kReinsert, kBrightWhite, kBlack), "");
+  EXPECT_EQ(dir.read("out.prn"), firstPass()) << "the first pass is out, the second waits";
+
+  // F1 arrives as three bytes, each letter as one: all five must be taken
+  // before the screen and the output can show that nothing happened.
+  const auto readBefore = s->programBytesRead();
+  ASSERT_TRUE(readBefore.has_value()) << "no /proc/<pid>/io to see the keys taken";
+  s->press("F1");
+  s->type("a");
+  s->type("q");
+  ASSERT_TRUE(s->waitForProgramBytesRead(*readBefore + 5)) << "the keys were not read";
+  EXPECT_EQ(s->capture(), atPrompt);
+  EXPECT_EQ(dir.read("out.prn"), firstPass());
+
+  s->press("Enter");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 4), (TmuxSession::Screen{kAnalysisRow, printingRow(2), "Printing completed", ""}));
+  const ScreenRow after = s->captureCells()[22];
+  EXPECT_EQ(cellsDiffer(after, 45, std::string(20, ' '), kBrightGreen, kBlack), "") << "the prompt's erasure";
+  EXPECT_EQ(cellsDiffer(after, 65, "Page: 2     ", kDefault, kDefault), "");
+  EXPECT_EQ(dir.read("out.prn"), twoPassBooklet());
+}
+
+TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
+  const TmuxSession::Screen atPrompt = s->capture();
+  s->press("Escape");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
+  EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
+  EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
+}
+
+TEST_F(Terminal, ErrorReportWaitsForOneKey) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "nofolder/out.prn");
+  ASSERT_TRUE(waitForRow(*s, 24, "Press any key to exit.")) << screenText(s->capture());
+  const TmuxSession::Screen atReport = s->capture();
+  EXPECT_EQ(bottomRows(atReport, 7), (TmuxSession::Screen{kAnalysisRow, "", "*** Error ***", "Error number 76", "",
+                                                          "Press any key to exit.", ""}));
+  EXPECT_EQ(cellsDiffer(s->captureCells()[21], 1, "Error number 76 ", kDefault, kDefault), "");
+  EXPECT_FALSE(s->waitForExit(0).has_value());
+  s->type("x");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(s->capture(), atReport) << "the key is not shown";
+  EXPECT_FALSE(dir.exists("nofolder"));
+}
+
+TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
+  const auto s = start({"/H"});
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  TmuxSession::Screen expected(9, "");
+  expected.insert(expected.end(),
+                  {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
+                   "/F - prints file name at top of page", "/P - prints page numbers",
+                   "/D - prints current date on every page", "/C - only reports required physical page count",
+                   "/2 - print to LPT2", "/A - prompt for alternate file to print to", "/W - set line wrap on",
+                   "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
+                   "/S - sound on", "/H or /? provides this help message", ""});
+  EXPECT_EQ(s->capture(), expected);
+}
+
+// One step of a user at the keyboard: wait for a text, then type or press.
+struct Step {
+  std::string waitFor;
+  std::string text;  // typed as is
+  std::string key;   // a tmux key name, pressed after the text
+};
+
+TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
+  const struct {
+    const char* ending;
+    std::vector<std::string> args;
+    std::vector<Step> steps;
+    int exitStatus;
+    std::string lastRow;  // the last row with text once it has ended
+  } cases[] = {
+      {"help", {"/H"}, {}, 0, "/H or /? provides this help message"},
+      {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
+      {"missing file", {"missing.txt"}, {}, 0, "Does not exist!"},
+      {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},
+      {"abandoned",
+       {"notes.txt", "/A"},
+       {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
+       0,
+       kPromptRow},
+      {"error report",
+       {"notes.txt", "/A"},
+       {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
+       0,
+       "Press any key to exit."},
+      {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
+      {"Ctrl-C at the reinsert prompt",
+       {"notes.txt", "/A"},
+       {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "C-c"}},
+       128 + 2,
+       kPromptRow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    const auto s = start(c.args);
+    ASSERT_EQ(s->startError(), "");
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(s->waitForText(step.waitFor)) << screenText(s->capture());
+      if (!step.text.empty()) s->type(step.text);
+      if (!step.key.empty()) s->press(step.key);
+    }
+    ASSERT_EQ(s->waitForExit(), c.exitStatus) << screenText(s->capture());
+    const std::string before = s->settingsBefore();
+    EXPECT_NE(before, "(none)");
+    EXPECT_EQ(s->settingsAfter(), before);
+    TmuxSession::Screen screen = s->capture();
+    while (!screen.empty() && screen.back().empty()) screen.pop_back();
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), c.lastRow);
+  }
+}
+
+}  // namespace
+}  // namespace folix::testing
