@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "job/job_driver.h"
@@ -15,6 +16,14 @@ int main(int argc, char** argv) {
   using namespace folix;
   // A closed pipe or printer must show up as a failed write, not end the run.
   std::signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor that the caller closed would be handed to the
+  // first file the job opens, and the screen output would then be written
+  // into the user's text. Each open takes the lowest free one.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+      [[maybe_unused]] const int reopened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
 
   const bool screenIsTerminal = ::isatty(STDOUT_FILENO) == 1;
   // Keys are edited raw only when the screen is a terminal too; with output
