@@ -59,10 +59,17 @@ Choices choicesFrom(unsigned char bits) {
 
 // Shown with a broken rule, so that a crash report says what was run.
 std::string runDescription;
+// The workspace's folder, removed before an abort: the fuzzer keeps the
+// input that broke the rule in its own artifact file.
+std::string workspaceFolder;
 
 [[noreturn]] void broken(const std::string& rule) {
   std::fprintf(stderr, "\nfolix fuzz: broken rule: %s\n  run: %s\n", rule.c_str(), runDescription.c_str());
   std::fflush(stderr);
+  if (!workspaceFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(workspaceFolder, ignored);
+  }
   std::abort();
 }
 
@@ -97,6 +104,7 @@ class Workspace {
       std::abort();
     }
     folder_ = pattern;
+    workspaceFolder = folder_;
   }
   ~Workspace() {
     std::error_code ignored;
