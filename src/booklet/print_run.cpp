@@ -45,11 +45,17 @@ bool awaitEnter(Console& console) {
 
 }  // namespace
 
-PrintOutcome printBooklet(const Job& job, Platform& platform) {
+Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
+                    bool& abandoned) {
+  abandoned = false;
   Console& console = platform.console();
-  const int pageCount = job.pageCount;
-  const int statusRow = job.statusRow;
-  const bool duplex = job.options.duplex;
+  ChannelTable& channels = platform.channels();
+  const int pageCount = bookletPages;
+  const int statusRow = options.statusRow;
+  const bool duplex = options.duplex;
+  auto printHalf = [&](SheetHalf half, int page) {
+    return printHalfPage(pageTable, page, half, options, platform.clock(), channels);
+  };
 
   int frontPage = 1;
   int backPage = pageCount;
@@ -71,10 +77,10 @@ PrintOutcome printBooklet(const Job& job, Platform& platform) {
                 duplex ? gaugeCells - 50 * sidesLeft / pageCount : gaugeCells - 25 * sidesLeft / pageCount);
       // A lost write or read ends the run at once: a booklet with a gap in
       // it is no booklet, and the caller reports the failure.
-      if (!printHalfPage(job, platform, SheetHalf::right, frontPage)) return PrintOutcome::failed;
+      if (const Status s = printHalf(SheetHalf::right, frontPage); !s.ok()) return s;
       showPageStatus(console, statusRow, backPage);
-      if (!printHalfPage(job, platform, SheetHalf::left, backPage)) return PrintOutcome::failed;
-      if (!ejectSide(platform.channels())) return PrintOutcome::failed;
+      if (const Status s = printHalf(SheetHalf::left, backPage); !s.ok()) return s;
+      if (const Status s = ejectSide(channels); !s.ok()) return s;
 
       if (duplex) {
         // Outer and inner side of a sheet alternate, and the odd page moves
@@ -91,14 +97,17 @@ PrintOutcome printBooklet(const Job& job, Platform& platform) {
     }
     showGauge(console, statusRow, gaugeCells);
 
-    if (duplex || !firstPass) return PrintOutcome::completed;
+    if (duplex || !firstPass) return {};
 
     // The second pass goes on from the pages the first one stopped at: the
     // inner sides, from the innermost sheet outwards, as the turned stack
     // comes back into the printer.
     console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
-    if (job.options.soundOn) console.beep();
-    if (!awaitEnter(console)) return PrintOutcome::abandoned;
+    if (options.soundOn) console.beep();
+    if (!awaitEnter(console)) {
+      abandoned = true;
+      return {};
+    }
     console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
     firstPass = false;
   }

@@ -54,8 +54,7 @@ DeviceMap DeviceMap::systemPorts() {
   return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1")};
 }
 
-ChannelTable::ChannelTable(ErrorNumber& errors, DeviceMap devices)
-    : errors_(errors), devices_(std::move(devices)) {}
+ChannelTable::ChannelTable(DeviceMap devices) : devices_(std::move(devices)) {}
 
 ChannelTable::~ChannelTable() {
   for (Channel& channel : channels_) {
@@ -72,10 +71,7 @@ std::string ChannelTable::devicePath(std::string_view name) const {
 }
 
 ChannelTable::Channel* ChannelTable::openedChannel(int channel) {
-  if (channel < 1 || channel > channelCount || channels_[static_cast<std::size_t>(channel)].fd < 0) {
-    errors_.record(error_code::badChannel);
-    return nullptr;
-  }
+  if (!isOpen(channel)) return nullptr;
   return &channels_[static_cast<std::size_t>(channel)];
 }
 
@@ -84,7 +80,6 @@ bool ChannelTable::isOpen(int channel) const {
 }
 
 bool ChannelTable::fileExists(std::string_view name) {
-  errors_.clear();
   if (trimRight(name).empty() || holdsNul(name) || !devicePath(name).empty()) return false;
   if (!hasWildcards(name)) return isRegularFile(resolveName(name));
 
@@ -105,30 +100,18 @@ bool ChannelTable::fileExists(std::string_view name) {
   return found;
 }
 
-void ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode) {
-  errors_.clear();
-  if (channel < 1 || channel > channelCount) {
-    errors_.record(error_code::badChannel);
-    return;
-  }
+Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::open, channel); };
+  if (channel < 1 || channel > channelCount) return failure(ErrorNumber::badChannel);
   Channel& slot = channels_[static_cast<std::size_t>(channel)];
-  if (slot.fd >= 0) {
-    errors_.record(error_code::channelAlreadyOpen);
-    return;
-  }
+  if (slot.fd >= 0) return failure(ErrorNumber::channelAlreadyOpen);
 
   std::string path = devicePath(name);
   const bool printerPort = !path.empty();
   if (!printerPort) {
-    if (hasWildcards(name) || holdsNul(name)) {
-      errors_.record(error_code::badName);
-      return;
-    }
+    if (hasWildcards(name) || holdsNul(name)) return failure(ErrorNumber::badName);
     path = resolveName(name);
-    if (path.empty()) {
-      errors_.record(error_code::fileNotFound);
-      return;
-    }
+    if (path.empty()) return failure(ErrorNumber::fileNotFound);
   }
 
   int fd = -1;
@@ -143,92 +126,85 @@ void ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode
   }
   if (fd < 0) {
     const int err = errno == ENOENT && !printerPort ? missingPathErrno(path) : errno;
-    fail(err, printerPort);
-    return;
+    return failure(errorNumberForErrno(err, printerPort));
   }
   slot.fd = fd;
   slot.printerPort = printerPort;
+  return {};
 }
 
-std::int64_t ChannelTable::channelLength(int channel) {
-  errors_.clear();
+Status ChannelTable::channelLength(int channel, std::int64_t& length) {
+  length = 0;
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return 0;
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::length, channel);
   struct stat info {};
   if (::fstat(open->fd, &info) != 0) {
-    fail(errno, open->printerPort);
-    return 0;
+    return Status(errorNumberForErrno(errno, open->printerPort), Operation::length, channel);
   }
-  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  length = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  return {};
 }
 
-std::int64_t ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer) {
-  errors_.clear();
+Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered) {
+  delivered = 0;
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return 0;
-  if (position < 1) {
-    errors_.record(error_code::shortRead);
-    return 0;
-  }
+  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t n = ::pread(open->fd, buffer.data() + done, buffer.size() - done,
                               static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, open->printerPort);
-      return static_cast<std::int64_t>(done);
+      delivered = static_cast<std::int64_t>(done);
+      return failure(errorNumberForErrno(errno, open->printerPort));
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done < buffer.size()) errors_.record(error_code::shortRead);
-  return static_cast<std::int64_t>(done);
+  delivered = static_cast<std::int64_t>(done);
+  if (done < buffer.size()) return failure(ErrorNumber::shortRead);
+  return {};
 }
 
-void ChannelTable::writeChannel(int channel, std::string_view bytes) {
-  errors_.clear();
+Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return;
+  if (open == nullptr) return failure(ErrorNumber::badChannel);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(open->fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, open->printerPort);
-      return;
+      return failure(errorNumberForErrno(errno, open->printerPort));
     }
-    if (n == 0) {
-      errors_.record(error_code::shortWrite);
-      return;
-    }
+    if (n == 0) return failure(ErrorNumber::shortWrite);
     done += static_cast<std::size_t>(n);
   }
+  return {};
 }
 
-void ChannelTable::closeChannel(int channel) {
-  errors_.clear();
+Status ChannelTable::closeChannel(int channel) {
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return;
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::close, channel);
   const int fd = open->fd;
   open->fd = -1;
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
-  if (::close(fd) != 0 && errno != EINTR) fail(errno, open->printerPort);
+  if (::close(fd) != 0 && errno != EINTR) {
+    return Status(errorNumberForErrno(errno, open->printerPort), Operation::close, channel);
+  }
+  return {};
 }
 
-void ChannelTable::closeAll() {
-  errors_.clear();
+Status ChannelTable::closeAll() {
   for (int channel = channelCount; channel >= 1; --channel) {
-    Channel& slot = channels_[static_cast<std::size_t>(channel)];
-    if (slot.fd < 0) continue;
-    const int fd = slot.fd;
-    slot.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-      fail(errno, slot.printerPort);
-      return;
-    }
+    if (!isOpen(channel)) continue;
+    const Status closed = closeChannel(channel);
+    if (!closed.ok()) return closed;
   }
+  return {};
 }
 
 bool ChannelTable::sameExistingFile(std::string_view a, std::string_view b) const {

@@ -26,7 +26,7 @@ class CaptureDisplay final : public Display {
     transcript.push_back('\a');
     ++bells;
   }
-  int flush() override { return failWith; }
+  Status flush() override { return Status(errorNumberForErrno(failWith, false), Operation::console); }
 
   struct CellWrite {
     int row;
@@ -69,7 +69,6 @@ class FixedClock final : public Clock {
 struct TestPlatform {
   explicit TestPlatform(TextValue commandTail = {}, DeviceMap devices = {});
 
-  ErrorNumber errors;
   CaptureDisplay display;
   ScriptedKeyboard keyboard;
   Console console;
