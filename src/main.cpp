@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   }
 
   Console console(*display, *keyboard);
-  ChannelTable channels(DeviceMap::systemPorts());
+  PosixSystem system;
+  ChannelTable channels(system, DeviceMap::systemPorts());
   SystemClock clock;
   Platform platform(console, channels, clock, commandTailFrom(argc, argv));
   return exitStatus(runJob(platform));

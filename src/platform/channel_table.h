@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/status.h"
+#include "platform/system.h"
 #include "platform/text_value.h"
 
 namespace folix {
@@ -40,7 +41,8 @@ class ChannelTable {
  public:
   static constexpr int channelCount = 15;
 
-  explicit ChannelTable(DeviceMap devices);
+  // Every system call goes through system, which must outlive the table.
+  ChannelTable(System& system, DeviceMap devices);
   // Closes whatever is still open.
   ~ChannelTable();
   ChannelTable(const ChannelTable&) = delete;
@@ -80,7 +82,7 @@ class ChannelTable {
 
   // True when both names reach one existing file or device (another
   // spelling, a path, a link): opening one for output would empty the other.
-  bool sameExistingFile(std::string_view a, std::string_view b) const;
+  bool sameExistingFile(std::string_view a, std::string_view b);
 
  private:
   struct Channel {
@@ -92,7 +94,13 @@ class ChannelTable {
   std::string devicePath(std::string_view name) const;
   // The open channel, or nullptr for a channel outside 1 to 15 or closed.
   Channel* openedChannel(int channel);
+  bool isRegularFile(const std::string& path);
+  // The errno for a path whose open answered ENOENT: ENOTDIR when its folder
+  // is missing.
+  int missingPathErrno(const std::string& path);
+  SystemResult openRetrying(const std::string& path, int flags);
 
+  System& system_;
   DeviceMap devices_;
   std::array<Channel, channelCount + 1> channels_{};
 };

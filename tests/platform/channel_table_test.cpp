@@ -21,7 +21,7 @@ using testing::TempDir;
 
 class ChannelTableTest : public ::testing::Test {
  protected:
-  ChannelTableTest() : cwd(dir.path()), channels({dir.file("port1"), dir.file("port2")}) {}
+  ChannelTableTest() : cwd(dir.path()), channels(system, {dir.file("port1"), dir.file("port2")}) {}
 
   // The bytes from the 1-based position, as many as buffer holds.
   Status read(int channel, std::int64_t position, TextValue& buffer) {
@@ -36,6 +36,7 @@ class ChannelTableTest : public ::testing::Test {
 
   TempDir dir;
   ScopedWorkingDir cwd;
+  PosixSystem system;
   ChannelTable channels;
 };
 
@@ -216,7 +217,8 @@ ErrorNumber openAsUnprivilegedUser(const std::string& name) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
-    ChannelTable table({});
+    PosixSystem system;
+    ChannelTable table(system, {});
     ::_exit(numberValue(table.openChannel(1, name, OpenMode::binary).number()));
   }
   int status = 0;
@@ -270,7 +272,7 @@ TEST_F(ChannelTableTest, AMissingPortIsAnUnavailableDeviceAndIsNotCreated) {
 
 TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
   // A full device behind a port name reads as a printer out of paper.
-  ChannelTable ports({"/dev/full", ""});
+  ChannelTable ports(system, {"/dev/full", ""});
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
   EXPECT_EQ(ports.writeChannel(2, "page").number(), ErrorNumber::outOfPaper);
 }
@@ -280,7 +282,7 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  ChannelTable ports({fifo, ""});
+  ChannelTable ports(system, {fifo, ""});
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
   EXPECT_TRUE(ports.writeChannel(2, "\x1B" "E").ok());
   std::int64_t length = -1;

@@ -35,7 +35,7 @@ std::optional<TextValue> ScriptedKeyboard::readLineText() {
 
 TestPlatform::TestPlatform(TextValue commandTail, DeviceMap devices)
     : console(display, keyboard),
-      channels(std::move(devices)),
+      channels(system, std::move(devices)),
       platform(console, channels, clock, std::move(commandTail)) {}
 
 std::string TestPlatform::screenText(int row, int column, int length) const {

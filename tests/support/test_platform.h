@@ -1,6 +1,7 @@
 // A platform for tests: the real console logic on the screen model, a
 // display that records what would reach a terminal's text stream, scripted
-// keys and lines, a fixed date, and real channels on files.
+// keys and lines, a fixed date, and channels on real files through a system
+// that fails where a test asks it to.
 #pragma once
 
 #include <deque>
@@ -9,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/faulty_system.h"
 
 namespace folix::testing {
 
@@ -72,6 +74,7 @@ struct TestPlatform {
   CaptureDisplay display;
   ScriptedKeyboard keyboard;
   Console console;
+  FaultySystem system;
   ChannelTable channels;
   FixedClock clock;
   Platform platform;
