@@ -272,10 +272,11 @@ class Interpreter {
   }
 
   void printable(unsigned char code) {
-    // Text reaches to the right margin; a cursor moved past it may print
-    // up to the edge of the logical page.
-    const double limit = x_ < env_.rightMargin - kEpsilon ? env_.rightMargin : logicalWidth();
-    if (x_ + env_.hmi > limit + kEpsilon) {
+    // A character prints when its cell begins before the right margin; a
+    // cursor moved past the margin may print up to the logical page's edge.
+    // (Measured: letter landscape fits columns 0 to 176 of its 10.6 in.)
+    const double limit = x_ <= env_.rightMargin + kEpsilon ? env_.rightMargin : logicalWidth();
+    if (x_ > limit - kEpsilon) {
       if (!env_.wrap) return;  // clipped: it does not print, the cursor stays
       carriageReturn();
       lineFeed();
