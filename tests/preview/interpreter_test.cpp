@@ -42,28 +42,20 @@ struct Placed {
   std::size_t side;
   int row;
   int column;
-  std::string text;  // UTF-8, one glyph per cell from column on
+  std::u32string text;  // one glyph per cell from column on
   friend bool operator==(const Placed&, const Placed&) = default;
   friend void PrintTo(const Placed& p, std::ostream* os) {
-    *os << "{side " << p.side << ", row " << p.row << ", column " << p.column << ", \"" << p.text << "\"}";
+    *os << "{side " << p.side << ", row " << p.row << ", column " << p.column << ", \"";
+    for (const char32_t c : p.text) {
+      if (c < 0x80) {
+        *os << static_cast<char>(c);
+      } else {
+        *os << "<U+" << std::hex << static_cast<std::uint32_t>(c) << std::dec << ">";
+      }
+    }
+    *os << "\"}";
   }
 };
-
-std::string utf8(char32_t c) {
-  std::string out;
-  const auto u = static_cast<std::uint32_t>(c);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
 
 // Every glyph of the preview as (side, row, column), in the order placed,
 // runs of neighbours on one row merged; a glyph off the cell grid fails.
@@ -79,11 +71,10 @@ std::vector<Placed> placed(const Preview& preview) {
         EXPECT_NEAR(column, std::round(column), 1e-3) << "off the column grid";
         EXPECT_NEAR(row, std::round(row), 0.05) << "off the row grid";
         const Placed p{sideNumber, static_cast<int>(std::lround(row)), static_cast<int>(std::lround(column)),
-                       utf8(g.character)};
+                       std::u32string(1, g.character)};
         if (!out.empty()) {
           Placed& last = out.back();
-          int glyphs = 0;
-          for (const char ch : last.text) glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+          const auto glyphs = static_cast<int>(last.text.size());
           if (last.side == p.side && last.row == p.row && last.column + glyphs == p.column) {
             last.text += p.text;
             continue;
@@ -119,41 +110,41 @@ TEST(PreviewStream, GlyphsLandInTheirCells) {
     SymbolSet set = SymbolSet::pc8;
   } cases[] = {
       {"both halves of one side, right first", setUp() + kRightHalf + "Page 1\r\n\r\nRight\r\n" + kLeftHalf + "Left\r\n" + "\f" + kReset,
-       1, {{0, 0, 95, "Page"}, {0, 0, 100, "1"}, {0, 2, 95, "Right"}, {0, 0, 0, "Left"}}},
+       1, {{0, 0, 95, U"Page"}, {0, 0, 100, U"1"}, {0, 2, 95, U"Right"}, {0, 0, 0, U"Left"}}},
       {"a long line is clipped at the half's right margin", setUp() + kLeftHalf + k85 + "\r\nb" + "\f",
-       1, {{0, 0, 0, std::string(81, 'x')}, {0, 1, 0, "b"}}},
+       1, {{0, 0, 0, std::u32string(81, U'x')}, {0, 1, 0, U"b"}}},
       {"with end-of-line wrap it goes on at the left margin", setUp(kWrapOn) + kRightHalf + k85 + "\f",
-       1, {{0, 0, 95, std::string(81, 'x')}, {0, 1, 95, "xxxx"}}},
+       1, {{0, 0, 95, std::u32string(81, U'x')}, {0, 1, 95, U"xxxx"}}},
       {"row 72 is the last of letter; a line feed past it starts a new side",
-       setUp() + kLeftHalf + "\x1B&a72R" "a\r\nb\r\nc\f", 2, {{0, 72, 0, "a"}, {1, 0, 0, "b"}, {1, 1, 0, "c"}}},
+       setUp() + kLeftHalf + "\x1B&a72R" "a\r\nb\r\nc\f", 2, {{0, 72, 0, U"a"}, {1, 0, 0, U"b"}, {1, 1, 0, U"c"}}},
       {"row 70 is the last of A4", setUp("", true) + kLeftHalf + "\x1B&a70R" "a\r\nb\f", 2,
-       {{0, 70, 0, "a"}, {1, 0, 0, "b"}}},
+       {{0, 70, 0, U"a"}, {1, 0, 0, U"b"}}},
       {"letter fits columns 0 to 176 once the margins are cleared",
-       setUp() + kLeftHalf + "\x1B" "9" "\x1B&a0r176Ca" "\x1B&a1r177Cb" "\f", 1, {{0, 0, 176, "a"}}},
+       setUp() + kLeftHalf + "\x1B" "9" "\x1B&a0r176Ca" "\x1B&a1r177Cb" "\f", 1, {{0, 0, 176, U"a"}}},
       {"A4 fits columns 0 to 188", setUp("", true) + kLeftHalf + "\x1B" "9" "\x1B&a0r188Ca" "\x1B&a1r189Cb" "\f", 1,
-       {{0, 0, 188, "a"}}},
+       {{0, 0, 188, U"a"}}},
       {"tab stops every 8 columns from the left margin, backspace one column back",
        setUp() + kRightHalf + "a\tb\r\n" "ab\bc" "\t\t\t\t\t\t\t\t\t\t\t\tz" "\f", 1,
-       {{0, 0, 95, "a"}, {0, 0, 103, "b"}, {0, 1, 95, "ab"}, {0, 1, 96, "c"}}},
+       {{0, 0, 95, U"a"}, {0, 0, 103, U"b"}, {0, 1, 95, U"ab"}, {0, 1, 96, U"c"}}},
       {"relative cursor moves in columns and rows",
        setUp() + kLeftHalf + "\x1B&a10r20Ca" "\x1B&a+2r-5Cb" "\x1B&a-1R" "c" "\f", 1,
-       {{0, 10, 20, "a"}, {0, 12, 16, "b"}, {0, 11, 17, "c"}}},
+       {{0, 10, 20, U"a"}, {0, 12, 16, U"b"}, {0, 11, 17, U"c"}}},
       {"a form feed ends the side and keeps the column", setUp() + kLeftHalf + "ab\fcd\f", 2,
-       {{0, 0, 0, "ab"}, {1, 0, 2, "cd"}}},
+       {{0, 0, 0, U"ab"}, {1, 0, 2, U"cd"}}},
       {"line termination: line feed as CR LF", setUp("\x1B&k2G") + kRightHalf + "ab\ncd\f", 1,
-       {{0, 0, 95, "ab"}, {0, 1, 95, "cd"}}},
+       {{0, 0, 95, U"ab"}, {0, 1, 95, U"cd"}}},
       {"line termination: carriage return as CR LF", setUp("\x1B&k1G") + kRightHalf + "ab\rcd\f", 1,
-       {{0, 0, 95, "ab"}, {0, 1, 95, "cd"}}},
+       {{0, 0, 95, U"ab"}, {0, 1, 95, U"cd"}}},
       {"line termination by default: a line feed keeps the column", setUp() + kRightHalf + "ab\ncd\f", 1,
-       {{0, 0, 95, "ab"}, {0, 1, 97, "cd"}}},
-      {"PC-8 by default", setUp() + kLeftHalf + "caf\x82 \xC4\xB3 \xE1\f", 1, {{0, 0, 0, "café"}, {0, 0, 5, "─│"}, {0, 0, 8, "ß"}}},
+       {{0, 0, 95, U"ab"}, {0, 1, 97, U"cd"}}},
+      {"PC-8 by default", setUp() + kLeftHalf + "caf\x82 \xC4\xB3 \xE1\f", 1, {{0, 0, 0, U"café"}, {0, 0, 5, U"─│"}, {0, 0, 8, U"ß"}}},
       {"Roman-8 as the printer's own set", setUp() + kLeftHalf + "caf\xC5 \xDE\f", 1,
-       {{0, 0, 0, "café"}, {0, 0, 5, "ß"}}, SymbolSet::roman8},
+       {{0, 0, 0, U"café"}, {0, 0, 5, U"ß"}}, SymbolSet::roman8},
       {"Windows 3.1 Latin 1 after ESC (19U, PC-8 again after ESC (10U",
        setUp() + "\x1B(19U" + kLeftHalf + "\xE9\x93\x94\x96\x80\xDF" "\x81" "a\r\n\x1B(10U\x82\f", 1,
-       {{0, 0, 0, "é“”–€ß"}, {0, 0, 7, "a"}, {0, 1, 0, "é"}}},
+       {{0, 0, 0, U"é“”–€ß"}, {0, 0, 7, U"a"}, {0, 1, 0, U"é"}}},
       {"a reset brings back the printer's own set", "\x1B(19U\x1B" "E" + setUp() + kLeftHalf + "\x82\f", 1,
-       {{0, 0, 0, "é"}}},
+       {{0, 0, 0, U"é"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,19 +171,19 @@ TEST(PreviewStream, MacrosRunWhatTheyHold) {
     std::vector<Placed> expected;
   } cases[] = {
       {"a definition prints nothing; each run prints what it holds",
-       setUp() + kLeftHalf + define5 + "a" + run5 + run5 + "\f", {{0, 0, 0, "aMM"}}},
+       setUp() + kLeftHalf + define5 + "a" + run5 + run5 + "\f", {{0, 0, 0, U"aMM"}}},
       {"a reset deletes a macro made temporary", setUp() + kLeftHalf + define5 + "\x1B&f5y9X" + "\x1B" "E" +
                                                         setUp() + kLeftHalf + "a" + run5 + "\f",
-       {{0, 0, 0, "a"}}},
+       {{0, 0, 0, U"a"}}},
       {"a macro made permanent outlives the reset", setUp() + kLeftHalf + define5 + "\x1B&f5y10X" + "\x1B" "E" +
                                                            setUp() + kLeftHalf + "a" + run5 + "\f",
-       {{0, 0, 0, "aM"}}},
+       {{0, 0, 0, U"aM"}}},
       {"a deleted macro runs nothing", setUp() + kLeftHalf + define5 + "\x1B&f5y8X" + "a" + run5 + "\f",
-       {{0, 0, 0, "a"}}},
+       {{0, 0, 0, U"a"}}},
       {"an executed macro leaves its margins in force",
-       setUp() + "\x1B&a0r0C" "\x1B" "9" + marginMacro + "\x1B&f6y2X" + "\ra\f", {{0, 0, 10, "a"}}},
+       setUp() + "\x1B&a0r0C" "\x1B" "9" + marginMacro + "\x1B&f6y2X" + "\ra\f", {{0, 0, 10, U"a"}}},
       {"a called macro gives the margins back", setUp() + "\x1B&a0r0C" "\x1B" "9" + marginMacro + "\x1B&f6y3X" + "\ra\f",
-       {{0, 0, 0, "a"}}},
+       {{0, 0, 0, U"a"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
