@@ -94,8 +94,6 @@ std::string joined(const std::vector<std::string>& words) {
 
 class PrintRunTest : public BookletTest {
  protected:
-  // LPT1 leads to /dev/full: a printer port that is always out of paper.
-  PrintRunTest() : BookletTest(DeviceMap{"/dev/full", ""}) {}
 
   void prepare(int pageCount, bool duplex, int pagesOfText) {
     openPrinter();
@@ -327,12 +325,14 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   const struct {
     const char* outputName;
     std::int16_t number;
-  } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
+  } cases[] = {{"printer.out", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputName);
     EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
-    openPrinter(c.outputName);
+    openPrinter(c.outputName == std::string("LPT1") ? c.outputName : "");
+    // A full disk, or a printer out of paper.
+    test.system.fail(testing::Call::write, ENOSPC, "", 0, -1);
     useInput(numberedPages(8));
     bookletPages = 8;
     EXPECT_EQ(print(), "failed");
@@ -362,11 +362,11 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
     EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     prepare(8, false, 8);
-    {
-      const testing::FileSizeLimit limit(c.limit);
-      EXPECT_EQ(print(), "failed");
-      EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
-    }
+    // A file grown to its size limit, which no error number names.
+    test.system.reset();
+    test.system.limitWrites(static_cast<std::int64_t>(c.limit), EFBIG, "printer.out");
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
   }
@@ -376,7 +376,6 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
 // does: nothing follows the commands of the half whose text was lost, not
 // even the side's form feed.
 TEST_F(PrintRunTest, FailedReadStopsTheRun) {
-  std::filesystem::create_directory(dir.file("folder"));
   const struct {
     const char* what;
     std::vector<std::int64_t> table;  // entries 1 to 5
@@ -392,7 +391,10 @@ TEST_F(PrintRunTest, FailedReadStopsTheRun) {
     EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     openPrinter();
-    openInput(dir.file("folder"));
+    // The read fails as it does on a folder.
+    openInput(dir.write("input.txt", std::string(50, 'x')));
+    test.system.reset();
+    test.system.fail(testing::Call::read, EISDIR, "input.txt", 0, -1);
     for (std::size_t k = 1; k <= 5; ++k) pageTable[k] = c.table[k - 1];
     bookletPages = 4;
     EXPECT_EQ(print(), "failed");
