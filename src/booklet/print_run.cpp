@@ -52,8 +52,8 @@ void restoreGauge(Console& console, int statusRow, const std::vector<Cell>& cell
     if (cells[start].utf8.empty()) {
       while (end < cells.size() && cells[end] == cells[start]) ++end;
     }
-    const TextValue text = cells[start].utf8.empty() ? TextValue(end - start, static_cast<char>(cells[start].ch))
-                                                     : cells[start].utf8;
+    const TextValue text =
+        cells[start].utf8.empty() ? TextValue(end - start, static_cast<char>(cells[start].ch)) : cells[start].utf8;
     console.writeAt(text, statusRow, gaugeColumn + static_cast<int>(start), cells[start].attr);
     start = end;
   }

@@ -76,7 +76,7 @@ class FaultySystem final : public System {
   PosixSystem real_;
   std::vector<Rule> rules_;
   std::vector<Limit> limits_;
-  std::vector<std::pair<int, std::string>> open_;  // descriptor, path
+  std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
   int counts_[7] = {};
 };
