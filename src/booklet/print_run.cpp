@@ -78,10 +78,13 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   ChannelTable& channels = platform.channels();
   const int statusRow = options.statusRow;
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
-  // A lost write or read ends the run at once: a booklet with a gap in it is
-  // no booklet, and the caller reports the failure.
-  // The page status comes before each half, blank halves too.
-  auto printSide = [&](const BookletSide& side) {
+  // The page status names each half's page before it is sent, blank halves
+  // too; the gauge follows the first. A lost write or read ends the run at
+  // once: a booklet with a gap in it is no booklet, and the caller reports
+  // the failure.
+  auto sendSide = [&](const BookletSide& side, int gaugeShown) {
+    showPageStatus(console, statusRow, side.rightPage);
+    showGauge(console, statusRow, gaugeShown);
     Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
@@ -112,9 +115,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
     const auto sidesInPass = static_cast<int>(passEnd - passStart);
     for (auto side = passStart; side != passEnd; ++side) {
       const auto sidesLeft = static_cast<int>(passEnd - side);
-      showPageStatus(console, statusRow, side->rightPage);
-      showGauge(console, statusRow, gaugeCells - gaugeCells * sidesLeft / sidesInPass);
-      if (const Status s = printSide(*side); !s.ok()) return s;
+      if (const Status s = sendSide(*side, gaugeCells - gaugeCells * sidesLeft / sidesInPass); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
     passStart = passEnd;
