@@ -1,5 +1,7 @@
 #include "job/job_driver.h"
 
+#include <string_view>
+
 #include "booklet/booklet_options.h"
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
@@ -183,11 +185,16 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
     case ErrorNumber::outOfPaper:
       console.printLine("Out of paper");
       break;
-    case ErrorNumber::fileNotFound:
+    case ErrorNumber::fileNotFound: {
+      // The command line leaves the blank before the first option on the
+      // name; the report shows the name alone.
+      std::string_view name = job.inputName;
+      name = name.substr(0, name.find_last_not_of(' ') + 1);
       console.printText("File ");
-      console.printText(job.inputName);
+      console.printText(name);
       console.printLine(" not found");
       break;
+    }
     case ErrorNumber::diskNotReady:
       console.printLine("Disk drive not ready");
       break;

@@ -293,7 +293,7 @@ TEST_F(JobTest, InputChangedBeforeThePrinting) {
     const TestPlatform& t = run("notes.txt /X");
     EXPECT_EQ(end, JobEnd::errorReport);
     EXPECT_EQ(t.display.transcript,
-              kBanner + kAnalysis + "\r\n*** Error ***\r\n\aFile NOTES.TXT  not found\r\n" + kExitNotice);
+              kBanner + kAnalysis + "\r\n*** Error ***\r\n\aFile NOTES.TXT not found\r\n" + kExitNotice);
     EXPECT_FALSE(dir.exists("notes.txt"));
     EXPECT_EQ(dir.read("port1").find("page one"), std::string::npos);
   }
@@ -334,7 +334,7 @@ TEST(ErrorReport, MessagesForEachNumber) {
     const char* message;
   } cases[] = {
       {24, "Device timed out\r\n"}, {25, "Device Fault\r\n"},        {27, "Out of paper\r\n"},
-      {53, "File NOTES.TXT  not found\r\n"}, {71, "Disk drive not ready\r\n"}, {76, "Error number 76 \r\n"},
+      {53, "File NOTES.TXT not found\r\n"}, {71, "Disk drive not ready\r\n"}, {76, "Error number 76 \r\n"},
       {57, "Error number 57 \r\n"}, {-3, "Error number -3 \r\n"},
   };
   for (const auto& c : cases) {
@@ -345,6 +345,29 @@ TEST(ErrorReport, MessagesForEachNumber) {
     EXPECT_EQ(reportError(job, t.platform, ErrorNumber{c.number}), JobEnd::errorReport);
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
     EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
+  }
+}
+
+TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
+  const struct {
+    const char* inputName;
+    const char* line;
+  } cases[] = {
+      {"NOTES.TXT ", "File NOTES.TXT not found\r\n"},
+      {"NOTES.TXT   ", "File NOTES.TXT not found\r\n"},
+      {"MY NOTES.TXT ", "File MY NOTES.TXT not found\r\n"},
+      {"  notes.txt", "File   notes.txt not found\r\n"},
+      {"docs\\notes.txt", "File docs\\notes.txt not found\r\n"},
+      {"", "File  not found\r\n"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.keyboard.keys = {'a'};
+    Job job;
+    job.inputName = c.inputName;
+    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{53}), JobEnd::errorReport);
+    EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.line + kExitNotice)
+        << "[" << c.inputName << "]";
   }
 }
 
