@@ -36,15 +36,29 @@ fail() {
 
 # Every line of every ```sh block (continuation lines joined), in order,
 # and the commands of the quick start's (the first sh block of that section).
+# The plain ``` blocks are kept too: the screens and transcripts it shows.
 readme_lines=()
+plain_blocks=()
+plain=""
+in_plain=0
 quick_start_lines=()
 in_block=0
 section=""
 blocks_in_section=0
 pending=""
 while IFS= read -r line || [ -n "$line" ]; do
+  if [ $in_plain -eq 1 ]; then
+    if [ "$line" = '```' ]; then
+      plain_blocks+=("$plain")
+      in_plain=0
+    else
+      plain+="$line"$'\n'
+    fi
+    continue
+  fi
   if [ $in_block -eq 0 ]; then
     case $line in
+      '```') in_plain=1; plain="" ;;
       '## '*) section=${line#'## '}; blocks_in_section=0 ;;
       '```sh') in_block=1; blocks_in_section=$((blocks_in_section + 1)) ;;
     esac
@@ -166,6 +180,16 @@ check() {
     last)
       text=$(grep -v '^[[:space:]]*$' "$out" | tail -n 1)
       [ "$text" = "$arg" ] || fail "$command: last line is '$text', not '$arg'"
+      ;;
+    shown)
+      # The README shows this very output, byte for byte, in a ``` block.
+      local block found=0
+      text=$(cat "$out"; echo .)
+      text=${text%.}
+      for block in "${plain_blocks[@]}"; do
+        if [ "$block" = "$text" ]; then found=1; break; fi
+      done
+      [ $found -eq 1 ] || fail "$command: the README shows no block equal to its output:$(printf '\n'; cat "$out")"
       ;;
     stderr)
       [ "$(cat "$err")" = "$arg" ] || fail "$command: standard error is not '$arg' but:$(printf '\n'; cat "$err")"
