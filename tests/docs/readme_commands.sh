@@ -203,6 +203,16 @@ check() {
         fail "$command: $arg does not begin and end with the printer reset ESC E"
       fi
       ;;
+    begins)
+      # TEXT with printf's backslash escapes: \e for ESC.
+      file=${arg%% *}
+      text=$(printf '%b' "${arg#* }" | od -An -tx1 | tr -d ' \n')
+      if [ ! -f "$scratch/$file" ]; then
+        fail "$command: no file $file"
+      elif [ "$(head -c $((${#text} / 2)) "$scratch/$file" | od -An -tx1 | tr -d ' \n')" != "$text" ]; then
+        fail "$command: $file does not begin with ${arg#* }"
+      fi
+      ;;
     has | lacks)
       file=${arg%% *}
       text=${arg#* }
