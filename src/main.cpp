@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   Console console(*display, *keyboard, errors);
   ChannelTable channels(errors, DeviceMap::systemPorts());
   SystemClock clock;
-  Platform platform(console, channels, clock, commandTailFrom(argc, argv));
+  Platform platform(console, channels, clock, argumentsFrom(argc, argv));
   try {
     runJob(platform);
   } catch (const ProgramEnd&) {

@@ -58,7 +58,7 @@ TextValue headerLine(const Job& job, int n, const TextValue& date) {
     // Blanks that end the name (as the command line leaves them) count in
     // its length and shift it left.
     const auto nameLength = static_cast<std::int64_t>(job.inputName.size());
-    overlayText(line, nameCentre - nameLength / 2, upperCase(job.inputName));
+    overlayText(line, nameCentre - nameLength / 2, job.inputName);
   }
   if (job.options.showPageNumbers) {
     const TextValue label = "Page " + numberText(n);

@@ -110,7 +110,10 @@ void showHelp(Platform& platform) {
   console.printLine("     (Automatically flips pages for you)");
   console.printLine("/S - sound on");
   console.printLine("/H or /? provides this help message");
+  console.printLine("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
 }
+
+void showVersion(Platform& platform) { platform.console().printLine("folix " FOLIX_VERSION); }
 
 void reportError(const Job& job, Platform& platform, std::int16_t number) {
   Console& console = platform.console();
@@ -156,15 +159,18 @@ void runJob(Platform& platform) {
   Job job;
   Console& console = platform.console();
 
+  const CommandLine commandLine = readCommandLine(platform.arguments(), machinePathTest(platform.channels()));
+  if (commandLine.version && !commandLine.help) {
+    showVersion(platform);
+    endJob(platform);
+  }
   showBanner(platform);
-  job.commandText = upperCase(platform.commandTail());
-  if (!job.commandText.empty()) {
-    job.inputName = nameFromCommandLine(job.commandText);
-    applyOptions(job.commandText, job.options);
-    if (asksForHelp(job.commandText)) {
-      showHelp(platform);
-      endJob(platform);
-    }
+  job.commandText = commandLine.optionText;
+  job.inputName = commandLine.inputName;
+  applyOptions(job.commandText, job.options);
+  if (commandLine.help) {
+    showHelp(platform);
+    endJob(platform);
   }
 
   if (job.inputName.empty()) askForInputName(job, platform);

@@ -15,6 +15,8 @@ namespace folix {
 
 void showBanner(Platform& platform);
 void showHelp(Platform& platform);
+// "folix" and the version, on one line.
+void showVersion(Platform& platform);
 // The error report for number, then the exit notice; never returns.
 [[noreturn]] void reportError(const Job& job, Platform& platform, std::int16_t number);
 // "Press any key to exit.", one key, then the end.

@@ -61,7 +61,7 @@ inline std::string visible(std::string_view bytes) {
 
 class BookletTest : public ::testing::Test {
  protected:
-  explicit BookletTest(DeviceMap devices = {}) : test({}, std::move(devices)) { job.statusRow = 20; }
+  explicit BookletTest(DeviceMap devices = {}) : test("", std::move(devices)) { job.statusRow = 20; }
 
   // Channel 2 on a fresh file (or on name, a file or a device name).
   void openPrinter(const std::string& name = {}) {

@@ -78,10 +78,10 @@ TEST_F(HalfPageTest, WholeSideWithHeader) {
   EXPECT_TRUE(ejectSide(test.channels));
 
   std::string header3 = line80(1, "12-23-2026");
-  header3.replace(35, 8, "BOOK.TXT");  // columns 36 to 43
+  header3.replace(35, 8, "book.txt");  // columns 36 to 43, as the name was given
   header3.replace(73, 6, "Page 3");    // columns 74 to 79
   std::string header2 = line80(1, "Page 2");
-  header2.replace(35, 8, "BOOK.TXT");
+  header2.replace(35, 8, "book.txt");
   header2.replace(69, 10, "12-23-2026");  // columns 70 to 79
   EXPECT_EQ(visible(printed()), visible(rightHalf + header3 + crlf + crlf + "three" + crlf +  //
                                         leftHalf + header2 + crlf + crlf + "two" + crlf + formFeed));

@@ -91,7 +91,7 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
     std::int16_t number;
   } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
-    testing::TestPlatform test({}, DeviceMap{"/dev/full", ""});
+    testing::TestPlatform test("", DeviceMap{"/dev/full", ""});
     test.channels.openChannel(printerChannel, c.outputName, OpenMode::output);
     ASSERT_EQ(test.channels.errorNumber(), 0) << c.outputName;
     EXPECT_FALSE(initializePrinter(Job{}, test.channels)) << c.outputName;

@@ -117,8 +117,8 @@ TEST_F(ChangedUnderTheJob, RemovedInputIsReportedMissingAndNotCreatedAgain) {
   const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
   const BinaryRun run = folix->finish(10);
   EXPECT_EQ(run.exitCode, 0);
-  // The name from the command line keeps the blank before "/A".
-  EXPECT_EQ(run.output, kTranscriptUpToPrinting + errorReport("File NOTES.TXT  not found"));
+  // The name is the word of the command line that names the file, as typed.
+  EXPECT_EQ(run.output, kTranscriptUpToPrinting + errorReport("File notes.txt not found"));
   EXPECT_EQ(printed, expectedSetUp(true, false, false)) << "set up, then nothing: no page and no reset";
   EXPECT_EQ(listing(), (std::set<std::string>{"out.fifo"}));
 }

@@ -90,10 +90,10 @@ TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
   dir.write("a.txt", "x\r\n");
   const BinaryRun run = runFolix({"a.txt", "/A", "/X", "/F", "/P"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  // "A.TXT " (the name from the command line keeps its blank) is 6 long and
-  // starts at column 37; "Page 1" ends in column 79.
+  // "a.txt" (the word that names the file, as typed) is 5 long and starts at
+  // column 38; "Page 1" ends in column 79.
   std::string header(80, ' ');
-  header.replace(36, 6, "A.TXT ");
+  header.replace(37, 5, "a.txt");
   header.replace(73, 6, "Page 1");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
                                      expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +

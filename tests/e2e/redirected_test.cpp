@@ -19,20 +19,6 @@
 namespace folix::testing {
 namespace {
 
-const std::string kHelp =
-    "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\n"
-    "/F - prints file name at top of page\n"
-    "/P - prints page numbers\n"
-    "/D - prints current date on every page\n"
-    "/C - only reports required physical page count\n"
-    "/2 - print to LPT2\n"
-    "/A - prompt for alternate file to print to\n"
-    "/W - set line wrap on\n"
-    "/X - Print on HP compatible duplex printer\n"
-    "     (Automatically flips pages for you)\n"
-    "/S - sound on\n"
-    "/H or /? provides this help message\n";
-
 // Five pages, the first four ended by form feeds: a booklet of eight pages.
 const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
 const std::string kNotes = kPages[0] + "\f" + kPages[1] + "\f" + kPages[2] + "\f" + kPages[3] + "\f" + kPages[4];

@@ -251,18 +251,19 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
-TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
+TEST_F(Terminal, HelpShowsItsThirteenLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  TmuxSession::Screen expected(9, "");
+  TmuxSession::Screen expected(8, "");
   expected.insert(expected.end(),
                   {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
                    "/F - prints file name at top of page", "/P - prints page numbers",
                    "/D - prints current date on every page", "/C - only reports required physical page count",
                    "/2 - print to LPT2", "/A - prompt for alternate file to print to", "/W - set line wrap on",
                    "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
-                   "/S - sound on", "/H or /? provides this help message", ""});
+                   "/S - sound on", "/H or /? provides this help message",
+                   "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)", ""});
   EXPECT_EQ(s->capture(), expected);
 }
 
@@ -281,7 +282,7 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     int exitStatus;
     std::string lastRow;  // the last row with text once it has ended
   } cases[] = {
-      {"help", {"/H"}, {}, 0, "/H or /? provides this help message"},
+      {"help", {"/H"}, {}, 0, "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)"},
       {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
       {"missing file", {"missing.txt"}, {}, 0, "Does not exist!"},
       {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},

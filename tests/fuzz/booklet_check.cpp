@@ -139,14 +139,6 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 // --- Pages ------------------------------------------------------------------
 
 std::int64_t rowsOfLine(std::int64_t length, bool wrap) {
@@ -293,7 +285,7 @@ void overlay(std::string& line, std::int64_t start, std::string_view piece) {
 std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
   std::string line(static_cast<std::size_t>(rowWidth), ' ');
   const bool odd = page % 2 != 0;
-  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, upper(inputName));
+  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
   if (c.pageNumbers) {
     const std::string label = "Page " + std::to_string(page);
     overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);

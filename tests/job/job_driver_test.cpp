@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -65,16 +67,17 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
                 "/X - Print on HP compatible duplex printer\r\n"
                 "     (Automatically flips pages for you)\r\n"
                 "/S - sound on\r\n"
-                "/H or /? provides this help message\r\n");
+                "/H or /? provides this help message\r\n"
+                "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\r\n");
   EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
 }
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
-  // The banner ends at the bottom row; the twelve help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 12, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 12, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 12, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the thirteen help lines scroll it up.
+  EXPECT_EQ(t.screenText(23 - 13, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 13, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 13, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -88,11 +91,11 @@ TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
   EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
 }
 
-TEST_F(JobTest, OptionsBeforeTheNameLeaveTheNameToThePrompt) {
-  dir.write("notes.txt", "one page");
-  lines = {"notes.txt"};
+TEST_F(JobTest, OptionsBeforeANameThatIsNoFileLeaveTheNameToThePrompt) {
+  dir.write("other.txt", "one page");
+  lines = {"other.txt"};
   const TestPlatform& t = run("/P NOTES.TXT /C");
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: notes.txt\r\n\r\n" + kAnalysis +
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: other.txt\r\n\r\n" + kAnalysis +
                                       "\r\nYou will need 1 sheet of paper.\r\n");
 }
 
@@ -167,6 +170,46 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" +
                                       kAnalysis + "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
+}
+
+// A header line of 80 blanks with name centred on column 40, as the header
+// of the /F option puts it.
+std::string headerWithName(const std::string& name) {
+  std::string line(80, ' ');
+  line.replace(40 - name.size() / 2 - 1, name.size(), name);
+  return line;
+}
+
+TEST_F(JobTest, NameKeepsItsCaseExactSpellingFirstThenAnyCase) {
+  dir.write("notes.txt", "small letters\r\n");
+  dir.write("NOTES.TXT", "CAPITALS\r\n");
+  dir.write("Report.txt", "report\r\n");
+  const struct {
+    const char* typed;
+    const char* printed;
+  } cases[] = {
+      {"notes.txt", "small letters\r\n"},
+      {"NOTES.TXT", "CAPITALS\r\n"},
+      // No exact spelling: the first match in byte order, "NOTES.TXT".
+      {"Notes.txt", "CAPITALS\r\n"},
+      {"REPORT.TXT", "report\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool atPrompt : {false, true}) {
+      lines = {c.typed};
+      const TestPlatform& t = run(atPrompt ? std::string("/X /F") : std::string(c.typed) + " /X /F");
+      const std::string completed = "\r\nPrinting completed\r\n";
+      EXPECT_EQ(t.display.transcript.substr(t.display.transcript.size() - completed.size()), completed) << c.typed;
+      const std::string printed = dir.read("port1");
+      EXPECT_NE(printed.find(headerWithName(c.typed) + "\r\n\r\n" + c.printed), std::string::npos)
+          << c.typed << (atPrompt ? " at the prompt" : " on the command line");
+    }
+  }
+}
+
+TEST_F(JobTest, MessagesShowTheNameAsTyped) {
+  lines = {"Missing.Txt"};
+  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: Missing.Txt\r\n\r\nDoes not exist!\r\n");
 }
 
 // The transcript of a job run by an unprivileged user, in a child process:
