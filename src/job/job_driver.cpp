@@ -4,6 +4,7 @@
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
 #include "pagination/page_analysis.h"
+#include "platform/home_folder.h"
 
 namespace folix {
 
@@ -28,7 +29,7 @@ void askForInputName(Job& job, Platform& platform) {
   Console& console = platform.console();
   if (job.options.soundOn) console.beep();
   console.printText("Enter file name to print: ");
-  job.inputName = console.readLine();
+  job.inputName = withHomeFolder(console.readLine(), homeFolder());
   console.printLine("");
   if (job.inputName.empty()) endJob(platform);
 }
@@ -38,8 +39,9 @@ void askForAlternateOutput(Job& job, Platform& platform) {
   console.printLine("");
   if (job.options.soundOn) console.beep();
   console.printText("Enter alternate output file: ");
-  const TextValue answer = console.readLine();
-  if (!answer.empty()) job.options.outputName = answer;
+  const TextValue answer = withHomeFolder(console.readLine(), homeFolder());
+  // Blanks alone name nothing: the output stays the port.
+  if (answer.find_first_not_of(" \t") != TextValue::npos) job.options.outputName = answer;
   // Opening the output empties it, so a name that reaches the input file by
   // another spelling, a path or a link is refused as well.
   if (sameName(job.options.outputName, job.inputName) ||

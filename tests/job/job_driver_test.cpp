@@ -172,6 +172,19 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
+TEST_F(JobTest, BlankAnswersAtTheAlternatePromptKeepThePort) {
+  dir.write("notes.txt", "text");
+  for (const char* answer : {"", "   ", " \t "}) {
+    lines = {answer};
+    const TestPlatform& t = run("notes.txt /2 /A /X");
+    EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer + "\r\n\r\n" + kAnalysis +
+                                        "\r\nPrinting completed\r\n")
+        << "[" << answer << "]";
+    EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "[" << answer << "]";
+    dir.write("port2", "");
+  }
+}
+
 // A header line of 80 blanks with name centred on column 40, as the header
 // of the /F option puts it.
 std::string headerWithName(const std::string& name) {
@@ -210,6 +223,47 @@ TEST_F(JobTest, NameKeepsItsCaseExactSpellingFirstThenAnyCase) {
 TEST_F(JobTest, MessagesShowTheNameAsTyped) {
   lines = {"Missing.Txt"};
   EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: Missing.Txt\r\n\r\nDoes not exist!\r\n");
+}
+
+// HOME for as long as it lives.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) previous_ = old;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~ScopedHome() {
+    if (previous_) {
+      ::setenv("HOME", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
+  TempDir home;
+  ScopedHome scoped(home.path());
+  home.write("notes.txt", "page one\r\n");
+  lines = {"~/notes.txt", "~/out.prn"};
+  const TestPlatform& t = run("/A /X");
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: ~/notes.txt\r\n\r\n"
+                                            "\r\nEnter alternate output file: ~/out.prn\r\n\r\n" +
+                                      kAnalysis + "\r\nPrinting completed\r\n");
+  EXPECT_NE(home.read("out.prn").find("page one\r\n"), std::string::npos);
+  EXPECT_FALSE(dir.exists("~")) << "no folder named ~ in the working folder";
+
+  // "~" alone is the home folder itself: no file to print, and the same
+  // name as the input when both are.
+  lines = {"~"};
+  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: ~\r\n\r\nDoes not exist!\r\n");
+  lines = {"~/notes.txt", "~/../" + std::filesystem::path(home.path()).filename().string() + "/notes.txt"};
+  EXPECT_NE(run("/A").display.transcript.find("Sorry - Can't make INPUT and OUTPUT filenames the same."),
+            std::string::npos);
+  EXPECT_EQ(home.read("notes.txt"), "page one\r\n");
 }
 
 // The transcript of a job run by an unprivileged user, in a child process:
