@@ -9,11 +9,6 @@ Platform::Platform(Console& console, ChannelTable& channels, const Clock& clock,
       arguments_(std::move(arguments)),
       commandTail_(commandTailFrom(arguments_)) {}
 
-void Platform::endProgram() {
-  console_.flush();
-  throw ProgramEnd{};
-}
-
 TextValue commandTailFrom(const std::vector<TextValue>& arguments) {
   TextValue tail;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -51,8 +51,8 @@ TestPlatform::TestPlatform(const TextValue& commandTail, DeviceMap devices)
     : TestPlatform(Arguments{wordsOf(commandTail)}, std::move(devices)) {}
 
 TestPlatform::TestPlatform(Arguments arguments, DeviceMap devices)
-    : console(display, keyboard, errors),
-      channels(errors, std::move(devices)),
+    : console(display, keyboard),
+      channels(system, std::move(devices)),
       platform(console, channels, clock, std::move(arguments.words)) {}
 
 std::string TestPlatform::screenText(int row, int column, int length) const {
