@@ -6,6 +6,7 @@
 #include "job/command_line.h"
 #include "pagination/page_analysis.h"
 #include "platform/home_folder.h"
+#include "platform/interrupt_reset.h"
 
 namespace folix {
 
@@ -85,13 +86,13 @@ JobEnd printJob(const Job& job, Platform& platform) {
   }
   if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
-  // The binary mode would create a file that vanished since the analysis
-  // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) return reportError(job, platform, ErrorNumber::fileNotFound);
-  if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
-    return failed(s);
-  }
+  // Channel 1 is still open on the file the analysis read: a file renamed,
+  // removed or replaced since cannot slip in under the same name.
 
+  // An ending signal from here on leaves the cursor below the status row,
+  // where the print run does not move it from.
+  const int cursorRow = console.cursorRow();
+  setRowsBelowStatusRow(cursorRow <= options.statusRow ? options.statusRow - cursorRow + 1 : 0);
   bool abandoned = false;
   if (const Status s = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned); !s.ok()) {
     return failed(s);
@@ -126,7 +127,10 @@ JobEnd runSteps(Job& job, Platform& platform) {
   }
 
   if (job.inputName.empty() && !askForInputName(job, platform)) return JobEnd::emptyName;
-  if (!platform.channels().fileExists(job.inputName)) {
+  ErrorNumber lookup = ErrorNumber::none;
+  if (!platform.channels().fileExists(job.inputName, &lookup)) {
+    // Out of descriptors the file may well be there: say why instead.
+    if (lookup != ErrorNumber::none) return reportError(job, platform, lookup);
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
@@ -222,10 +226,20 @@ JobEnd runJob(Platform& platform) {
 }
 
 int exitStatus(JobEnd end) {
-  // Every ending exits with 0 for now; the endings are told apart so that
-  // they can get their own statuses.
-  static_cast<void>(end);
-  return 0;
+  switch (end) {
+    case JobEnd::completed:
+    case JobEnd::sheetReport:
+    case JobEnd::help:
+    case JobEnd::version:
+    case JobEnd::emptyName:
+      return 0;
+    case JobEnd::inputMissing:
+    case JobEnd::sameNameRefused:
+    case JobEnd::errorReport:
+    case JobEnd::abandoned:
+      return 1;
+  }
+  return 1;
 }
 
 }  // namespace folix

@@ -25,7 +25,10 @@ enum class [[nodiscard]] JobEnd {
 // the screen up to date when it returns.
 JobEnd runJob(Platform& platform);
 
-// The exit status for a job that ended so.
+// The exit status for a job that ended so: 0 when it ended as asked (printed,
+// counted, the help or the version shown, nothing typed at the name
+// prompt), 1 when it did not. An ending signal ends the run by that signal
+// instead, which a shell reports as 128 + its number.
 int exitStatus(JobEnd end);
 
 void showBanner(Platform& platform);

@@ -59,7 +59,7 @@ TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
 
 TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1) << "an abandoned booklet is no job done";
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis);
   const auto sides = expectedSides(8, false);
@@ -69,7 +69,7 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
 
 TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/dev/full\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis +
                             "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");

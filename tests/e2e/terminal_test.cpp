@@ -229,7 +229,7 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
   EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
   EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
@@ -246,7 +246,7 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_EQ(cellsDiffer(s->captureCells()[21], 1, "Error number 76 ", kDefault, kDefault), "");
   EXPECT_FALSE(s->waitForExit(0).has_value());
   s->type("x");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
   EXPECT_EQ(s->capture(), atReport) << "the key is not shown";
   EXPECT_FALSE(dir.exists("nofolder"));
 }
@@ -284,17 +284,17 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
   } cases[] = {
       {"help", {"/H"}, {}, 0, "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)"},
       {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
-      {"missing file", {"missing.txt"}, {}, 0, "Does not exist!"},
+      {"missing file", {"missing.txt"}, {}, 1, "Does not exist!"},
       {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},
       {"abandoned",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
-       0,
+       1,
        kPromptRow},
       {"error report",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
-       0,
+       1,
        "Press any key to exit."},
       {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
       {"Ctrl-C at the reinsert prompt",

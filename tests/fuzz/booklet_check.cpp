@@ -455,7 +455,7 @@ void checkBooklet(std::string_view input) {
   PageAnalysis pages;
   const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80}, test.channels, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
-  require(!test.channels.isOpen(inputChannel), "the analysis leaves channel 1 closed");
+  require(test.channels.isOpen(inputChannel), "the analysis leaves channel 1 open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
   checkPageTable(pages, text, c.wrap, messages == 1);
@@ -468,8 +468,6 @@ void checkBooklet(std::string_view input) {
 
   require(test.channels.openChannel(printerChannel, place.printer(), OpenMode::output).ok(), "the printer file opens");
   require(initializePrinter(options, test.channels).ok(), "the set-up is written");
-  require(test.channels.openChannel(inputChannel, place.input(), OpenMode::binary).ok(),
-          "the input opens for printing");
   const int keyReadsBefore = test.keyboard.keyReads;
   bool abandoned = false;
   const Status printed = printBooklet(pages.pageTable, bookletPages, options, test.platform, abandoned);

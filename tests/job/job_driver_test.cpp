@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -361,6 +362,30 @@ TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   EXPECT_EQ(platform->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
+}
+
+TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {
+  const struct {
+    JobEnd end;
+    int status;
+  } cases[] = {
+      {JobEnd::completed, 0},    {JobEnd::sheetReport, 0},     {JobEnd::help, 0},
+      {JobEnd::version, 0},      {JobEnd::emptyName, 0},       {JobEnd::inputMissing, 1},
+      {JobEnd::sameNameRefused, 1}, {JobEnd::errorReport, 1}, {JobEnd::abandoned, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exitStatus(c.end), c.status) << static_cast<int>(c.end);
+}
+
+TEST_F(JobTest, NoFreeDescriptorIsReportedAs67NotAsAMissingFile) {
+  dir.write("notes.txt", "page one\r\n");
+  for (const int error : {EMFILE, ENFILE}) {
+    platform = std::make_unique<TestPlatform>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
+    platform->system.fail(testing::Call::open, error, "notes.txt");
+    platform->keyboard.keys = {'k'};
+    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
+    EXPECT_EQ(platform->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
+        << error;
+  }
 }
 
 TEST(ErrorReport, MessagesForEachNumber) {
