@@ -267,6 +267,21 @@ TEST_F(Terminal, HelpShowsItsThirteenLinesUnderTheBanner) {
   EXPECT_EQ(s->capture(), expected);
 }
 
+TEST_F(Terminal, CtrlCWhilePrintingResetsThePrinterAndLeavesTheCursorBelowTheStatusRow) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
+  s->press("C-c");
+  ASSERT_EQ(s->waitForExit(), 128 + 2) << screenText(s->capture());
+  const TmuxSession::Screen screen = s->capture();
+  const int row = s->cursorRow();
+  ASSERT_GE(row, 2);
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 2)], kPromptRow) << "the status row is right above the cursor";
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], "");
+  EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
+}
+
 // One step of a user at the keyboard: wait for a text, then type or press.
 struct Step {
   std::string waitFor;
