@@ -32,7 +32,7 @@ DeviceMap DeviceMap::systemPorts() {
   auto port = [](const char* parallel, const char* usb) {
     return std::string(isCharacterDevice(parallel) || !isCharacterDevice(usb) ? parallel : usb);
   };
-  return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1")};
+  return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1"), true};
 }
 
 ChannelTable::ChannelTable(System& system, DeviceMap devices) : system_(system), devices_(std::move(devices)) {}
@@ -192,6 +192,13 @@ Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mo
   Channel opening;
   opening.fd = fd;
   opening.printerPort = printerPort;
+  if (printerPort && devices_.devicesOnly) {
+    FileInfo info;
+    if (system_.statOpen(fd, info).failed() || !info.characterDevice) {
+      static_cast<void>(system_.close(fd));
+      return failure(ErrorNumber::deviceUnavailable);
+    }
+  }
   if (mode == OpenMode::output) {
     if (const Status claimed = claimOutputFile(fd, channel); !claimed.ok()) return claimed;
   } else {

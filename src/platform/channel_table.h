@@ -33,6 +33,10 @@ enum class OpenMode {
 struct DeviceMap {
   std::string lpt1;
   std::string lpt2;
+  // When set, a port opens only on a character device: anything else under
+  // the port's name (a file that a fault left in /dev) is an unavailable
+  // device, so that no job goes into it.
+  bool devicesOnly = false;
 
   // /dev/lp0 and /dev/lp1, or /dev/usb/lp0 and /dev/usb/lp1 where the first
   // are no character devices and the second are; a regular file of such a

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +230,40 @@ TEST_F(ChannelTableTest, LockAndEmptyingFailuresGiveTheirNumbersAndLeaveTheFile)
         << "no descriptor is left behind: " << c.error;
     EXPECT_EQ(dir.read("out.prn"), "keep") << c.error;
   }
+}
+
+TEST_F(ChannelTableTest, APortMapOfDevicesOnlyTakesNoFileForAPort) {
+  dir.write("lp0", "left by a fault");
+  ChannelTable table(system, {dir.file("lp0"), "/dev/null", true});
+  const Status status = table.openChannel(2, "LPT1", OpenMode::output);
+  EXPECT_EQ(status.number(), ErrorNumber::deviceUnavailable);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(dir.read("lp0"), "left by a fault");
+  EXPECT_TRUE(table.openChannel(2, "lpt2", OpenMode::output).ok()) << "a character device is a port";
+}
+
+// With every descriptor taken, a name that only a search of its folder can
+// resolve (another letter case) is unknown, not missing.
+TEST_F(ChannelTableTest, NoFreeDescriptorGives67ForANameThatNeedsAFolderSearch) {
+  dir.write("notes.txt", "x");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    if (lowestFree < 0) ::_exit(100);
+    ::close(lowestFree);
+    const rlimit none{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    if (::setrlimit(RLIMIT_NOFILE, &none) != 0) ::_exit(101);
+    PosixSystem own;
+    ChannelTable table(own, {});
+    ErrorNumber lookup = ErrorNumber::none;
+    if (table.fileExists("NOTES.TXT", &lookup) || lookup != ErrorNumber::tooManyFiles) ::_exit(102);
+    ::_exit(numberValue(table.openChannel(1, "NOTES.TXT", OpenMode::binary).number()));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), numberValue(ErrorNumber::tooManyFiles));
 }
 
 TEST_F(ChannelTableTest, NothingIsCreatedOnTheDeviceFileSystem) {
