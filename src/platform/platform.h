@@ -28,7 +28,6 @@ class Platform {
   const TextValue& commandTail() const { return commandTail_; }
   // The same words one by one: a word may hold blanks, and "/" in a path.
   const std::vector<TextValue>& arguments() const { return arguments_; }
-  TextValue todayText() const { return folix::todayText(clock_); }
 
  private:
   Console& console_;
