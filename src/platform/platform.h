@@ -2,6 +2,8 @@
 // console, the channels, the clock and the command line.
 #pragma once
 
+#include <vector>
+
 #include "platform/channel_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -11,8 +13,9 @@ namespace folix {
 
 class Platform {
  public:
-  Platform(Console& console, ChannelTable& channels, const Clock& clock, TextValue commandTail)
-      : console_(console), channels_(channels), clock_(clock), commandTail_(std::move(commandTail)) {}
+  // arguments: the words of the command line after the program's name, as
+  // the shell handed them over.
+  Platform(Console& console, ChannelTable& channels, const Clock& clock, std::vector<TextValue> arguments);
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -23,16 +26,23 @@ class Platform {
   // The command line after the program's name, leading blanks and tabs
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
+  // The same words one by one: a word may hold blanks, and "/" in a path.
+  const std::vector<TextValue>& arguments() const { return arguments_; }
 
  private:
   Console& console_;
   ChannelTable& channels_;
   const Clock& clock_;
+  std::vector<TextValue> arguments_;
   TextValue commandTail_;
 };
 
 // The words after the program's name joined by one blank, leading blanks and
 // tabs removed.
 TextValue commandTailFrom(int argc, const char* const* argv);
+TextValue commandTailFrom(const std::vector<TextValue>& arguments);
+
+// The words after the program's name, each as it came.
+std::vector<TextValue> argumentsFrom(int argc, const char* const* argv);
 
 }  // namespace folix
