@@ -1,16 +1,9 @@
 #include <csignal>
-#include <memory>
-#include <optional>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "job/job_driver.h"
-#include "platform/plain_display.h"
-#include "platform/stream_keyboard.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_mode.h"
+#include "platform/console_devices.h"
 
 int main(int argc, char** argv) {
   using namespace folix;
@@ -25,31 +18,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const bool screenIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-  // Keys are edited raw only when the screen is a terminal too; with output
-  // redirected the terminal's own line editing shows what is typed.
-  const bool keysFromTerminal = screenIsTerminal && ::isatty(STDIN_FILENO) == 1;
-
-  std::unique_ptr<Display> display;
-  if (screenIsTerminal) {
-    display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, terminalRows(STDOUT_FILENO));
-  } else {
-    display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
-  }
-
-  std::optional<TerminalMode> rawMode;
-  std::unique_ptr<Keyboard> keyboard;
-  if (keysFromTerminal) {
-    rawMode.emplace(STDIN_FILENO, STDOUT_FILENO);
-  }
-  if (rawMode && rawMode->active()) {
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-  } else {
-    keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
-  }
-
+  ConsoleDevices devices(STDIN_FILENO, STDOUT_FILENO);
   ErrorNumber errors;
-  Console console(*display, *keyboard, errors);
+  Console console(devices.display(), devices.keyboard(), errors);
   ChannelTable channels(errors, DeviceMap::systemPorts());
   SystemClock clock;
   Platform platform(console, channels, clock, commandTailFrom(argc, argv));
@@ -57,5 +28,6 @@ int main(int argc, char** argv) {
     runJob(platform);
   } catch (const ProgramEnd&) {
   }
+  console.finish();
   return 0;
 }

@@ -30,9 +30,12 @@ class Console {
   void printNumber(std::int64_t n, bool withLineEnd);
 
   // One line of input, without Enter and untrimmed, at most 127 bytes; CR LF
-  // follows on the screen. On a terminal the console edits the line itself
-  // (echo, Backspace, a bell for a 128th character); otherwise it takes the
-  // next line and echoes it. At the end of input: the empty text.
+  // follows on the screen. On a terminal the console edits the line itself:
+  // echo; Backspace, which erases a wide character whole; one bell for a
+  // burst of keys refused past the 127th byte; Tab, which completes a file
+  // name and, pressed again, lists what it could become. Otherwise it takes
+  // the next line and echoes it (unless the terminal did). At the end of
+  // input: the empty text.
   TextValue readLine();
   // Keyboard::readKey, after what is pending has been shown.
   int readKey();
@@ -46,14 +49,29 @@ class Console {
   // cursor does not move and nothing scrolls.
   void writeAt(std::string_view text, int row, int column, int colour);
 
+  // Shows status row row, as it stands, to a reader of the text stream
+  // alone (a transcript writes it as one line); a screen shows it already.
+  void showStatusRow(int row);
+
+  // The run is over: the cursor goes to the start of an empty line below
+  // everything shown. Nothing is written after it.
+  void finish();
+
   const ScreenModel& screen() const { return screen_; }
   // Shows what is pending; called by every service above.
   void flush();
 
  private:
-  void putStream(std::string_view text);
-  void eraseLastCharacter();
+  // Cells of the text stream; the number of cells the cursor advanced.
+  int putStream(std::string_view text, bool shown = true);
+  // Puts cells at the cursor as glyphs, CR and LF included; the number of
+  // cells the cursor advanced (a wide character that does not fit in the
+  // row moves to the next one and advances three).
+  int putGlyphs(const std::vector<Cell>& cells, bool shown = true);
+  void eraseCells(int count);
   TextValue editLine();
+  void listCandidates(const std::vector<std::string>& names, const std::vector<Cell>& prompt,
+                      const std::vector<TextValue>& typed);
 
   Display& display_;
   Keyboard& keyboard_;

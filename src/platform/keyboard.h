@@ -10,6 +10,7 @@ namespace folix {
 namespace key {
 inline constexpr int none = 0;
 inline constexpr int backspace = 8;
+inline constexpr int tab = 9;
 inline constexpr int enter = 13;
 inline constexpr int escape = 27;
 inline constexpr int f1 = -59;
@@ -44,6 +45,10 @@ class Keyboard {
   // True when input comes as whole lines (not a terminal): the console then
   // takes lines with readLineText instead of editing keys itself.
   virtual bool deliversLines() const = 0;
+
+  // True when the lines come from a terminal that has shown them as they
+  // were typed, line end included: the console then does not echo them.
+  virtual bool echoesLines() const { return false; }
 
   // The next line without its LF and without a CR right before it, cut to
   // 127 bytes (the rest of that line is dropped); empty optional at the end

@@ -230,8 +230,12 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
-  EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
+  // No completion message; the prompt's row moves up, so that the cursor
+  // stands on an empty row below it.
+  TmuxSession::Screen afterwards(atPrompt.begin() + 1, atPrompt.end());
+  afterwards.push_back("");
+  EXPECT_EQ(s->capture(), afterwards);
+  EXPECT_EQ(cellsDiffer(s->captureCells()[23], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 

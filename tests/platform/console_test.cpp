@@ -190,17 +190,24 @@ TEST(ConsoleEditor, BackspaceErasesAcrossAWrappedRow) {
   EXPECT_EQ(t.screen().cell(10, 80).ch, 'Z');
 }
 
-TEST(ConsoleEditor, RefusesThe128thCharacterWithABell) {
+// A paste that runs past the limit is one burst: one bell, however long it
+// is. A key after a pause is a burst of its own.
+TEST(ConsoleEditor, RefusesThe128thCharacterWithOneBellPerBurst) {
   TestPlatform t;
   t.keyboard.linesMode = false;
-  for (int i = 0; i < 130; ++i) t.keyboard.keys.push_back('k');
+  for (int i = 0; i < 10000; ++i) t.keyboard.keys.push_back('k');
+  t.keyboard.keys.push_back(0);
+  t.keyboard.keys.push_back('q');
+  t.keyboard.keys.push_back('q');
   t.keyboard.keys.push_back(key::backspace);
   t.keyboard.keys.push_back('e');
+  t.keyboard.keys.push_back('f');
   t.keyboard.keys.push_back(13);
   t.console.moveCursor(1, 1);
   const TextValue line = t.console.readLine();
   EXPECT_EQ(line, std::string(126, 'k') + "e");
-  EXPECT_EQ(t.display.bells, 3);
+  EXPECT_EQ(t.display.bells, 2) << "one for the paste, one for the keys after the pause (q q, Backspace, e, f)";
+  EXPECT_EQ(t.display.transcript, std::string(127, 'k') + "\a\a" + "e\r\n");
 }
 
 TEST(ConsoleEditor, KeepsATypedUtf8CharacterWhole) {

@@ -34,7 +34,7 @@ std::string sentBytes(MakeDisplay make, Writes writes) {
 }
 
 auto plain = [](int fd) { return std::make_unique<PlainDisplay>(fd); };
-auto terminal = [](int fd) { return std::make_unique<TerminalDisplay>(fd, 30); };
+auto terminal = [](int fd) { return std::make_unique<TerminalDisplay>(fd, WindowSize{30, 80}); };
 
 TEST(PlainTranscript, LineEndsAreLfAndNothingButTheStreamIsWritten) {
   const std::string bytes = sentBytes(plain, [](Console& console) {
@@ -90,7 +90,7 @@ TEST(TerminalMirror, ColoursOfTheAttributesInUse) {
 }
 
 TEST(TerminalMirror, RowsAboveAShortWindowAreNotDrawn) {
-  const std::string bytes = sentBytes([](int fd) { return std::make_unique<TerminalDisplay>(fd, 10); },
+  const std::string bytes = sentBytes([](int fd) { return std::make_unique<TerminalDisplay>(fd, WindowSize{10, 80}); },
                                       [](Console& console) {
                                         console.writeAt("hidden", 5, 1, 15);
                                         console.writeAt("shown", 20, 1, 15);
