@@ -98,6 +98,7 @@ PrintOutcome printBooklet(const Job& job, Platform& platform) {
     // comes back into the printer.
     console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
     if (job.options.soundOn) console.beep();
+    console.showStatusRow(statusRow);
     if (!awaitEnter(console)) return PrintOutcome::abandoned;
     console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
     firstPass = false;

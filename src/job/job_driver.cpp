@@ -70,6 +70,8 @@ void checkOpen(const Job& job, Platform& platform) {
   checkOpen(job, platform);
 
   const PrintOutcome outcome = printBooklet(job, platform);
+  // A reader of the transcript alone learns how far the run got.
+  console.showStatusRow(job.statusRow);
   if (outcome == PrintOutcome::failed) reportError(job, platform, channels.errorNumber());
   if (!resetPrinter(channels)) reportError(job, platform, channels.errorNumber());
   if (outcome == PrintOutcome::completed) {

@@ -91,6 +91,7 @@ std::int16_t analyzePages(Job& job, Platform& platform) {
   job.bareLineFeeds = scanner.bareLineFeeds();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
+  console.showStatusRow(statusRow);
   console.printLine("");
   return error_code::none;
 }

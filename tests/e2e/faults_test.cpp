@@ -131,7 +131,7 @@ TEST_F(ChangedUnderTheJob, ShortenedInputPrintsBlanksForTheBytesThatAreGone) {
   const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
   const BinaryRun run = folix->finish(10);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kTranscriptUpToPrinting + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(2) + "\nPrinting completed\n");
   // Each page keeps the length the analysis found; the lost form feed that
   // ended page 2 goes out as a blank too.
   EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
@@ -156,7 +156,7 @@ TEST_F(Faults, ReadOnlyInputPrintsAndIsLeftAsItWas) {
 
   const std::string expectedOutput = expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset;
-  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis +
+  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) +
                                          "\nPrinting completed\n";
   auto check = [&](const BinaryRun& run) {
     EXPECT_EQ(run.exitCode, 0);
@@ -421,7 +421,8 @@ TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output,
+            kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);

@@ -299,7 +299,13 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
        0,
        "Press any key to exit."},
-      {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
+      // The typed text must be shown before Ctrl-C, which the terminal turns
+      // into a signal as soon as it comes.
+      {"Ctrl-C at the name prompt",
+       {},
+       {{kNamePrompt, "note", ""}, {kNamePrompt + " note", "", "C-c"}},
+       128 + 2,
+       kNamePrompt + " note"},
       {"Ctrl-C at the reinsert prompt",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "C-c"}},
