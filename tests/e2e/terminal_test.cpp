@@ -329,6 +329,10 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     while (!screen.empty() && screen.back().empty()) screen.pop_back();
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.back(), c.lastRow);
+    // The shell's prompt comes at the start of an empty row below it all.
+    const auto [row, column] = s->cursor();
+    EXPECT_EQ(column, 1) << screenText(s->capture());
+    EXPECT_GT(row, static_cast<int>(screen.size())) << screenText(s->capture());
   }
 }
 
