@@ -19,15 +19,12 @@ int main(int argc, char** argv) {
   }
 
   ConsoleDevices devices(STDIN_FILENO, STDOUT_FILENO);
-  ErrorNumber errors;
-  Console console(devices.display(), devices.keyboard(), errors);
-  ChannelTable channels(errors, DeviceMap::systemPorts());
+  Console console(devices.display(), devices.keyboard());
+  PosixSystem system;
+  ChannelTable channels(system, DeviceMap::systemPorts());
   SystemClock clock;
   Platform platform(console, channels, clock, commandTailFrom(argc, argv));
-  try {
-    runJob(platform);
-  } catch (const ProgramEnd&) {
-  }
+  const JobEnd end = runJob(platform);
   console.finish();
-  return 0;
+  return exitStatus(end);
 }

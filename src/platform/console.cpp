@@ -67,8 +67,7 @@ std::vector<TextValue> charactersOf(std::string_view text) {
 
 }  // namespace
 
-Console::Console(Display& display, Keyboard& keyboard, ErrorNumber& errors)
-    : display_(display), keyboard_(keyboard), errors_(errors) {}
+Console::Console(Display& display, Keyboard& keyboard) : display_(display), keyboard_(keyboard) {}
 
 void Console::printLine(std::string_view text) {
   putStream(text);
@@ -328,14 +327,14 @@ void Console::showStatusRow(int row) {
 
 void Console::finish() {
   display_.finish(screen_);
-  const int failure = display_.flush();
-  if (failure != 0) errors_.record(errorNumberForErrno(failure, false));
+  const Status flushed = display_.flush();
+  if (failure_.ok()) failure_ = flushed;
 }
 
 void Console::flush() {
   display_.settle(screen_);
-  const int failure = display_.flush();
-  if (failure != 0) errors_.record(errorNumberForErrno(failure, false));
+  const Status flushed = display_.flush();
+  if (failure_.ok()) failure_ = flushed;
 }
 
 }  // namespace folix

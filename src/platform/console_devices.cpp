@@ -71,7 +71,7 @@ ConsoleDevices::ConsoleDevices(int inputFd, int outputFd) {
 ConsoleDevices::~ConsoleDevices() {
   // The keyboard and the raw mode go before the display, which the mode's
   // ending still refers to; the display's last bytes go out first.
-  if (display_) display_->flush();
+  if (display_) static_cast<void>(display_->flush());  // nothing is left to report to
   keyboard_.reset();
   rawMode_.reset();
 }

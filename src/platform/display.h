@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/screen_model.h"
+#include "platform/status.h"
 
 namespace folix {
 
@@ -25,8 +26,9 @@ class Display {
   // cursor did not move.
   virtual void cellsWritten(int row, int column, const std::vector<Cell>& cells) = 0;
   virtual void bell() = 0;
-  // Writes out what is pending. Returns 0, or the errno of a failed write.
-  virtual int flush() = 0;
+  // Writes out what is pending; a failed write gives its error number, with
+  // Operation::console.
+  virtual Status flush() = 0;
 
   // The status row's cells at a moment a reader of the text stream alone
   // should see them (the end of the analysis, the reinsert prompt, the end

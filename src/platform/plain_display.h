@@ -26,7 +26,7 @@ class PlainDisplay final : public Display {
   void cursorMoved(int, int) override {}
   void cellsWritten(int, int, const std::vector<Cell>&) override {}
   void bell() override {}
-  int flush() override;
+  Status flush() override;
   // One line: the glyphs of the cells, trailing blanks removed.
   void statusRowShown(const std::vector<Cell>& cells) override;
   // Ends a line that the stream left open.

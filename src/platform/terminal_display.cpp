@@ -24,7 +24,8 @@ bool isBlank(const Cell& cell) { return cell.ch == ' ' && cell.utf8.empty() && !
 TerminalDisplay::TerminalDisplay(int fd, WindowSize window, Charset charset, SizeChanges sizeChanges)
     : fd_(fd), window_(window), charset_(charset), sizeChanges_(std::move(sizeChanges)) {}
 
-TerminalDisplay::~TerminalDisplay() { flush(); }
+// Nothing is left to report a failure to at the end of the run.
+TerminalDisplay::~TerminalDisplay() { static_cast<void>(flush()); }
 
 std::string TerminalDisplay::colourSequence(std::uint8_t attr) {
   if (attr == kNormalAttribute) return "\x1b[0m";
@@ -243,11 +244,11 @@ void TerminalDisplay::finish(const ScreenModel& model) {
   if (endingListener_) endingListener_(ending_);
 }
 
-int TerminalDisplay::flush() {
-  if (pending_.empty()) return 0;
+Status TerminalDisplay::flush() {
+  if (pending_.empty()) return {};
   const int failure = writeAll(fd_, pending_);
   pending_.clear();
-  return failure;
+  return Status(errorNumberForErrno(failure, false), Operation::console);
 }
 
 }  // namespace folix

@@ -38,7 +38,7 @@ class TerminalDisplay final : public Display {
   void cursorMoved(int row, int column) override;
   void cellsWritten(int row, int column, const std::vector<Cell>& cells) override;
   void bell() override;
-  int flush() override;
+  Status flush() override;
   void settle(const ScreenModel& model) override;
   void finish(const ScreenModel& model) override;
 
