@@ -1,7 +1,10 @@
 #include "platform/console.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace folix {
@@ -226,6 +229,71 @@ TEST(ConsoleEditor, EndOfInputEndsTheLineEmpty) {
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'a', 'b'};
   EXPECT_EQ(t.console.readLine(), "");
+}
+
+}  // namespace
+}  // namespace folix
+
+namespace folix {
+namespace {
+
+using testing::TestPlatform;
+
+const std::string kSun = "\xE6\x97\xA5";   // 日, two cells wide
+const std::string kBook = "\xE6\x9C\xAC";  // 本
+
+void typeBytes(TestPlatform& t, const std::string& bytes) {
+  for (char b : bytes) t.keyboard.keys.push_back(static_cast<unsigned char>(b));
+}
+
+TEST(ConsoleEditor, WideCharacterTakesTwoCellsAndIsErasedWhole) {
+  TestPlatform t;
+  t.keyboard.linesMode = false;
+  typeBytes(t, "a" + kSun + kBook);
+  t.keyboard.keys.push_back(key::backspace);
+  typeBytes(t, "b\r");
+  t.console.moveCursor(10, 1);
+  EXPECT_EQ(t.console.readLine(), "a" + kSun + "b");
+  EXPECT_EQ(t.screen().cell(10, 2).utf8, kSun);
+  EXPECT_TRUE(t.screen().cell(10, 2).wide);
+  EXPECT_TRUE(t.screen().cell(10, 3).tail);
+  EXPECT_EQ(t.screen().cell(10, 4).ch, 'b');
+  EXPECT_EQ(t.screen().cell(10, 5), Cell{}) << "the tail of the erased character is gone too";
+}
+
+// A wide character does not fit in the last column: a blank fills it and
+// the character starts the next row; Backspace takes both back.
+TEST(ConsoleEditor, WideCharacterAtTheRowsEndMovesToTheNextRow) {
+  TestPlatform t;
+  t.keyboard.linesMode = false;
+  typeBytes(t, "x" + kSun);
+  t.keyboard.keys.push_back(key::backspace);
+  typeBytes(t, "y\r");
+  t.console.moveCursor(10, 79);
+  EXPECT_EQ(t.console.readLine(), "xy");
+  EXPECT_EQ(t.screen().cell(10, 79).ch, 'x');
+  EXPECT_EQ(t.screen().cell(10, 80).ch, 'y');
+  EXPECT_EQ(t.screen().cell(11, 1), Cell{});
+  EXPECT_EQ(t.screen().cell(11, 2), Cell{});
+  EXPECT_EQ(t.console.cursorRow(), 12) << "y filled the row; the line end comes after the next";
+}
+
+TEST(ConsoleEditor, TabCompletesAndASecondTabListsAboveThePromptShownAgain) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("Alpine").c_str(), 0755), 0);
+  dir.write("alpha.txt", "");
+  dir.write("beta.txt", "");
+  testing::ScopedWorkingDir cwd(dir.path());
+  TestPlatform t;
+  t.keyboard.linesMode = false;
+  t.keyboard.keys = {'z', key::tab, key::backspace, 'A', 'L', key::tab, key::tab, 'i', key::tab, 13};
+  t.console.moveCursor(20, 1);
+  t.console.printText("Name: ");
+  EXPECT_EQ(t.console.readLine(), "ALpine/");
+  EXPECT_EQ(t.screenText(20, 1, 12), "Name: ALp   ") << "the row where the Tabs were pressed";
+  EXPECT_EQ(t.screenText(21, 1, 24), "Alpine/    alpha.txt    ");
+  EXPECT_EQ(t.screenText(22, 1, 16), "Name: ALpine/   ");
+  EXPECT_EQ(t.console.cursorRow(), 23);
 }
 
 }  // namespace
