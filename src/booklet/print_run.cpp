@@ -12,26 +12,26 @@ namespace folix {
 
 namespace {
 
-constexpr int lightGrey = 7;
-constexpr int lightGreen = 10;
-constexpr int brightWhite = 15;
+constexpr Attribute lightGrey = Attribute::lightGrey;
+constexpr Attribute lightGreen = Attribute::lightGreen;
+constexpr Attribute brightWhite = Attribute::brightWhite;
 
-constexpr int gaugeColumn = 15;
+constexpr Column gaugeColumn{15};
 constexpr int gaugeCells = 25;
 constexpr char gaugeCell = '\xB2';  // code page 437 "▓"
 
-constexpr int promptColumn = 45;
+constexpr Column promptColumn{45};
 constexpr std::string_view reinsertPrompt = "Reinsert paper & press Enter";
-constexpr int pageStatusColumn = 65;
+constexpr Column pageStatusColumn{65};
 
 // The trailing blanks wipe the digits of a longer number shown before.
-void showPageStatus(Console& console, int statusRow, int page) {
+void showPageStatus(Console& console, Row statusRow, int page) {
   console.writeAt("Page: " + numberText(page) + "     ", statusRow, pageStatusColumn, lightGrey);
 }
 
 // n cells from the left; cells beyond them keep what they showed, so the
 // second pass leaves the full bar of the first one standing.
-void showGauge(Console& console, int statusRow, int n) {
+void showGauge(Console& console, Row statusRow, int n) {
   if (n > 0) console.writeAt(copiesOf(n, TextValue(1, gaugeCell)), statusRow, gaugeColumn, lightGreen);
 }
 
@@ -39,9 +39,9 @@ void showGauge(Console& console, int statusRow, int n) {
 // waits briefly for a key, so the poll does not keep a processor busy.
 bool awaitEnter(Console& console) {
   for (;;) {
-    const int k = console.readKey();
-    if (k == key::escape) return false;
-    if (k == key::enter) return true;
+    const Key k = console.readKey();
+    if (k == keys::escape) return false;
+    if (k == keys::enter) return true;
   }
 }
 
@@ -52,7 +52,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   abandoned = false;
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
-  const int statusRow = options.statusRow;
+  const Row statusRow{options.statusRow};
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
   // A lost write or read ends the run at once: a booklet with a gap in it is
   // no booklet, and the caller reports the failure.
@@ -68,7 +68,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
 
   // Whatever the analysis left on the row stays where "Printing" does not
   // cover it.
-  console.writeAt("Printing", statusRow, 1, lightGrey);
+  console.writeAt("Printing", statusRow, Column{1}, lightGrey);
   for (auto passStart = sides.begin(); passStart != sides.end();) {
     const int pass = passStart->pass;
     const auto passEnd =

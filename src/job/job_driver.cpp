@@ -93,7 +93,7 @@ JobEnd printJob(const Job& job, Platform& platform) {
   bool abandoned = false;
   const Status printed = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned);
   // A reader of the transcript alone learns how far the run got.
-  console.showStatusRow(options.statusRow);
+  console.showStatusRow(Row{options.statusRow});
   if (!printed.ok()) return failed(printed);
   if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
   if (abandoned) return JobEnd::abandoned;
@@ -146,7 +146,7 @@ JobEnd runSteps(Job& job, Platform& platform) {
 void showBanner(Platform& platform) {
   Console& console = platform.console();
   const TextValue rule = copiesOf(79, "\xC4");
-  console.moveCursor(25, 1);
+  console.moveCursor(Row{25}, Column{1});
   console.printLine("");
   console.printLine(rule);
   console.printLine("Folix - Orvane Booklet Printing Utility");
@@ -205,7 +205,7 @@ void pressKeyToExit(Platform& platform) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("Press any key to exit.");
-  while (console.readKey() == key::none) {
+  while (console.readKey() == keys::none) {
   }
 }
 

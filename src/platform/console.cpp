@@ -269,14 +269,14 @@ void Console::eraseCells(int count) {
   flush();
 }
 
-int Console::readKey() {
+Key Console::readKey() {
   flush();
   if (pendingKey_ != key::none) {
     const int k = pendingKey_;
     pendingKey_ = key::none;
-    return k;
+    return Key(k);
   }
-  return keyboard_.readKey();
+  return Key(keyboard_.readKey());
 }
 
 void Console::beep() {
@@ -284,15 +284,15 @@ void Console::beep() {
   flush();
 }
 
-void Console::moveCursor(int row, int column) {
-  screen_.moveCursor(row, column);
+void Console::moveCursor(Row row, Column column) {
+  screen_.moveCursor(row.value, column.value);
   display_.cursorMoved(screen_.cursorRow(), screen_.cursorColumn());
   flush();
 }
 
-void Console::writeAt(std::string_view text, int row, int column, int colour) {
-  const std::vector<Cell> cells = cellsOf(text, static_cast<std::uint8_t>(colour & 0xFF));
-  const int start = (row - 1) * ScreenModel::columns + (column - 1);
+void Console::writeAt(std::string_view text, Row row, Column column, Attribute attribute) {
+  const std::vector<Cell> cells = cellsOf(text, static_cast<std::uint8_t>(attribute));
+  const int start = (row.value - 1) * ScreenModel::columns + (column.value - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
   int segmentStart = 0;
@@ -317,10 +317,10 @@ void Console::writeAt(std::string_view text, int row, int column, int colour) {
   flush();
 }
 
-void Console::showStatusRow(int row) {
-  if (row < 1 || row > ScreenModel::rows) return;
+void Console::showStatusRow(Row row) {
+  if (row.value < 1 || row.value > ScreenModel::rows) return;
   std::vector<Cell> cells;
-  for (int column = 1; column <= ScreenModel::columns; ++column) cells.push_back(screen_.cell(row, column));
+  for (int column = 1; column <= ScreenModel::columns; ++column) cells.push_back(screen_.cell(row.value, column));
   display_.statusRowShown(cells);
   flush();
 }

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
+#include "platform/screen_types.h"
 #include "platform/status.h"
 #include "platform/text_value.h"
 
@@ -37,20 +38,20 @@ class Console {
   // input: the empty text.
   TextValue readLine();
   // Keyboard::readKey, after what is pending has been shown.
-  int readKey();
+  Key readKey();
   // The bell; nothing moves.
   void beep();
 
-  int cursorRow() const { return screen_.cursorRow(); }
-  void moveCursor(int row, int column);
-  // Puts text into the cells from (row, column) on, each with the low byte of
-  // colour as attribute, running on into the next row past column 80; the
-  // cursor does not move and nothing scrolls.
-  void writeAt(std::string_view text, int row, int column, int colour);
+  Row cursorRow() const { return Row(screen_.cursorRow()); }
+  void moveCursor(Row row, Column column);
+  // Puts text into the cells from (row, column) on, each with attribute,
+  // running on into the next row past column 80; the cursor does not move
+  // and nothing scrolls.
+  void writeAt(std::string_view text, Row row, Column column, Attribute attribute);
 
   // Shows status row row, as it stands, to a reader of the text stream
   // alone (a transcript writes it as one line); a screen shows it already.
-  void showStatusRow(int row);
+  void showStatusRow(Row row);
 
   // The run is over: the cursor goes to the start of an empty line below
   // everything shown. Nothing is written after it.

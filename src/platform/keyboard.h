@@ -29,6 +29,24 @@ inline constexpr int insert = -82;
 inline constexpr int del = -83;
 }  // namespace key
 
+// A key as the console hands it to the program: its character code (1 to
+// 255), minus the PC scan code of a key that has none, or none at all.
+class Key {
+ public:
+  constexpr explicit Key(int code) noexcept : code_(code) {}
+  constexpr int code() const { return code_; }
+  friend constexpr bool operator==(Key, Key) = default;
+
+ private:
+  int code_;
+};
+
+namespace keys {
+inline constexpr Key none{key::none};
+inline constexpr Key enter{key::enter};
+inline constexpr Key escape{key::escape};
+}  // namespace keys
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -260,7 +260,7 @@ TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
 // Nothing on the row is cleared: where the analysis display still stands,
 // the ninth letter of "Analyzing" stays after "Printing".
 TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
-  test.console.writeAt("Analyzing", row, 1, 14);
+  test.console.writeAt("Analyzing", Row{row}, Column{1}, Attribute{14});
   test.display.cellWrites.clear();
   prepare(4, true, 4);
   EXPECT_EQ(print(), "completed");

@@ -38,13 +38,13 @@ auto terminal = [](int fd) { return std::make_unique<TerminalDisplay>(fd, Window
 
 TEST(PlainTranscript, LineEndsAreLfAndNothingButTheStreamIsWritten) {
   const std::string bytes = sentBytes(plain, [](Console& console) {
-    console.moveCursor(25, 1);
+    console.moveCursor(Row{25}, Column{1});
     console.printLine("");
     console.printLine(std::string(3, '\xC4'));
     console.printText("You will need ");
     console.printNumber(2, false);
     console.printLine("sheets of paper.");
-    console.writeAt("Analyzing", 20, 1, 7);
+    console.writeAt("Analyzing", Row{20}, Column{1}, Attribute{7});
     console.beep();
     console.printText("caf\xC3\xA9 ");  // a typed name is UTF-8 and passes unchanged
     console.printLine("\xB0\xB2");
@@ -63,14 +63,14 @@ TEST(PlainTranscript, ControlBytesInANameCannotReachTheTerminal) {
 
 TEST(TerminalMirror, CellWritesSaveMoveColourAndRestore) {
   const std::string bytes =
-      sentBytes(terminal, [](Console& console) { console.writeAt("\xB2\xB2", 20, 15, 10); });
+      sentBytes(terminal, [](Console& console) { console.writeAt("\xB2\xB2", Row{20}, Column{15}, Attribute{10}); });
   // Model row 20 is window row 25 of a 30-row window.
   EXPECT_EQ(bytes, "\x1B" "7\x1B[25;15H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\x1B" "8");
 }
 
 TEST(TerminalMirror, StreamCursorMovesBellAndWraps) {
   const std::string bytes = sentBytes(terminal, [](Console& console) {
-    console.moveCursor(25, 1);
+    console.moveCursor(Row{25}, Column{1});
     console.printLine("ok");
     console.beep();
     console.printText(std::string(81, 'w'));
@@ -92,8 +92,8 @@ TEST(TerminalMirror, ColoursOfTheAttributesInUse) {
 TEST(TerminalMirror, RowsAboveAShortWindowAreNotDrawn) {
   const std::string bytes = sentBytes([](int fd) { return std::make_unique<TerminalDisplay>(fd, WindowSize{10, 80}); },
                                       [](Console& console) {
-                                        console.writeAt("hidden", 5, 1, 15);
-                                        console.writeAt("shown", 20, 1, 15);
+                                        console.writeAt("hidden", Row{5}, Column{1}, Attribute{15});
+                                        console.writeAt("shown", Row{20}, Column{1}, Attribute{15});
                                       });
   EXPECT_EQ(bytes, "\x1B" "7\x1B[5;1H\x1B[0;97;40mshown\x1B[0m\x1B" "8");
 }
@@ -112,10 +112,10 @@ auto window = [](WindowSize size, Charset charset = Charset::utf8) {
 // wraps a row of its own accord; the stream's line end still gets there.
 TEST(TerminalWindow, NothingIsDrawnPastTheWindowsEdge) {
   const std::string bytes = sentBytes(window({25, 10}), [](Console& console) {
-    console.moveCursor(25, 1);
+    console.moveCursor(Row{25}, Column{1});
     console.printLine("abcdefghijklmno");
-    console.writeAt("0123456789AB", 25, 5, 7);
-    console.writeAt("hidden", 25, 11, 15);
+    console.writeAt("0123456789AB", Row{25}, Column{5}, Attribute{7});
+    console.writeAt("hidden", Row{25}, Column{11}, Attribute{15});
   });
   EXPECT_EQ(bytes, "\x1B[25;1Habcdefghij\r\n\x1B" "7\x1B[25;5H\x1B[0m012345\x1B[0m\x1B" "8");
 }
@@ -136,7 +136,7 @@ TEST(TerminalWindow, WideCharactersC1ControlsAndAsciiStandIns) {
   };
   for (const auto& c : cases) {
     const std::string bytes = sentBytes(window({25, 5}, c.charset), [&](Console& console) {
-      console.moveCursor(25, 1);
+      console.moveCursor(Row{25}, Column{1});
       console.printText(c.text);
     });
     EXPECT_EQ(bytes, "\x1B[25;1H" + c.shown) << c.what;
@@ -155,9 +155,9 @@ TEST(TerminalWindow, ChangedSizeRedrawsTheScreenFromTheModel) {
     });
     testing::ScriptedKeyboard keyboard;
     Console console(display, keyboard);
-    console.moveCursor(25, 1);
+    console.moveCursor(Row{25}, Column{1});
     console.printText("hello, world");
-    console.writeAt("\xB2\xB2", 24, 1, 10);
+    console.writeAt("\xB2\xB2", Row{24}, Column{1}, Attribute{10});
     resized = true;
     console.flush();
   }
@@ -189,25 +189,25 @@ TEST(TerminalWindow, EndingLeavesTheCursorBelowEverything) {
   } cases[] = {
       {"after a prompt",
        [](Console& c) {
-         c.moveCursor(25, 1);
+         c.moveCursor(Row{25}, Column{1});
          c.printText("Name: ");
        },
        "\x1B[30;1HName: \r\n", "\r\n"},
       {"on the status row",
        [](Console& c) {
-         c.moveCursor(25, 1);
-         c.writeAt("Printing", 25, 1, 7);
+         c.moveCursor(Row{25}, Column{1});
+         c.writeAt("Printing", Row{25}, Column{1}, Attribute{7});
        },
        "\x1B[30;1H" + printing + "\r\n", "\r\n"},
       {"above the status row",
        [](Console& c) {
-         c.moveCursor(24, 1);
-         c.writeAt("Printing", 25, 1, 7);
+         c.moveCursor(Row{24}, Column{1});
+         c.writeAt("Printing", Row{25}, Column{1}, Attribute{7});
        },
        "\x1B[29;1H" + printing + "\x1B[30;1H\r\n", "\x1B[30;1H\r\n"},
       {"on an empty row already",
        [](Console& c) {
-         c.moveCursor(25, 1);
+         c.moveCursor(Row{25}, Column{1});
          c.printLine("done");
        },
        "\x1B[30;1Hdone\r\n", ""},
@@ -233,13 +233,13 @@ TEST(TerminalWindow, EndingLeavesTheCursorBelowEverything) {
 TEST(PlainTranscript, StatusRowIsOneLineAsTheRowShowsIt) {
   const std::string gauge = "\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93";
   const std::string bytes = sentBytes(plain, [](Console& console) {
-    console.moveCursor(25, 1);
+    console.moveCursor(Row{25}, Column{1});
     console.printText("Enter: ");
-    console.writeAt("Printing", 25, 1, 7);
-    console.writeAt("\xB2\xB2\xB2", 25, 15, 10);
-    console.writeAt("Page: 3     ", 25, 65, 7);
-    console.showStatusRow(25);
-    console.showStatusRow(24);  // a blank row is an empty line
+    console.writeAt("Printing", Row{25}, Column{1}, Attribute{7});
+    console.writeAt("\xB2\xB2\xB2", Row{25}, Column{15}, Attribute{10});
+    console.writeAt("Page: 3     ", Row{25}, Column{65}, Attribute{7});
+    console.showStatusRow(Row{25});
+    console.showStatusRow(Row{24});  // a blank row is an empty line
     console.printText("x");
     console.finish();
   });
