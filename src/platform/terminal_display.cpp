@@ -139,11 +139,7 @@ void TerminalDisplay::cursorMoved(int row, int column) {
   moveTerminalCursor(shown >= 1 ? shown : 1, std::min(column, window_.columns));
 }
 
-void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>& cells) {
-  const int shown = windowRow(row);
-  if (shown == 0 || cells.empty() || column > window_.columns) return;
-  pending_ += "\x1b" "7";
-  pending_ += cursorPosition(shown, column);
+void TerminalDisplay::appendCells(const std::vector<Cell>& cells, int column) {
   int current = -1;
   int at = column;
   for (const Cell& cell : cells) {
@@ -153,16 +149,24 @@ void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>&
         pending_ += colourSequence(cell.attr);
         current = cell.attr;
       }
-      const int width = cell.wide ? 2 : 1;
-      if (at + width - 1 <= window_.columns) {
+      if (at + (cell.wide ? 1 : 0) <= window_.columns) {
         pending_ += glyphText(cell, charset_);
       } else {
-        pending_.push_back(' ');
+        pending_.push_back(' ');  // a wide character that the window's edge cuts
       }
     }
     ++at;
   }
-  pending_ += "\x1b[0m\x1b" "8";
+  pending_ += "\x1b[0m";
+}
+
+void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>& cells) {
+  const int shown = windowRow(row);
+  if (shown == 0 || cells.empty() || column > window_.columns) return;
+  pending_ += "\x1b" "7";
+  pending_ += cursorPosition(shown, column);
+  appendCells(cells, column);
+  pending_ += "\x1b" "8";
   // Terminals differ in whether the restore brings back a wrap that was
   // waiting; the next glyph is placed anew then.
   if (wrapPending_) terminalKnown_ = false;
@@ -184,23 +188,7 @@ void TerminalDisplay::redraw(const ScreenModel& model) {
     std::vector<Cell> cells;
     for (int column = 1; column <= last; ++column) cells.push_back(model.cell(row, column));
     pending_ += cursorPosition(shown, 1);
-    int current = -1;
-    int at = 1;
-    for (const Cell& cell : cells) {
-      if (!cell.tail) {
-        if (cell.attr != current) {
-          pending_ += colourSequence(cell.attr);
-          current = cell.attr;
-        }
-        if (at + (cell.wide ? 1 : 0) <= window_.columns) {
-          pending_ += glyphText(cell, charset_);
-        } else {
-          pending_.push_back(' ');
-        }
-      }
-      ++at;
-    }
-    pending_ += "\x1b[0m";
+    appendCells(cells, 1);
   }
   terminalKnown_ = false;
 }

@@ -58,6 +58,9 @@ class TerminalDisplay final : public Display {
   void followModelCursor();
   // Writes the glyph of cell where the terminal's cursor is and advances it.
   void drawGlyph(const Cell& cell, int column);
+  // The colours and glyphs of cells from column on, up to the window's
+  // edge, at the terminal's cursor; the colours are reset after them.
+  void appendCells(const std::vector<Cell>& cells, int column);
   void redraw(const ScreenModel& model);
   std::string endingBytes(const ScreenModel& model) const;
 

@@ -9,31 +9,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "screen_texts.h"
 #include "tmux_session.h"
 
 namespace folix::testing {
 namespace {
 
-std::string repeated(int n, const std::string& glyph) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
-const std::string kRule = repeated(79, "─");
-const std::string kTitle = "Folix - Orvane Booklet Printing Utility";
-const std::string kNamePrompt = "Enter file name to print:";
-const std::string kAlternatePrompt = "Enter alternate output file:";
-const std::string kScale = "              0%   25%   50%   75%   100%";
-const std::string kBox = "              ┌─────┬─────┬─────┬─────┐";
-const std::string kGauge = repeated(25, "▓");
-const std::string kAnalysisRow = "Analyzing     " + kGauge;
-const std::string kReinsert = "Reinsert paper & press Enter";
-const std::string kPromptRow = "Printing      " + kGauge + "     " + kReinsert;
 const std::string kSheetCount = "You will need 2 sheets of paper.";
-std::string printingRow(int page) {
-  return "Printing      " + kGauge + std::string(25, ' ') + "Page: " + std::to_string(page);
-}
 
 // The PC screen after `notes.txt /C`: the banner, the analysis and the sheet
 // count at the bottom of the 25 rows, the cursor on the last, empty, row.
@@ -41,17 +23,6 @@ TmuxSession::Screen countJobScreen() {
   TmuxSession::Screen screen(15, "");
   screen.insert(screen.end(), {kRule, kTitle, kRule, "", kScale, kBox, kAnalysisRow, "", kSheetCount, ""});
   return screen;
-}
-
-std::vector<std::string> characters(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    out.push_back(utf8.substr(i, length));
-    i += length;
-  }
-  return out;
 }
 
 // What a width x height window shows of the 25 rows of model: its bottom

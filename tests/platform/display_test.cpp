@@ -144,29 +144,23 @@ TEST(TerminalWindow, WideCharactersC1ControlsAndAsciiStandIns) {
 }
 
 TEST(TerminalWindow, ChangedSizeRedrawsTheScreenFromTheModel) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   bool resized = false;
-  {
-    TerminalDisplay display(fds[1], WindowSize{25, 80}, Charset::utf8, [&]() -> std::optional<WindowSize> {
-      if (!resized) return std::nullopt;
-      resized = false;
-      return WindowSize{26, 12};
-    });
-    testing::ScriptedKeyboard keyboard;
-    Console console(display, keyboard);
-    console.moveCursor(Row{25}, Column{1});
-    console.printText("hello, world");
-    console.writeAt("\xB2\xB2", Row{24}, Column{1}, Attribute{10});
-    resized = true;
-    console.flush();
-  }
-  ::close(fds[1]);
-  std::string bytes;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
-  ::close(fds[0]);
+  const std::string bytes = sentBytes(
+      [&](int fd) {
+        return std::make_unique<TerminalDisplay>(fd, WindowSize{25, 80}, Charset::utf8,
+                                                 [&]() -> std::optional<WindowSize> {
+                                                   if (!resized) return std::nullopt;
+                                                   resized = false;
+                                                   return WindowSize{26, 12};
+                                                 });
+      },
+      [&](Console& console) {
+        console.moveCursor(Row{25}, Column{1});
+        console.printText("hello, world");
+        console.writeAt("\xB2\xB2", Row{24}, Column{1}, Attribute{10});
+        resized = true;
+        console.flush();
+      });
   EXPECT_EQ(bytes,
             "\x1B[25;1Hhello, world"
             "\x1B" "7\x1B[24;1H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\x1B" "8"
