@@ -298,3 +298,36 @@ TEST(ConsoleEditor, TabCompletesAndASecondTabListsAboveThePromptShownAgain) {
 
 }  // namespace
 }  // namespace folix
+
+namespace folix {
+namespace {
+
+// More candidates than a screen holds (names so long that one fills a row):
+// the rows above the prompt show what fits, and the last of them says how
+// many were left out.
+TEST(ConsoleEditor, CandidateListingTakesAtMostOneScreen) {
+  testing::TempDir dir;
+  for (int i = 0; i < 60; ++i) {
+    dir.write("report-of-the-quarter-for-the-board-number-" + std::to_string(100 + i) + ".txt", "");
+  }
+  testing::ScopedWorkingDir cwd(dir.path());
+  testing::TestPlatform t;
+  t.keyboard.linesMode = false;
+  t.keyboard.keys = {'r', key::tab, key::tab, key::tab, 13};
+  t.console.moveCursor(Row{25}, Column{1});
+  t.console.printText("> ");
+  EXPECT_EQ(t.console.readLine(), "report-of-the-quarter-for-the-board-number-1");
+  // The listing filled the screen: 23 names, the note, the prompt again.
+  // The Enter has scrolled the first name away since.
+  for (int i = 1; i < 23; ++i) {
+    EXPECT_EQ(t.screenText(i, 1, 51), "report-of-the-quarter-for-the-board-number-" + std::to_string(100 + i) + ".txt ")
+        << i;
+  }
+  EXPECT_EQ(t.screenText(23, 1, 17), "... and 37 more  ");
+  EXPECT_EQ(t.screenText(24, 1, 48), "> report-of-the-quarter-for-the-board-number-1  ");
+  EXPECT_EQ(t.screenText(25, 1, 1), " ");
+  EXPECT_EQ(t.console.cursorRow(), Row{25});
+}
+
+}  // namespace
+}  // namespace folix
