@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cups_server.h"
+#include "support/scoped_environment.h"
 
 namespace folix {
 namespace {
@@ -22,39 +23,12 @@ namespace {
 using namespace std::chrono_literals;
 using testing::BackendMode;
 using testing::CupsServer;
+using testing::ScopedEnvironment;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCanceled = 7;
 constexpr int kAborted = 8;
 constexpr int kCompleted = 9;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(PrintQueueTest, DeviceIdTellsWhetherTheQueueTakesPcl) {
   const struct {
@@ -440,6 +414,28 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   queue.reset();
   EXPECT_EQ(server->jobState(id), kCanceled);
   EXPECT_EQ(server->capturedJobs("booklet"), 0);
+
+  // Frozen while the program waits for the printed job.
+  server->setMode("booklet", BackendMode::wait);
+  queue = openQueue();
+  ASSERT_TRUE(queue);
+  ASSERT_TRUE(queue->startJob("A.TXT").ok());
+  const int waiting = queue->jobId();
+  ASSERT_TRUE(queue->write("abc").ok());
+  bool frozen = false;
+  r = queue->finishJob([&](const JobProgress& p) {
+    if (p.job == JobState::processing && !frozen) {
+      server->freeze();
+      frozen = true;
+      start = Clock::now();
+    }
+  });
+  EXPECT_TRUE(frozen);
+  EXPECT_EQ(r.number(), 24);
+  EXPECT_LT(Clock::now() - start, 10s);
+  server->thaw();
+  queue.reset();
+  EXPECT_EQ(server->jobState(waiting), kCanceled);
 
   // Gone: nothing answers on the socket.
   server->stop();
