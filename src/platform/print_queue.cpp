@@ -155,10 +155,10 @@ std::string withWords(std::string text, const std::string& words) {
 // Why a printer in this state would not print a job sent now, or success.
 QueueResult blockedPrinter(const std::string& queue, const QueueState& state) {
   if (outOfPaper(state)) {
-    return QueueResult::failure(error_code::outOfPaper, withWords("Queue " + queue + " is out of paper", stateWords(state)));
+    return QueueResult::failure(ErrorNumber::outOfPaper, withWords("Queue " + queue + " is out of paper", stateWords(state)));
   }
   if (state.printer == PrinterState::stopped) {
-    return QueueResult::failure(error_code::deviceFault, withWords("Queue " + queue + " is stopped", stateWords(state)));
+    return QueueResult::failure(ErrorNumber::deviceFault, withWords("Queue " + queue + " is stopped", stateWords(state)));
   }
   return QueueResult::success();
 }
@@ -224,8 +224,8 @@ struct PrintQueue::Connection {
     if (http == nullptr) {
       const int err = errno;
       const std::string where = "CUPS server " + serverName();
-      if (err == ETIMEDOUT) return QueueResult::failure(error_code::deviceTimedOut, where + " did not answer");
-      return QueueResult::failure(error_code::deviceUnavailable,
+      if (err == ETIMEDOUT) return QueueResult::failure(ErrorNumber::deviceTimedOut, where + " did not answer");
+      return QueueResult::failure(ErrorNumber::deviceUnavailable,
                                   withWords("No " + where, err != 0 ? std::strerror(err) : std::string()));
     }
     httpSetTimeout(http, kWaitSlice, onWait, this);
@@ -239,8 +239,8 @@ struct PrintQueue::Connection {
 
   // The failure of the last call: a timeout, or the server's words with
   // the given number.
-  QueueResult lastFailure(std::int16_t number, const std::string& what) const {
-    if (timedOut) return QueueResult::failure(error_code::deviceTimedOut, "CUPS server " + serverName() + " did not answer");
+  QueueResult lastFailure(ErrorNumber number, const std::string& what) const {
+    if (timedOut) return QueueResult::failure(ErrorNumber::deviceTimedOut, "CUPS server " + serverName() + " did not answer");
     return QueueResult::failure(number, withWords(what, cupsLastErrorString()));
   }
 
@@ -272,9 +272,9 @@ struct PrintQueue::Connection {
     if (response == nullptr || ippFailed(status)) {
       ippDelete(response);
       if (!timedOut && status == IPP_STATUS_ERROR_NOT_FOUND) {
-        return QueueResult::failure(error_code::deviceUnavailable, "No print queue named " + queue);
+        return QueueResult::failure(ErrorNumber::deviceUnavailable, "No print queue named " + queue);
       }
-      return lastFailure(error_code::deviceUnavailable, "Queue " + queue);
+      return lastFailure(ErrorNumber::deviceUnavailable, "Queue " + queue);
     }
     state = queueStateFrom(response);
     if (canonicalName != nullptr) {
@@ -293,13 +293,13 @@ struct PrintQueue::Connection {
     if (response == nullptr || ippFailed(status)) {
       ippDelete(response);
       if (!timedOut && status == IPP_STATUS_ERROR_NOT_FOUND) {
-        return QueueResult::failure(error_code::deviceUnavailable, "No default print queue");
+        return QueueResult::failure(ErrorNumber::deviceUnavailable, "No default print queue");
       }
-      return lastFailure(error_code::deviceUnavailable, "No default print queue");
+      return lastFailure(ErrorNumber::deviceUnavailable, "No default print queue");
     }
     queue = attributeText(response, "printer-name");
     ippDelete(response);
-    if (queue.empty()) return QueueResult::failure(error_code::deviceUnavailable, "No default print queue");
+    if (queue.empty()) return QueueResult::failure(ErrorNumber::deviceUnavailable, "No default print queue");
     return QueueResult::success();
   }
 };
@@ -430,21 +430,21 @@ QueueResult PrintQueue::checkReady() {
   QueueState state;
   if (QueueResult read = readState(state); !read.ok()) return read;
   if (!state.acceptingJobs) {
-    return QueueResult::failure(error_code::deviceUnavailable,
+    return QueueResult::failure(ErrorNumber::deviceUnavailable,
                                 withWords("Queue " + name_ + " is not accepting jobs", state.message));
   }
   if (QueueResult blocked = blockedPrinter(name_, state); !blocked.ok()) return blocked;
   if (deviceIdRefusesPcl(state.deviceId)) {
     std::string printer = state.makeAndModel.empty() ? std::string("its printer") : state.makeAndModel;
-    return QueueResult::failure(error_code::deviceUnavailable,
+    return QueueResult::failure(ErrorNumber::deviceUnavailable,
                                 "Queue " + name_ + " does not take PCL: " + printer + " has " + state.deviceId);
   }
   return QueueResult::success();
 }
 
 QueueResult PrintQueue::startJob(std::string_view title) {
-  if (jobOpen()) return QueueResult::failure(error_code::channelAlreadyOpen, "A job is already open");
-  if (!connection_->usable()) return connection_->lastFailure(error_code::deviceUnavailable, "No CUPS server");
+  if (jobOpen()) return QueueResult::failure(ErrorNumber::channelAlreadyOpen, "A job is already open");
+  if (!connection_->usable()) return connection_->lastFailure(ErrorNumber::deviceUnavailable, "No CUPS server");
   settleOwedCancel();
   http_t* http = connection_->http;
   const std::string jobTitle(title);
@@ -452,9 +452,9 @@ QueueResult PrintQueue::startJob(std::string_view title) {
   const int id = cupsCreateJob(http, name_.c_str(), jobTitle.c_str(), 0, nullptr);
   if (id == 0) {
     if (!connection_->timedOut && cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-      return QueueResult::failure(error_code::deviceUnavailable, "Queue " + name_ + " is not accepting jobs");
+      return QueueResult::failure(ErrorNumber::deviceUnavailable, "Queue " + name_ + " is not accepting jobs");
     }
-    return connection_->lastFailure(error_code::deviceUnavailable, "Queue " + name_ + " refused the job");
+    return connection_->lastFailure(ErrorNumber::deviceUnavailable, "Queue " + name_ + " refused the job");
   }
   jobId_ = id;
   lastJobId_ = id;
@@ -463,27 +463,27 @@ QueueResult PrintQueue::startJob(std::string_view title) {
   const http_status_t started = cupsStartDocument(http, name_.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW, 1);
   if (gPendingSignal != 0) {
     cancelJob();
-    return QueueResult::failure(error_code::deviceFault, "Job canceled");
+    return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
   }
   if (started != HTTP_STATUS_CONTINUE) {
-    return failJob(connection_->lastFailure(error_code::deviceIoError, "Lost the connection to the CUPS server"));
+    return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));
   }
   documentOpen_ = true;
   return QueueResult::success();
 }
 
 QueueResult PrintQueue::write(std::string_view bytes) {
-  if (!documentOpen_) return QueueResult::failure(error_code::badChannel, "No job is open");
+  if (!documentOpen_) return QueueResult::failure(ErrorNumber::badChannel, "No job is open");
   while (!bytes.empty()) {
     const std::size_t piece = std::min(bytes.size(), kWritePiece);
     connection_->arm();
     const http_status_t status = cupsWriteRequestData(connection_->http, bytes.data(), piece);
     if (gPendingSignal != 0) {
       cancelJob();
-      return QueueResult::failure(error_code::deviceFault, "Job canceled");
+      return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
     }
     if (status != HTTP_STATUS_CONTINUE) {
-      return failJob(connection_->lastFailure(error_code::deviceIoError, "Lost the connection to the CUPS server"));
+      return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));
     }
     bytes.remove_prefix(piece);
   }
@@ -492,16 +492,16 @@ QueueResult PrintQueue::write(std::string_view bytes) {
 
 QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>& onProgress,
                                   std::chrono::milliseconds pollInterval) {
-  if (!documentOpen_) return QueueResult::failure(error_code::badChannel, "No job is open");
+  if (!documentOpen_) return QueueResult::failure(ErrorNumber::badChannel, "No job is open");
   connection_->arm();
   const ipp_status_t finished = cupsFinishDocument(connection_->http, name_.c_str());
   documentOpen_ = false;
   if (gPendingSignal != 0) {
     cancelJob();
-    return QueueResult::failure(error_code::deviceFault, "Job canceled");
+    return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
   }
   if (ippFailed(finished)) {
-    return failJob(connection_->lastFailure(error_code::deviceIoError, "Lost the connection to the CUPS server"));
+    return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));
   }
   const std::string job = name_ + "-" + std::to_string(jobId_);
   for (;;) {
@@ -514,10 +514,10 @@ QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>&
         return QueueResult::success();
       case JobState::canceled:
         endJob();
-        return QueueResult::failure(error_code::deviceFault, withWords("Job " + job + " was canceled", progress.jobMessage));
+        return QueueResult::failure(ErrorNumber::deviceFault, withWords("Job " + job + " was canceled", progress.jobMessage));
       case JobState::aborted:
         endJob();
-        return QueueResult::failure(error_code::deviceFault, withWords("Job " + job + " was aborted", progress.jobMessage));
+        return QueueResult::failure(ErrorNumber::deviceFault, withWords("Job " + job + " was aborted", progress.jobMessage));
       case JobState::processing:
         // A printer stopped while printing still finishes the job.
         break;
@@ -535,7 +535,7 @@ QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>&
     }
     if (gPendingSignal != 0) {
       cancelJob();
-      return QueueResult::failure(error_code::deviceFault, "Job canceled");
+      return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
     }
   }
 }
@@ -550,8 +550,8 @@ QueueResult PrintQueue::pollJob(JobProgress& progress) {
   const ipp_status_t status = cupsLastError();
   if (response == nullptr || ippFailed(status)) {
     ippDelete(response);
-    if (connection_->interrupted) return QueueResult::failure(error_code::deviceFault, "Job canceled");
-    return connection_->lastFailure(error_code::deviceFault, "Job " + name_ + "-" + std::to_string(jobId_) + " is lost");
+    if (connection_->interrupted) return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
+    return connection_->lastFailure(ErrorNumber::deviceFault, "Job " + name_ + "-" + std::to_string(jobId_) + " is lost");
   }
   if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
     progress.job = static_cast<JobState>(ippGetInteger(a, 0));

@@ -26,19 +26,19 @@ namespace folix {
 // for the line below the message.
 class [[nodiscard]] QueueResult {
  public:
-  static QueueResult success() { return QueueResult(error_code::none, {}); }
-  static QueueResult failure(std::int16_t number, std::string reason) {
+  static QueueResult success() { return QueueResult(ErrorNumber::none, {}); }
+  static QueueResult failure(ErrorNumber number, std::string reason) {
     return QueueResult(number, std::move(reason));
   }
 
-  bool ok() const { return number_ == error_code::none; }
-  std::int16_t number() const { return number_; }
+  bool ok() const { return number_ == ErrorNumber::none; }
+  ErrorNumber number() const { return number_; }
   const std::string& reason() const { return reason_; }
 
  private:
-  QueueResult(std::int16_t number, std::string reason) : number_(number), reason_(std::move(reason)) {}
+  QueueResult(ErrorNumber number, std::string reason) : number_(number), reason_(std::move(reason)) {}
 
-  std::int16_t number_;
+  ErrorNumber number_;
   std::string reason_;
 };
 

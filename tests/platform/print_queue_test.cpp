@@ -227,12 +227,12 @@ TEST_F(PrintQueueServerTest, OpenFindsTheNamedQueueOrTheDefault) {
 
   // No default anywhere yet.
   QueueResult r = PrintQueue::open(where(), "", queue);
-  EXPECT_EQ(r.number(), 68);
+  EXPECT_EQ(numberValue(r.number()), 68);
   EXPECT_EQ(r.reason(), "No default print queue");
   EXPECT_FALSE(queue);
 
   r = PrintQueue::open(where(), "nosuch", queue);
-  EXPECT_EQ(r.number(), 68);
+  EXPECT_EQ(numberValue(r.number()), 68);
   EXPECT_EQ(r.reason(), "No print queue named nosuch");
 
   // Queue names are not case sensitive; the server's spelling is kept.
@@ -253,7 +253,7 @@ TEST_F(PrintQueueServerTest, OpenFindsTheNamedQueueOrTheDefault) {
 
   env.set("LPDEST", "gone");
   r = PrintQueue::open(where(), "", queue);
-  EXPECT_EQ(r.number(), 68);
+  EXPECT_EQ(numberValue(r.number()), 68);
   EXPECT_EQ(r.reason(), "No print queue named gone");
 }
 
@@ -272,7 +272,7 @@ TEST_F(PrintQueueServerTest, QueuesThatWouldNotPrintAreRefusedBeforeAnyJob) {
     ASSERT_TRUE(queue);
     int id = 0;
     const QueueResult sent = sendJob(*queue, "x", 1, id);
-    EXPECT_EQ(sent.number(), 27);
+    EXPECT_EQ(numberValue(sent.number()), 27);
     EXPECT_EQ(sent.reason(), "Queue empty is out of paper: Tray 1 empty");
     EXPECT_TRUE(server->waitForJobState(id, kCanceled));
   }
@@ -294,7 +294,7 @@ TEST_F(PrintQueueServerTest, QueuesThatWouldNotPrintAreRefusedBeforeAnyJob) {
     auto queue = openQueue(c.queue);
     ASSERT_TRUE(queue) << c.queue;
     const QueueResult ready = queue->checkReady();
-    EXPECT_EQ(ready.number(), c.number) << c.queue;
+    EXPECT_EQ(numberValue(ready.number()), c.number) << c.queue;
     EXPECT_EQ(ready.reason(), c.reason) << c.queue;
   }
   EXPECT_EQ(server->capturedJobs("postscript"), 0);
@@ -330,7 +330,7 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
   // The job fails at the printer: aborted.
   server->setMode("booklet", BackendMode::fail);
   QueueResult r = sendJob(*queue, "doomed", 6, id);
-  EXPECT_EQ(r.number(), 25);
+  EXPECT_EQ(numberValue(r.number()), 25);
   EXPECT_EQ(r.reason().rfind("Job booklet-" + std::to_string(id) + " was aborted", 0), 0u) << r.reason();
   EXPECT_EQ(server->jobState(id), kAborted);
 
@@ -338,7 +338,7 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
   // print some day.
   server->setMode("booklet", BackendMode::outOfPaper);
   r = sendJob(*queue, "no paper", 8, id);
-  EXPECT_EQ(r.number(), 27);
+  EXPECT_EQ(numberValue(r.number()), 27);
   EXPECT_EQ(r.reason(), "Queue booklet is out of paper: Tray 1 empty");
   EXPECT_TRUE(server->waitForJobState(id, kCanceled));
 }
@@ -354,7 +354,7 @@ TEST_F(PrintQueueServerTest, AStoppedPrinterOrAJobCanceledElsewhereFailsTheJob) 
   ASSERT_TRUE(queue->write("abc").ok());
   ASSERT_TRUE(server->disable("booklet", "jammed"));
   QueueResult r = queue->finishJob({});
-  EXPECT_EQ(r.number(), 25);
+  EXPECT_EQ(numberValue(r.number()), 25);
   EXPECT_EQ(r.reason(), "Queue booklet is stopped: jammed");
   EXPECT_TRUE(server->waitForJobState(id, kCanceled));
   EXPECT_FALSE(queue->jobOpen());
@@ -375,7 +375,7 @@ TEST_F(PrintQueueServerTest, AStoppedPrinterOrAJobCanceledElsewhereFailsTheJob) 
       canceled = true;
     }
   });
-  EXPECT_EQ(r.number(), 25);
+  EXPECT_EQ(numberValue(r.number()), 25);
   EXPECT_EQ(r.reason(), "Job slow-" + std::to_string(id) + " was canceled");
   EXPECT_EQ(server->jobState(id), kCanceled);
 }
@@ -390,7 +390,7 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   auto start = Clock::now();
   std::unique_ptr<PrintQueue> none;
   QueueResult r = PrintQueue::open(where(), "booklet", none);
-  EXPECT_EQ(r.number(), 24);
+  EXPECT_EQ(numberValue(r.number()), 24);
   EXPECT_EQ(r.reason(), "CUPS server " + server->socket() + " did not answer");
   EXPECT_LT(Clock::now() - start, 10s);
   server->thaw();
@@ -405,7 +405,7 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   const std::string block = everyByte(1024 * 1024);
   QueueResult w = QueueResult::success();
   for (int i = 0; i < 64 && w.ok(); ++i) w = queue->write(block);
-  EXPECT_EQ(w.number(), 24);
+  EXPECT_EQ(numberValue(w.number()), 24);
   EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_FALSE(queue->jobOpen());
   server->thaw();
@@ -431,7 +431,7 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
     }
   });
   EXPECT_TRUE(frozen);
-  EXPECT_EQ(r.number(), 24);
+  EXPECT_EQ(numberValue(r.number()), 24);
   EXPECT_LT(Clock::now() - start, 10s);
   server->thaw();
   queue.reset();
@@ -441,7 +441,7 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   server->stop();
   start = Clock::now();
   r = PrintQueue::open(where(), "booklet", none);
-  EXPECT_EQ(r.number(), 68);
+  EXPECT_EQ(numberValue(r.number()), 68);
   EXPECT_EQ(r.reason().rfind("No CUPS server " + server->socket(), 0), 0u) << r.reason();
   EXPECT_LT(Clock::now() - start, 10s);
 }
@@ -457,7 +457,7 @@ TEST_F(PrintQueueServerTest, ServerGoneMidStreamFailsAndTheJobIsNotCompleted) {
   const std::string block = everyByte(256 * 1024);
   for (int i = 0; i < 64 && r.ok(); ++i) r = queue->write(block);
   if (r.ok()) r = queue->finishJob({});
-  EXPECT_EQ(r.number(), 57) << r.reason();
+  EXPECT_EQ(numberValue(r.number()), 57) << r.reason();
   EXPECT_EQ(r.reason().rfind("Lost the connection to the CUPS server", 0), 0u) << r.reason();
   EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_FALSE(queue->jobOpen());
