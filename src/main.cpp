@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
 
   Console console(*display, *keyboard);
   PosixSystem system;
-  ChannelTable channels(system, DeviceMap::systemPorts());
+  const QueueAccess queues = QueueAccess::fromEnvironment();
+  ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
   Platform platform(console, channels, clock, commandTailFrom(argc, argv));
+  platform.usePrintQueues(queues);
   return exitStatus(runJob(platform));
 }

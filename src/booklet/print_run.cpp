@@ -48,7 +48,7 @@ bool awaitEnter(Console& console) {
 }  // namespace
 
 Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned) {
+                    bool& abandoned, PassJobs* passJobs) {
   abandoned = false;
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
@@ -81,6 +81,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
         return {};
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
+      if (passJobs != nullptr) {
+        if (const Status s = passJobs->passBeginning(); !s.ok()) return s;
+      }
     }
     for (auto side = passStart; side != passEnd; ++side) {
       // With duplex on the printer turns each sheet itself, so one pass
@@ -93,6 +96,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       if (const Status s = printSide(*side); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
+    if (passJobs != nullptr) {
+      if (const Status s = passJobs->passSent(); !s.ok()) return s;
+    }
     passStart = passEnd;
   }
   return {};

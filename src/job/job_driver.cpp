@@ -4,6 +4,7 @@
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
+#include "job/printer_output.h"
 #include "pagination/page_analysis.h"
 
 namespace folix {
@@ -76,25 +77,33 @@ JobEnd printJob(const Job& job, Platform& platform) {
   ChannelTable& channels = platform.channels();
   Console& console = platform.console();
   const BookletOptions options = bookletOptions(job);
-  auto failed = [&](const Status& status) { return reportError(job, platform, status.number()); };
+  // A queue job still open when the run fails is canceled before the report.
+  PrinterOutput output;
+  auto failed = [&](const Status& status) {
+    output.cancel();
+    return reportError(job, platform, status.number(), output.failureReason());
+  };
 
-  if (const Status s = channels.openChannel(printerChannel, job.options.outputName, OpenMode::output); !s.ok()) {
-    return failed(s);
-  }
+  if (const Status s = output.open(job, options, platform); !s.ok()) return failed(s);
   if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
   // The binary mode would create a file that vanished since the analysis
   // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) return reportError(job, platform, ErrorNumber::fileNotFound);
+  if (!channels.fileExists(job.inputName)) return failed(Status(ErrorNumber::fileNotFound, Operation::open, inputChannel));
   if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
     return failed(s);
   }
 
   bool abandoned = false;
-  if (const Status s = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned); !s.ok()) {
+  if (const Status s =
+          printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
+      !s.ok()) {
     return failed(s);
   }
-  if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  // A queue's passes end with their own reset.
+  if (!output.toQueue()) {
+    if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  }
   if (abandoned) return JobEnd::abandoned;
 
   // A failed close can be the first sign of a lost write (a full disk that
@@ -168,7 +177,7 @@ void showHelp(Platform& platform) {
   console.printLine("/H or /? provides this help message");
 }
 
-JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("*** Error ***");
@@ -196,6 +205,7 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
       console.printNumber(numberValue(number), true);
       break;
   }
+  if (!detail.empty()) console.printLine(detail);
   pressKeyToExit(platform);
   return JobEnd::errorReport;
 }

@@ -29,8 +29,9 @@ int exitStatus(JobEnd end);
 
 void showBanner(Platform& platform);
 void showHelp(Platform& platform);
-// The error report for number, then the exit notice and its key.
-JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
+// The error report for number, then the exit notice and its key. detail,
+// when given, is the printer's own words, on the line after the message.
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail = {});
 // "Press any key to exit.", then one key.
 void pressKeyToExit(Platform& platform);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/channel_sink.h"
 #include "platform/status.h"
 #include "platform/system.h"
 #include "platform/text_value.h"
@@ -58,6 +59,11 @@ class ChannelTable {
   // system's failure otherwise; the channel then stays closed.
   Status openChannel(int channel, std::string_view name, OpenMode mode);
 
+  // Opens channel on sink: what is written there goes to sink, which must
+  // outlive the channel; closing the channel lets go of it. Failures as for
+  // openChannel.
+  Status attachSink(int channel, ChannelSink& sink);
+
   // Sets length to the length in bytes of the file on channel; 0 for a
   // device or FIFO, and 0 with 52 for a channel that is not open.
   Status channelLength(int channel, std::int64_t& length);
@@ -80,6 +86,9 @@ class ChannelTable {
 
   bool isOpen(int channel) const;
 
+  // The port devices, with any bindings applied.
+  const DeviceMap& devices() const { return devices_; }
+
   // True when both names reach one existing file or device (another
   // spelling, a path, a link): opening one for output would empty the other.
   bool sameExistingFile(std::string_view a, std::string_view b);
@@ -88,6 +97,7 @@ class ChannelTable {
   struct Channel {
     int fd = -1;
     bool printerPort = false;
+    ChannelSink* sink = nullptr;
   };
 
   // The device path when name is a printer port name, else empty.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/channel_table.h"
+#include "platform/print_queue.h"
 
 namespace folix {
 
@@ -30,6 +31,15 @@ struct PortBindings {
   std::string lpt2;
 
   static PortBindings fromEnvironment();
+};
+
+// What the program needs to reach the machine's print queues.
+struct QueueAccess {
+  QueueServer server;
+  PortBindings bindings;
+
+  // The server libcups names and the bindings in the environment.
+  static QueueAccess fromEnvironment() { return {QueueServer::fromEnvironment(), PortBindings::fromEnvironment()}; }
 };
 
 // The ports with each one bound to a device path put in its place; a port

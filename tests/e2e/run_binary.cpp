@@ -226,6 +226,7 @@ BinaryRun FolixProcess::finish(int timeoutSeconds) {
   }
   run.output = output_;
   if (exited_ && !run.timedOut && WIFEXITED(status_)) run.exitCode = WEXITSTATUS(status_);
+  if (exited_ && !run.timedOut && WIFSIGNALED(status_)) run.signal = WTERMSIG(status_);
   return run;
 }
 
