@@ -50,6 +50,8 @@ Status QueuePrinter::passSent() {
 }
 
 Status QueuePrinter::passBeginning() {
+  // The queue may have changed while the paper went back in.
+  if (const QueueResult ready = queue_->checkReady(); !ready.ok()) return failed(ready, Operation::open);
   if (const Status started = startFirstJob(); !started.ok()) return started;
   return initializePrinter(options_, channels_);
 }

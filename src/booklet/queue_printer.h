@@ -29,7 +29,7 @@ class QueuePrinter final : public ChannelSink, public PassJobs {
   // Sends the reset, ends the job and waits for it, showing on the status
   // row what the queue does.
   Status passSent() override;
-  // Starts the next job and sends its set-up.
+  // Checks the queue again, starts the next job and sends its set-up.
   Status passBeginning() override;
   // Cancels a job still open, so that a run that fails leaves none behind.
   void cancel();
