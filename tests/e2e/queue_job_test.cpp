@@ -70,9 +70,7 @@ class QueueJob : public ::testing::Test {
     server.emplace();
     ASSERT_TRUE(server->started()) << server->failure();
     // The binary inherits this environment: only the private server.
-    env.set("CUPS_SERVER", server->socket());
-    env.set("HOME", server->folder() + "/home");
-    env.set("CUPS_SERVERROOT", server->folder() + "/home");
+    server->pointHere(env);
     ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
     dir.write("notes.txt", fivePageText());
   }

@@ -45,9 +45,7 @@ class QueueTerminal : public ::testing::Test {
     server.emplace();
     ASSERT_TRUE(server->started()) << server->failure();
     // The tmux server, and so the binary, inherits this environment.
-    env.set("CUPS_SERVER", server->socket());
-    env.set("HOME", server->folder() + "/home");
-    env.set("CUPS_SERVERROOT", server->folder() + "/home");
+    server->pointHere(env);
     ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
     server->setMode("booklet", BackendMode::wait);
     std::string text;

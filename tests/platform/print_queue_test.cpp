@@ -141,11 +141,7 @@ class PrintQueueServerTest : public ::testing::Test {
     if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
     server.emplace();
     ASSERT_TRUE(server->started()) << server->failure();
-    env.set("CUPS_SERVER", server->socket());
-    env.set("HOME", server->folder() + "/home");
-    env.set("CUPS_SERVERROOT", server->folder() + "/home");
-    env.set("LPDEST", std::nullopt);
-    env.set("PRINTER", std::nullopt);
+    server->pointHere(env);
     ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
   }
 

@@ -108,6 +108,17 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
+// In a child: stdin from /dev/null, stdout and stderr into log.
+void redirectChild(const std::string& log) {
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+  }
+  const int in = ::open("/dev/null", O_RDONLY);
+  if (in >= 0) ::dup2(in, STDIN_FILENO);
+}
+
 }  // namespace
 
 std::string CupsServer::obstacle() {
@@ -181,13 +192,7 @@ CupsServer::CupsServer() {
     // A test process that dies must not leave its scheduler running.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-    }
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0) ::dup2(in, STDIN_FILENO);
+    redirectChild(log);
     ::execl(cupsd.c_str(), "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -220,6 +225,14 @@ CupsServer::~CupsServer() {
   }
 }
 
+void CupsServer::pointHere(ScopedEnvironment& env) const {
+  env.set("CUPS_SERVER", socket_);
+  env.set("HOME", folder_ + "/home");
+  env.set("CUPS_SERVERROOT", folder_ + "/home");
+  env.set("LPDEST", std::nullopt);
+  env.set("PRINTER", std::nullopt);
+}
+
 std::vector<std::string> CupsServer::clientEnvironment(const std::map<std::string, std::string>& extra) const {
   std::map<std::string, std::string> values;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -247,13 +260,7 @@ bool CupsServer::runTool(const std::vector<std::string>& argv) {
   const std::string log = folder_ + "/log/tool.out";
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-    }
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0) ::dup2(in, STDIN_FILENO);
+    redirectChild(log);
     std::vector<char*> argp = pointers(args);
     std::vector<char*> envp = pointers(env);
     ::execve(argp[0], argp.data(), envp.data());

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scoped_environment.h"
+
 namespace folix::testing {
 
 // What the capture backend does with the next job of a queue.
@@ -45,6 +47,10 @@ class CupsServer {
   // one: CUPS_SERVER, its own HOME and CUPS_SERVERROOT, no LPDEST or
   // PRINTER. extra entries are added or replace.
   std::vector<std::string> clientEnvironment(const std::map<std::string, std::string>& extra = {}) const;
+
+  // Points this process, and the programs it starts, at this server alone:
+  // the same variables as clientEnvironment, for as long as env lives.
+  void pointHere(ScopedEnvironment& env) const;
 
   // A raw queue on the capture backend. deviceId, when given, becomes the
   // printer's IEEE 1284 device ID (through a small PPD). False with the
