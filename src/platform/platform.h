@@ -26,7 +26,6 @@ class Platform {
   // The command line after the program's name, leading blanks and tabs
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
-  TextValue todayText() const { return folix::todayText(clock_); }
 
   // The print queues, when the run may use them; without, a queue name
   // finds no server and LPT1 is only the port.

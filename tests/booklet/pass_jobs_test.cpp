@@ -50,11 +50,21 @@ class RecordingPassJobs final : public PassJobs {
       if (f != nullptr) std::fclose(f);
     }
     const auto sides = std::count(stream.begin(), stream.end(), '\f');
-    std::string last = display_.cellWrites.empty() ? "" : display_.cellWrites.back().text;
-    if (last == prompt) last = "prompt";
-    if (last == std::string(28, ' ')) last = "erased";
-    if (last == std::string(25, '\xB2')) last = "full gauge";
-    calls_.push_back(what + " after " + std::to_string(sides) + " sides, " + last);
+    // The last write at the prompt's column, and whether the last gauge
+    // write filled the bar.
+    std::string promptState = "no prompt";
+    for (auto w = display_.cellWrites.rbegin(); w != display_.cellWrites.rend(); ++w) {
+      if (w->column != 45) continue;
+      promptState = w->text == prompt ? "prompt shown" : w->text == std::string(28, ' ') ? "prompt erased" : "?";
+      break;
+    }
+    std::string gauge = "no gauge";
+    for (auto w = display_.cellWrites.rbegin(); w != display_.cellWrites.rend(); ++w) {
+      if (w->column != 15 || w->text.find('\xB2') == std::string::npos) continue;
+      gauge = w->text == std::string(25, '\xB2') ? "full gauge" : "part gauge";
+      break;
+    }
+    calls_.push_back(what + " after " + std::to_string(sides) + " sides, " + gauge + ", " + promptState);
   }
 
   std::vector<std::string>& calls_;
@@ -86,8 +96,9 @@ class PassJobsTest : public BookletTest {
 
 TEST_F(PassJobsTest, EachPassEndsItsJobBeforeThePromptAndTheNextBeginsAfterEnter) {
   EXPECT_EQ(run(false, {'x', key::enter}), "completed");
-  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge", "begin after 2 sides, erased",
-                                             "sent after 4 sides, full gauge"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge, no prompt",
+                                             "begin after 2 sides, full gauge, prompt erased",
+                                             "sent after 4 sides, full gauge, prompt erased"}));
   const auto promptAt = std::find_if(test.display.cellWrites.begin(), test.display.cellWrites.end(),
                                      [](const auto& w) { return w.text == prompt; });
   EXPECT_NE(promptAt, test.display.cellWrites.end());
@@ -95,18 +106,18 @@ TEST_F(PassJobsTest, EachPassEndsItsJobBeforeThePromptAndTheNextBeginsAfterEnter
 
 TEST_F(PassJobsTest, DuplexIsOneJobAndEscapeBeginsNoSecond) {
   EXPECT_EQ(run(true, {}), "completed");
-  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 4 sides, full gauge"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 4 sides, full gauge, no prompt"}));
 
   calls.clear();
   test.display.cellWrites.clear();
   EXPECT_EQ(run(false, {key::escape, key::enter}), "abandoned");
-  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge, no prompt"}));
   EXPECT_EQ(test.keyboard.keys.size(), 1u);
 }
 
 TEST_F(PassJobsTest, AFirstJobThatFailsEndsTheRunWithoutThePrompt) {
   EXPECT_EQ(run(false, {key::enter}, true), "failed 25");
-  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sent after 2 sides, full gauge, no prompt"}));
   for (const auto& w : test.display.cellWrites) EXPECT_NE(w.text, prompt);
   EXPECT_EQ(test.keyboard.keys.size(), 1u) << "no key was read";
 }
