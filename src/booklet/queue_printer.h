@@ -18,8 +18,8 @@ namespace folix {
 class QueuePrinter final : public ChannelSink, public PassJobs {
  public:
   // queue has passed its checks; title names the jobs on the server.
-  QueuePrinter(std::unique_ptr<PrintQueue> queue, std::string title, const BookletOptions& options,
-               Console& console, ChannelTable& channels);
+  QueuePrinter(std::unique_ptr<PrintQueue> queue, std::string title, const BookletOptions& options, Console& console,
+               ChannelTable& channels);
   QueuePrinter(const QueuePrinter&) = delete;
   QueuePrinter& operator=(const QueuePrinter&) = delete;
 

@@ -89,7 +89,9 @@ JobEnd printJob(const Job& job, Platform& platform) {
 
   // The binary mode would create a file that vanished since the analysis
   // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) return failed(Status(ErrorNumber::fileNotFound, Operation::open, inputChannel));
+  if (!channels.fileExists(job.inputName)) {
+    return failed(Status(ErrorNumber::fileNotFound, Operation::open, inputChannel));
+  }
   if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
     return failed(s);
   }

@@ -155,24 +155,28 @@ std::string withWords(std::string text, const std::string& words) {
 // Why a printer in this state would not print a job sent now, or success.
 QueueResult blockedPrinter(const std::string& queue, const QueueState& state) {
   if (outOfPaper(state)) {
-    return QueueResult::failure(ErrorNumber::outOfPaper, withWords("Queue " + queue + " is out of paper", stateWords(state)));
+    return QueueResult::failure(ErrorNumber::outOfPaper,
+                                withWords("Queue " + queue + " is out of paper", stateWords(state)));
   }
   if (state.printer == PrinterState::stopped) {
-    return QueueResult::failure(ErrorNumber::deviceFault, withWords("Queue " + queue + " is stopped", stateWords(state)));
+    return QueueResult::failure(ErrorNumber::deviceFault,
+                                withWords("Queue " + queue + " is stopped", stateWords(state)));
   }
   return QueueResult::success();
 }
 
-const char* const kPrinterAttributes[] = {"printer-name",          "printer-state",
-                                          "printer-state-reasons", "printer-state-message",
-                                          "printer-is-accepting-jobs", "printer-make-and-model",
+const char* const kPrinterAttributes[] = {"printer-name",
+                                          "printer-state",
+                                          "printer-state-reasons",
+                                          "printer-state-message",
+                                          "printer-is-accepting-jobs",
+                                          "printer-make-and-model",
                                           "printer-device-id"};
 const char* const kJobAttributes[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
 
 std::string printerUri(const std::string& queue) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                   queue.c_str());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue.c_str());
   return uri;
 }
 
@@ -240,7 +244,8 @@ struct PrintQueue::Connection {
   // The failure of the last call: a timeout, or the server's words with
   // the given number.
   QueueResult lastFailure(ErrorNumber number, const std::string& what) const {
-    if (timedOut) return QueueResult::failure(ErrorNumber::deviceTimedOut, "CUPS server " + serverName() + " did not answer");
+    if (timedOut)
+      return QueueResult::failure(ErrorNumber::deviceTimedOut, "CUPS server " + serverName() + " did not answer");
     return QueueResult::failure(number, withWords(what, cupsLastErrorString()));
   }
 
@@ -514,10 +519,12 @@ QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>&
         return QueueResult::success();
       case JobState::canceled:
         endJob();
-        return QueueResult::failure(ErrorNumber::deviceFault, withWords("Job " + job + " was canceled", progress.jobMessage));
+        return QueueResult::failure(ErrorNumber::deviceFault,
+                                    withWords("Job " + job + " was canceled", progress.jobMessage));
       case JobState::aborted:
         endJob();
-        return QueueResult::failure(ErrorNumber::deviceFault, withWords("Job " + job + " was aborted", progress.jobMessage));
+        return QueueResult::failure(ErrorNumber::deviceFault,
+                                    withWords("Job " + job + " was aborted", progress.jobMessage));
       case JobState::processing:
         // A printer stopped while printing still finishes the job.
         break;
@@ -551,7 +558,8 @@ QueueResult PrintQueue::pollJob(JobProgress& progress) {
   if (response == nullptr || ippFailed(status)) {
     ippDelete(response);
     if (connection_->interrupted) return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
-    return connection_->lastFailure(ErrorNumber::deviceFault, "Job " + name_ + "-" + std::to_string(jobId_) + " is lost");
+    return connection_->lastFailure(ErrorNumber::deviceFault,
+                                    "Job " + name_ + "-" + std::to_string(jobId_) + " is lost");
   }
   if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
     progress.job = static_cast<JobState>(ippGetInteger(a, 0));

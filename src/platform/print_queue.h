@@ -27,9 +27,7 @@ namespace folix {
 class [[nodiscard]] QueueResult {
  public:
   static QueueResult success() { return QueueResult(ErrorNumber::none, {}); }
-  static QueueResult failure(ErrorNumber number, std::string reason) {
-    return QueueResult(number, std::move(reason));
-  }
+  static QueueResult failure(ErrorNumber number, std::string reason) { return QueueResult(number, std::move(reason)); }
 
   bool ok() const { return number_ == ErrorNumber::none; }
   ErrorNumber number() const { return number_; }

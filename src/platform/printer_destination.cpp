@@ -30,9 +30,7 @@ bool namesQueue(std::string_view name, std::string& queueName) {
   return true;
 }
 
-PortBindings PortBindings::fromEnvironment() {
-  return {environment("FOLIX_LPT1"), environment("FOLIX_LPT2")};
-}
+PortBindings PortBindings::fromEnvironment() { return {environment("FOLIX_LPT1"), environment("FOLIX_LPT2")}; }
 
 DeviceMap boundDevices(DeviceMap devices, const PortBindings& bindings) {
   std::string ignored;

@@ -24,8 +24,7 @@ const std::string prompt = "Reinsert paper & press Enter";
 // status row write before it.
 class RecordingPassJobs final : public PassJobs {
  public:
-  RecordingPassJobs(std::vector<std::string>& calls, const std::string& file,
-                    const testing::CaptureDisplay& display)
+  RecordingPassJobs(std::vector<std::string>& calls, const std::string& file, const testing::CaptureDisplay& display)
       : calls_(calls), file_(file), display_(display) {}
 
   Status passSent() override {

@@ -45,7 +45,9 @@ std::string sidesOf(const std::vector<std::pair<int, int>>& sides) {
   return s;
 }
 
-const std::string kReset = "\x1B" "E";
+const std::string kReset =
+    "\x1B"
+    "E";
 
 // A complete two-pass job is two complete streams: each pass has the set-up
 // and ends with the reset.
@@ -168,17 +170,16 @@ TEST_F(QueueJob, ASilentOrMissingServerIsReportedWithinTenSeconds) {
   auto start = Clock::now();
   BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "lp:booklet\n", dir.path(), 30);
   EXPECT_LT(Clock::now() - start, 10s);
-  EXPECT_EQ(run.output,
-            prompted("lp:booklet") + errorReport("Device timed out\nCUPS server " + server->socket() + " did not answer"));
+  EXPECT_EQ(run.output, prompted("lp:booklet") +
+                            errorReport("Device timed out\nCUPS server " + server->socket() + " did not answer"));
   server->thaw();
 
   server->stop();
   start = Clock::now();
   run = runFolix({"notes.txt", "/A", "/X"}, "lp:booklet\n", dir.path(), 30);
   EXPECT_LT(Clock::now() - start, 10s);
-  EXPECT_EQ(run.output.rfind(prompted("lp:booklet") + "\n*** Error ***\nError number 68 \nNo CUPS server " +
-                                 server->socket(),
-                             0),
+  EXPECT_EQ(run.output.rfind(
+                prompted("lp:booklet") + "\n*** Error ***\nError number 68 \nNo CUPS server " + server->socket(), 0),
             0u)
       << run.output;
   EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
@@ -205,7 +206,8 @@ TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
   EXPECT_EQ(dir.read(port), duplexJob());
   env.set("FOLIX_LPT1", dir.file("notes.txt"));
   run = runFolix({"notes.txt", "/A", "/X"}, "\n", dir.path());
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: \nSorry - Can't make INPUT and OUTPUT filenames the same.\n");
+  EXPECT_EQ(run.output,
+            kBanner + "\nEnter alternate output file: \nSorry - Can't make INPUT and OUTPUT filenames the same.\n");
   EXPECT_EQ(dir.read("notes.txt"), fivePageText());
   EXPECT_EQ(server->capturedJobs("booklet") + server->capturedJobs("second"), 2);
 }

@@ -97,8 +97,7 @@ TEST_F(QueueTerminal, StatusRowFollowsTheQueueAndThePromptWaitsForTheJob) {
   server->release("booklet");
   ASSERT_TRUE(server->waitForJobState(1, kCompleted));
   // The queue's words are wiped once the job has printed; the prompt comes.
-  ASSERT_TRUE(waitForStatus(*s, "Printing      " + kGauge + "     " + kReinsert))
-      << screenText(s->capture());
+  ASSERT_TRUE(waitForStatus(*s, "Printing      " + kGauge + "     " + kReinsert)) << screenText(s->capture());
   EXPECT_EQ(server->jobState(2), 0);
 
   // Stopped while the paper went back in: the second job would wait for

@@ -70,12 +70,21 @@ TEST_F(QueueJobDriverTest, EveryEndingOfAQueueJob) {
   } cases[] = {
       {"lp:booklet", {13}, JobEnd::completed, "\r\nPrinting completed\r\n", 2},
       {"lp:booklet", {27}, JobEnd::abandoned, "", 3},
-      {"lp:closed", {'k'}, JobEnd::errorReport,
-       "\r\n*** Error ***\r\n\aError number 68 \r\nQueue closed is not accepting jobs: Full\r\n" + kExitNotice, 3},
-      {"lp:broken", {'k'}, JobEnd::errorReport,
-       "\r\n*** Error ***\r\n\aDevice Fault\r\nJob broken-4 was aborted: Fuser failure\r\n" + kExitNotice, 3},
-      {"lp:gone", {'k'}, JobEnd::errorReport,
-       "\r\n*** Error ***\r\n\aError number 68 \r\nNo print queue named gone\r\n" + kExitNotice, 3},
+      {"lp:closed",
+       {'k'},
+       JobEnd::errorReport,
+       "\r\n*** Error ***\r\n\aError number 68 \r\nQueue closed is not accepting jobs: Full\r\n" + kExitNotice,
+       3},
+      {"lp:broken",
+       {'k'},
+       JobEnd::errorReport,
+       "\r\n*** Error ***\r\n\aDevice Fault\r\nJob broken-4 was aborted: Fuser failure\r\n" + kExitNotice,
+       3},
+      {"lp:gone",
+       {'k'},
+       JobEnd::errorReport,
+       "\r\n*** Error ***\r\n\aError number 68 \r\nNo print queue named gone\r\n" + kExitNotice,
+       3},
   };
   for (const auto& c : cases) {
     JobEnd end = JobEnd::completed;

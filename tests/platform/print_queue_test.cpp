@@ -73,16 +73,11 @@ TEST(PrintQueueTest, StatusTextSaysWhatTheJobAndItsPrinterDo) {
     std::size_t width;
     const char* text;
   } cases[] = {
-      {JobState::pending, idle, 20, "Job waiting"},
-      {JobState::held, idle, 20, "Job held"},
-      {JobState::processing, idle, 20, "Job printing"},
-      {JobState::completed, idle, 20, "Job printed"},
-      {JobState::pending, jammed, 20, "Stopped: jammed"},
-      {JobState::pending, paused, 20, "Stopped: paused"},
-      {JobState::stopped, idle, 20, "Stopped"},
-      {JobState::processing, noPaper, 20, "Out of paper"},
-      {JobState::pending, jammed, 9, "Stopped: "},
-      {JobState::pending, odd, 20, "Stopped: tray?open??"},
+      {JobState::pending, idle, 20, "Job waiting"},       {JobState::held, idle, 20, "Job held"},
+      {JobState::processing, idle, 20, "Job printing"},   {JobState::completed, idle, 20, "Job printed"},
+      {JobState::pending, jammed, 20, "Stopped: jammed"}, {JobState::pending, paused, 20, "Stopped: paused"},
+      {JobState::stopped, idle, 20, "Stopped"},           {JobState::processing, noPaper, 20, "Out of paper"},
+      {JobState::pending, jammed, 9, "Stopped: "},        {JobState::pending, odd, 20, "Stopped: tray?open??"},
   };
   for (const auto& c : cases) {
     JobProgress progress;
@@ -188,8 +183,11 @@ std::string everyByte(std::size_t length) {
 
 TEST_F(PrintQueueServerTest, RawJobsReachThePrinterByteForByteOneFileEach) {
   // A PCL stream with duplex and page commands, which a filter would touch.
-  const std::string pcl = "\x1b" "E\x1b&l1S\x1b&l26A\x1b(10U\x1b(s0p16.67h8.5v0s0b0T\x1b&a1L"
-                          "Page 1\r\n\x0c\x1b&a80LPage 2\r\n\x0c\x1b" "E";
+  const std::string pcl =
+      "\x1b"
+      "E\x1b&l1S\x1b&l26A\x1b(10U\x1b(s0p16.67h8.5v0s0b0T\x1b&a1L"
+      "Page 1\r\n\x0c\x1b&a80LPage 2\r\n\x0c\x1b"
+      "E";
   const struct {
     std::string bytes;
     std::size_t piece;
@@ -488,8 +486,7 @@ TEST_F(PrintQueueServerTest, EndingSignalsCancelTheOpenJob) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
-        << "signal " << c.sig << ": status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "signal " << c.sig << ": status " << status;
     EXPECT_TRUE(server->waitForJobState(expectedId, kCanceled)) << "job " << expectedId;
   }
   EXPECT_EQ(server->capturedJobs("booklet"), 0);

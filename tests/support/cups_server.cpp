@@ -170,9 +170,8 @@ CupsServer::CupsServer() {
             "ServerRoot " + folder_ + "/root\nRequestRoot " + folder_ + "/spool\nTempDir " + folder_ +
                 "/tmp\nCacheDir " + folder_ + "/cache\nStateDir " + folder_ + "/state\nServerBin " + folder_ +
                 "/bin\nDataDir /usr/share/cups\nAccessLog " + folder_ + "/log/access_log\nErrorLog " + folder_ +
-                "/log/error_log\nPageLog " + folder_ +
-                "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\nUser " + user + "\nGroup " + groupName +
-                "\nSystemGroup " + systemGroup + "\n",
+                "/log/error_log\nPageLog " + folder_ + "/log/page_log\nFileDevice Yes\nSandboxing Relaxed\nUser " +
+                user + "\nGroup " + groupName + "\nSystemGroup " + systemGroup + "\n",
             0644);
   writeFile(folder_ + "/cupsd.conf",
             "Listen " + socket_ +
@@ -276,8 +275,8 @@ bool CupsServer::runTool(const std::vector<std::string>& argv) {
 
 bool CupsServer::addQueue(const std::string& name, const std::string& deviceId) {
   std::filesystem::create_directories(queueFolder(name));
-  std::vector<std::string> args = {"lpadmin", "-p", name, "-E", "-v", "capture:" + queueFolder(name),
-                                   "-o", "printer-error-policy=abort-job"};
+  std::vector<std::string> args = {
+      "lpadmin", "-p", name, "-E", "-v", "capture:" + queueFolder(name), "-o", "printer-error-policy=abort-job"};
   if (!deviceId.empty()) {
     const std::string ppd = folder_ + "/" + name + ".ppd";
     writeFile(ppd, ppdWithDeviceId(deviceId), 0644);
