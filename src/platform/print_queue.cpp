@@ -453,17 +453,27 @@ QueueResult PrintQueue::startJob(std::string_view title) {
   settleOwedCancel();
   http_t* http = connection_->http;
   const std::string jobTitle(title);
+  // From here on a signal must not end the run before the job it may have
+  // created is canceled.
+  installSignalGuard();
   connection_->arm();
   const int id = cupsCreateJob(http, name_.c_str(), jobTitle.c_str(), 0, nullptr);
+  if (id != 0) {
+    jobId_ = id;
+    lastJobId_ = id;
+  }
+  if (gPendingSignal != 0) {
+    cancelJob();
+    passOnPendingSignal();
+    return QueueResult::failure(ErrorNumber::deviceFault, "Job canceled");
+  }
   if (id == 0) {
+    passOnPendingSignal();
     if (!connection_->timedOut && cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
       return QueueResult::failure(ErrorNumber::deviceUnavailable, "Queue " + name_ + " is not accepting jobs");
     }
     return connection_->lastFailure(ErrorNumber::deviceUnavailable, "Queue " + name_ + " refused the job");
   }
-  jobId_ = id;
-  lastJobId_ = id;
-  installSignalGuard();
   connection_->arm();
   const http_status_t started = cupsStartDocument(http, name_.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW, 1);
   if (gPendingSignal != 0) {
@@ -526,7 +536,9 @@ QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>&
         return QueueResult::failure(ErrorNumber::deviceFault,
                                     withWords("Job " + job + " was aborted", progress.jobMessage));
       case JobState::processing:
-        // A printer stopped while printing still finishes the job.
+        // What the printer meets while it prints is its own business: one
+        // waiting for paper goes on once the paper is in. (A printer that
+        // CUPS stops sends its job back to pending.)
         break;
       case JobState::pending:
       case JobState::held:
