@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "job/job_driver.h"
+#include "platform/interrupt_reset.h"
 #include "platform/plain_display.h"
 #include "platform/stream_keyboard.h"
 #include "platform/terminal_display.h"
@@ -48,12 +49,16 @@ int main(int argc, char** argv) {
     keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
   }
 
+  // After the terminal mode, whose restore still runs once the printer has
+  // had its reset.
+  installInterruptReset(screenIsTerminal ? STDOUT_FILENO : -1);
+
   Console console(*display, *keyboard);
   PosixSystem system;
   const QueueAccess queues = QueueAccess::fromEnvironment();
   ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
-  Platform platform(console, channels, clock, commandTailFrom(argc, argv));
+  Platform platform(console, channels, clock, argumentsFrom(argc, argv));
   platform.usePrintQueues(queues);
   return exitStatus(runJob(platform));
 }

@@ -6,6 +6,8 @@
 #include "job/command_line.h"
 #include "job/printer_output.h"
 #include "pagination/page_analysis.h"
+#include "platform/home_folder.h"
+#include "platform/interrupt_reset.h"
 
 namespace folix {
 
@@ -33,7 +35,7 @@ bool askForInputName(Job& job, Platform& platform) {
   Console& console = platform.console();
   if (job.options.soundOn) console.beep();
   console.printText("Enter file name to print: ");
-  job.inputName = console.readLine();
+  job.inputName = withHomeFolder(console.readLine(), homeFolder());
   console.printLine("");
   return !job.inputName.empty();
 }
@@ -44,8 +46,9 @@ bool askForAlternateOutput(Job& job, Platform& platform) {
   console.printLine("");
   if (job.options.soundOn) console.beep();
   console.printText("Enter alternate output file: ");
-  const TextValue answer = console.readLine();
-  if (!answer.empty()) job.options.outputName = answer;
+  const TextValue answer = withHomeFolder(console.readLine(), homeFolder());
+  // Blanks alone name nothing: the output stays the port.
+  if (answer.find_first_not_of(" \t") != TextValue::npos) job.options.outputName = answer;
   // Opening the output empties it, so a name that reaches the input file by
   // another spelling, a path or a link is refused as well.
   if (sameName(job.options.outputName, job.inputName) ||
@@ -87,15 +90,13 @@ JobEnd printJob(const Job& job, Platform& platform) {
   if (const Status s = output.open(job, options, platform); !s.ok()) return failed(s);
   if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
-  // The binary mode would create a file that vanished since the analysis
-  // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) {
-    return failed(Status(ErrorNumber::fileNotFound, Operation::open, inputChannel));
-  }
-  if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
-    return failed(s);
-  }
+  // Channel 1 is still open on the file the analysis read: a file renamed,
+  // removed or replaced since cannot slip in under the same name.
 
+  // An ending signal from here on leaves the cursor below the status row,
+  // where the print run does not move it from.
+  const int cursorRow = console.cursorRow();
+  setRowsBelowStatusRow(cursorRow <= options.statusRow ? options.statusRow - cursorRow + 1 : 0);
   bool abandoned = false;
   if (const Status s =
           printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
@@ -120,19 +121,25 @@ JobEnd printJob(const Job& job, Platform& platform) {
 JobEnd runSteps(Job& job, Platform& platform) {
   Console& console = platform.console();
 
+  const CommandLine commandLine = readCommandLine(platform.arguments(), machinePathTest(platform.channels()));
+  if (commandLine.version && !commandLine.help) {
+    showVersion(platform);
+    return JobEnd::version;
+  }
   showBanner(platform);
-  job.commandText = upperCase(platform.commandTail());
-  if (!job.commandText.empty()) {
-    job.inputName = nameFromCommandLine(job.commandText);
-    applyOptions(job.commandText, job.options);
-    if (asksForHelp(job.commandText)) {
-      showHelp(platform);
-      return JobEnd::help;
-    }
+  job.commandText = commandLine.optionText;
+  job.inputName = commandLine.inputName;
+  applyOptions(job.commandText, job.options);
+  if (commandLine.help) {
+    showHelp(platform);
+    return JobEnd::help;
   }
 
   if (job.inputName.empty() && !askForInputName(job, platform)) return JobEnd::emptyName;
-  if (!platform.channels().fileExists(job.inputName)) {
+  ErrorNumber lookup = ErrorNumber::none;
+  if (!platform.channels().fileExists(job.inputName, &lookup)) {
+    // Out of descriptors the file may well be there: say why instead.
+    if (lookup != ErrorNumber::none) return reportError(job, platform, lookup);
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
@@ -177,7 +184,10 @@ void showHelp(Platform& platform) {
   console.printLine("     (Automatically flips pages for you)");
   console.printLine("/S - sound on");
   console.printLine("/H or /? provides this help message");
+  console.printLine("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
 }
+
+void showVersion(Platform& platform) { platform.console().printLine("folix " FOLIX_VERSION); }
 
 JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail) {
   Console& console = platform.console();
@@ -226,10 +236,20 @@ JobEnd runJob(Platform& platform) {
 }
 
 int exitStatus(JobEnd end) {
-  // Every ending exits with 0 for now; the endings are told apart so that
-  // they can get their own statuses.
-  static_cast<void>(end);
-  return 0;
+  switch (end) {
+    case JobEnd::completed:
+    case JobEnd::sheetReport:
+    case JobEnd::help:
+    case JobEnd::version:
+    case JobEnd::emptyName:
+      return 0;
+    case JobEnd::inputMissing:
+    case JobEnd::sameNameRefused:
+    case JobEnd::errorReport:
+    case JobEnd::abandoned:
+      return 1;
+  }
+  return 1;
 }
 
 }  // namespace folix

@@ -73,16 +73,18 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
       console.printLine("Too many pages- printing only 512");
       break;
     }
-    // A short read means the file shrank since its length was taken: it
-    // ends where the bytes ran out.
+    // A short read means the file shrank since its length was taken; the
+    // check after the loop reports it.
     if (std::ssize(blockText) < wanted) break;
     blockStart += std::ssize(blockText);
     bytesLeft = fileLength - blockStart + 1;
   } while (blockStart <= fileLength);
 
   scanner.finish();
-  // Every byte is in: a failed close of a channel only read loses nothing.
-  static_cast<void>(channels.closeChannel(inputChannel));
+  // Pages found in a file that changed meanwhile belong to no version of it.
+  if (const Status unchanged = channels.checkUnchanged(inputChannel); !unchanged.ok()) {
+    return abandon(channels, unchanged);
+  }
   result.pageTable = scanner.pageTable();
   result.pagesFound = scanner.pageCount();
   result.statusRow = statusRow;

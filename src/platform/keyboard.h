@@ -45,9 +45,9 @@ class Keyboard {
   // takes lines with readLineText instead of editing keys itself.
   virtual bool deliversLines() const = 0;
 
-  // The next line without its LF and without a CR right before it, cut to
-  // 127 bytes (the rest of that line is dropped); empty optional at the end
-  // of input.
+  // The next line without its end (CR, LF or CR LF each end a line), cut
+  // to 127 bytes (the rest of that line is dropped); empty optional at the
+  // end of input.
   virtual std::optional<TextValue> readLineText() = 0;
 };
 

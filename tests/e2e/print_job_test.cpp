@@ -59,7 +59,7 @@ TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
 
 TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1) << "an abandoned booklet is no job done";
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis);
   const auto sides = expectedSides(8, false);
@@ -69,7 +69,7 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
 
 TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/dev/full\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis +
                             "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");
@@ -90,10 +90,10 @@ TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
   dir.write("a.txt", "x\r\n");
   const BinaryRun run = runFolix({"a.txt", "/A", "/X", "/F", "/P"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  // "A.TXT " (the name from the command line keeps its blank) is 6 long and
-  // starts at column 37; "Page 1" ends in column 79.
+  // "a.txt" (the word that names the file, as typed) is 5 long and starts at
+  // column 38; "Page 1" ends in column 79.
   std::string header(80, ' ');
-  header.replace(36, 6, "A.TXT ");
+  header.replace(37, 5, "a.txt");
   header.replace(73, 6, "Page 1");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
                                      expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +

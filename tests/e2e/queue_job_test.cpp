@@ -1,6 +1,10 @@
 // Whole jobs through the binary to print queues of a private CUPS
 // scheduler; the capture backend keeps each job's bytes.
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -197,13 +201,30 @@ TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
   EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
   EXPECT_EQ(server->jobBytes("second", 2), duplexJob());
 
-  // Bound to a device path: the port is that file, and the same-name test
-  // sees through the binding.
-  const std::string port = dir.write("port.prn", "");
-  env.set("FOLIX_LPT1", port);
+  // Bound to a device path: the port is that device (here a pseudo-terminal
+  // in raw mode, whose other side keeps the bytes); a plain file is no
+  // device, as under the machine's own port names.
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+  env.set("FOLIX_LPT1", ::ttyname(slave));
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
   EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
-  EXPECT_EQ(dir.read(port), duplexJob());
+  std::string received;
+  char chunk[4096];
+  // Everything was written before folix ended; what is there is all.
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+  EXPECT_EQ(received, duplexJob());
+  ::close(slave);
+  ::close(master);
+  env.set("FOLIX_LPT1", dir.write("port.prn", ""));
+  run = runFolix({"notes.txt", "/X"}, "", dir.path());
+  EXPECT_EQ(run.output, kBanner + kAnalysis + errorReport("Error number 68 "));
+  EXPECT_EQ(dir.read("port.prn"), "");
   env.set("FOLIX_LPT1", dir.file("notes.txt"));
   run = runFolix({"notes.txt", "/A", "/X"}, "\n", dir.path());
   EXPECT_EQ(run.output,

@@ -12,7 +12,7 @@ namespace folix::testing {
 struct BinaryRun {
   std::string output;  // everything written to standard output
   int exitCode = -1;   // -1 when it did not exit normally
-  int signal = 0;      // the signal that ended it, if one did
+  int signal = 0;      // the signal that ended it, 0 when none did
   bool timedOut = false;
 };
 
@@ -54,6 +54,8 @@ class FolixProcess {
   // fit in the pipe.
   void type(std::string_view bytes);
   void closeInput();
+  // Sends it sig.
+  void sendSignal(int sig);
   // Collects its output until the output ends in tail; false when
   // timeoutSeconds pass first or the process ends without it.
   bool waitForOutputEnding(std::string_view tail, int timeoutSeconds);

@@ -229,7 +229,7 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
   EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
   EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
@@ -246,24 +246,40 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_EQ(cellsDiffer(s->captureCells()[21], 1, "Error number 76 ", kDefault, kDefault), "");
   EXPECT_FALSE(s->waitForExit(0).has_value());
   s->type("x");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
   EXPECT_EQ(s->capture(), atReport) << "the key is not shown";
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
-TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
+TEST_F(Terminal, HelpShowsItsThirteenLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  TmuxSession::Screen expected(9, "");
+  TmuxSession::Screen expected(8, "");
   expected.insert(expected.end(),
                   {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
                    "/F - prints file name at top of page", "/P - prints page numbers",
                    "/D - prints current date on every page", "/C - only reports required physical page count",
                    "/2 - print to LPT2", "/A - prompt for alternate file to print to", "/W - set line wrap on",
                    "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
-                   "/S - sound on", "/H or /? provides this help message", ""});
+                   "/S - sound on", "/H or /? provides this help message",
+                   "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)", ""});
   EXPECT_EQ(s->capture(), expected);
+}
+
+TEST_F(Terminal, CtrlCWhilePrintingResetsThePrinterAndLeavesTheCursorBelowTheStatusRow) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
+  s->press("C-c");
+  ASSERT_EQ(s->waitForExit(), 128 + 2) << screenText(s->capture());
+  const TmuxSession::Screen screen = s->capture();
+  const int row = s->cursorRow();
+  ASSERT_GE(row, 2);
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 2)], kPromptRow) << "the status row is right above the cursor";
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], "");
+  EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 
 // One step of a user at the keyboard: wait for a text, then type or press.
@@ -281,19 +297,19 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     int exitStatus;
     std::string lastRow;  // the last row with text once it has ended
   } cases[] = {
-      {"help", {"/H"}, {}, 0, "/H or /? provides this help message"},
+      {"help", {"/H"}, {}, 0, "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)"},
       {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
-      {"missing file", {"missing.txt"}, {}, 0, "Does not exist!"},
+      {"missing file", {"missing.txt"}, {}, 1, "Does not exist!"},
       {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},
       {"abandoned",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
-       0,
+       1,
        kPromptRow},
       {"error report",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
-       0,
+       1,
        "Press any key to exit."},
       {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
       {"Ctrl-C at the reinsert prompt",

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -295,6 +296,11 @@ std::string TmuxSession::paneSize() const {
   std::string size = tmux({"display-message", "-p", "-t", kSessionName, "#{pane_width}x#{pane_height}"});
   while (!size.empty() && size.back() == '\n') size.pop_back();
   return size;
+}
+
+int TmuxSession::cursorRow() const {
+  const std::string row = tmux({"display-message", "-p", "-t", kSessionName, "#{cursor_y}"});
+  return std::atoi(row.c_str()) + 1;
 }
 
 void TmuxSession::type(const std::string& literalText) const {

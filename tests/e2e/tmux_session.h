@@ -52,6 +52,8 @@ class TmuxSession {
   const std::string& startError() const { return error_; }
   // "80x25" when the pane has the size the program is meant for.
   std::string paneSize() const;
+  // The row (1 to 25) the pane's cursor stands in.
+  int cursorRow() const;
 
   void type(const std::string& literalText) const;
   // tmux key names: Enter, Escape, BSpace, F1, C-c ...

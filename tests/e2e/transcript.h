@@ -24,6 +24,22 @@ inline const std::string kAnalysis =
     "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
     "\xE2\x94\x80\xE2\x94\x90\n\n";
 
+// The help as a redirected run shows it.
+inline const std::string kHelp =
+    "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\n"
+    "/F - prints file name at top of page\n"
+    "/P - prints page numbers\n"
+    "/D - prints current date on every page\n"
+    "/C - only reports required physical page count\n"
+    "/2 - print to LPT2\n"
+    "/A - prompt for alternate file to print to\n"
+    "/W - set line wrap on\n"
+    "/X - Print on HP compatible duplex printer\n"
+    "     (Automatically flips pages for you)\n"
+    "/S - sound on\n"
+    "/H or /? provides this help message\n"
+    "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\n";
+
 inline const std::string kExitNotice = "\nPress any key to exit.\n";
 
 // The error report for message, then the exit notice; the bell leaves no

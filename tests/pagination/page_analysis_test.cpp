@@ -60,7 +60,7 @@ TEST(PageAnalysis, WorkedExampleOf140OneLetterLines) {
   EXPECT_EQ(a.starts(), (Starts{1, 199, 397, 421}));
   EXPECT_EQ(a.pages.pageTable[0], 0);
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   EXPECT_EQ(a.limitMessages(), 0);
 }
 
@@ -223,7 +223,7 @@ TEST(PageAnalysis, PageLimitByFullPages) {
   EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
   EXPECT_EQ(a.limitMessages(), 1);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   // The limit falls in the seventh of ten blocks: the gauge shows the fills
   // of blocks 2 to 7 of 161376 bytes, and no later block is read.
   std::vector<std::size_t> drawn;
@@ -269,7 +269,7 @@ TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
   EXPECT_EQ(a.pages.pagesFound, 1);
   EXPECT_EQ(a.starts(), (Starts{1, 1}));
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
   EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
   EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
