@@ -120,6 +120,7 @@ TEST_F(QueueJob, TheReinsertPromptWaitsForTheFirstJobToPrint) {
   EXPECT_EQ(server->jobState(2), 0) << "a second job before the first printed";
   server->release("booklet");
   const BinaryRun run = folix.finish(30);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, prompted("lp:booklet") + "\nPrinting completed\n");
   EXPECT_EQ(server->jobBytes("booklet", 1), firstPassJob());
   EXPECT_EQ(server->jobBytes("booklet", 2), secondPassJob());
@@ -127,6 +128,7 @@ TEST_F(QueueJob, TheReinsertPromptWaitsForTheFirstJobToPrint) {
   // Escape at the prompt (here the end of the input) sends no second job.
   const BinaryRun abandoned = runFolix({"notes.txt", "/A"}, "lp:booklet\n", dir.path());
   EXPECT_EQ(abandoned.output, prompted("lp:booklet"));
+  EXPECT_EQ(abandoned.exitCode, 1);
   EXPECT_EQ(server->jobBytes("booklet", 3), firstPassJob());
   EXPECT_EQ(server->jobState(4), 0);
   EXPECT_EQ(server->capturedJobs("booklet"), 3);
@@ -160,6 +162,7 @@ TEST_F(QueueJob, FailuresEndInTheErrorReportWithTheQueuesReason) {
   for (const auto& c : cases) {
     const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, std::string(c.answer) + "\n", dir.path());
     EXPECT_FALSE(run.timedOut) << c.answer;
+    EXPECT_EQ(run.exitCode, 1) << c.answer;
     EXPECT_EQ(run.output, prompted(c.answer) + errorReport(std::string(c.message) + "\n" + c.reason)) << c.answer;
   }
   for (const char* queue : {"closed", "jammed", "postscript", "broken", "empty"}) {
@@ -174,6 +177,7 @@ TEST_F(QueueJob, ASilentOrMissingServerIsReportedWithinTenSeconds) {
   auto start = Clock::now();
   BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "lp:booklet\n", dir.path(), 30);
   EXPECT_LT(Clock::now() - start, 10s);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, prompted("lp:booklet") +
                             errorReport("Device timed out\nCUPS server " + server->socket() + " did not answer"));
   server->thaw();
@@ -187,6 +191,7 @@ TEST_F(QueueJob, ASilentOrMissingServerIsReportedWithinTenSeconds) {
             0u)
       << run.output;
   EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
