@@ -6,10 +6,10 @@ namespace folix {
 
 namespace {
 
-constexpr int lightGrey = 7;
+constexpr Attribute lightGrey = Attribute::lightGrey;
 // The free columns of the status row while a job prints: right of the gauge
 // and left of the page status, where the reinsert prompt comes later.
-constexpr int queueStatusColumn = 45;
+constexpr Column queueStatusColumn{45};
 constexpr std::size_t queueStatusWidth = 20;
 
 }  // namespace
@@ -35,7 +35,7 @@ Status QueuePrinter::write(std::string_view bytes) {
 
 Status QueuePrinter::passSent() {
   if (const Status reset = resetPrinter(channels_); !reset.ok()) return reset;
-  const int row = options_.statusRow;
+  const Row row{options_.statusRow};
   std::string shown;
   const QueueResult printed = queue_->finishJob([&](const JobProgress& progress) {
     std::string text = queueStatusText(progress, queueStatusWidth);

@@ -7,7 +7,6 @@
 #include "job/printer_output.h"
 #include "pagination/page_analysis.h"
 #include "platform/home_folder.h"
-#include "platform/interrupt_reset.h"
 
 namespace folix {
 
@@ -93,16 +92,12 @@ JobEnd printJob(const Job& job, Platform& platform) {
   // Channel 1 is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
 
-  // An ending signal from here on leaves the cursor below the status row,
-  // where the print run does not move it from.
-  const int cursorRow = console.cursorRow();
-  setRowsBelowStatusRow(cursorRow <= options.statusRow ? options.statusRow - cursorRow + 1 : 0);
   bool abandoned = false;
-  if (const Status s =
-          printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
-      !s.ok()) {
-    return failed(s);
-  }
+  const Status printed =
+      printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
+  // A reader of the transcript alone learns how far the run got.
+  console.showStatusRow(Row{options.statusRow});
+  if (!printed.ok()) return failed(printed);
   // A queue's passes end with their own reset.
   if (!output.toQueue()) {
     if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
@@ -163,7 +158,7 @@ JobEnd runSteps(Job& job, Platform& platform) {
 void showBanner(Platform& platform) {
   Console& console = platform.console();
   const TextValue rule = copiesOf(79, "\xC4");
-  console.moveCursor(25, 1);
+  console.moveCursor(Row{25}, Column{1});
   console.printLine("");
   console.printLine(rule);
   console.printLine("Folix - Orvane Booklet Printing Utility");
@@ -226,7 +221,7 @@ void pressKeyToExit(Platform& platform) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("Press any key to exit.");
-  while (console.readKey() == key::none) {
+  while (console.readKey() == keys::none) {
   }
 }
 

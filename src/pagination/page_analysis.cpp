@@ -9,10 +9,10 @@ namespace folix {
 namespace {
 
 constexpr std::int64_t gaugeCells = 25;
-constexpr int gaugeColumn = 15;
-constexpr int labelColour = 7;
-constexpr int emptyGaugeColour = 6;
-constexpr int filledGaugeColour = 14;
+constexpr Column gaugeColumn{15};
+constexpr Attribute labelColour = Attribute::lightGrey;
+constexpr Attribute emptyGaugeColour = Attribute::brown;
+constexpr Attribute filledGaugeColour = Attribute::yellow;
 
 const TextValue scaleLine = "              0%   25%   50%   75%   100%";
 // Code page 437 box corners and rules, under the scale from its "0%" on.
@@ -44,8 +44,8 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
 
   console.printLine(scaleLine);
   console.printLine(boxLine);
-  const int statusRow = console.cursorRow();
-  console.writeAt("Analyzing", statusRow, 1, labelColour);
+  const Row statusRow = console.cursorRow();
+  console.writeAt("Analyzing", statusRow, Column{1}, labelColour);
   console.writeAt(copiesOf(gaugeCells, emptyShade), statusRow, gaugeColumn, emptyGaugeColour);
 
   std::int64_t bytesLeft = fileLength;
@@ -87,10 +87,11 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
   }
   result.pageTable = scanner.pageTable();
   result.pagesFound = scanner.pageCount();
-  result.statusRow = statusRow;
+  result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
+  console.showStatusRow(statusRow);
   console.printLine("");
   return {};
 }

@@ -15,8 +15,6 @@ namespace {
 
 // Only plain data that a signal handler may touch.
 volatile sig_atomic_t gPrinterFd = -1;
-volatile sig_atomic_t gRowsDown = 0;
-int gScreenFd = -1;
 
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 std::array<struct sigaction, kSignals.size()> gPrevious{};
@@ -52,21 +50,12 @@ void sendReset(int fd) {
   }
 }
 
-void moveBelowStatusRow() {
-  if (gScreenFd < 0) return;
-  for (sig_atomic_t i = 0; i < gRowsDown; ++i) {
-    static const char kDown[] = "\r\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(gScreenFd, kDown, sizeof kDown - 1);
-  }
-}
-
 void onSignal(int sig) {
   const int savedErrno = errno;
   const int fd = gPrinterFd;
   gPrinterFd = -1;  // once: a second signal goes straight on
   if (fd >= 0) {
     sendReset(fd);
-    moveBelowStatusRow();
   }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (kSignals[i] != sig) continue;
@@ -81,8 +70,7 @@ void onSignal(int sig) {
 
 }  // namespace
 
-void installInterruptReset(int screenFd) {
-  gScreenFd = screenFd;
+void installInterruptReset() {
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -96,7 +84,5 @@ void installInterruptReset(int screenFd) {
 void armPrinterReset(int fd) { gPrinterFd = fd; }
 
 void disarmPrinterReset() { gPrinterFd = -1; }
-
-void setRowsBelowStatusRow(int rows) { gRowsDown = rows < 0 ? 0 : rows; }
 
 }  // namespace folix

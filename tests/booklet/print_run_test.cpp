@@ -121,7 +121,7 @@ class PrintRunTest : public BookletTest {
   // A blank status row, as a run that follows another one would not find it,
   // and no writes recorded yet.
   void freshRow() {
-    test.console.writeAt(std::string(80, ' '), row, 1, 7);
+    test.console.writeAt(std::string(80, ' '), Row{row}, Column{1}, Attribute{7});
     test.display.cellWrites.clear();
   }
 
@@ -260,8 +260,8 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
 // that bar again, not from the first pass's green one.
 TEST_F(PrintRunTest, SecondPassGaugeStartsFromTheRowAsTheRunFoundIt) {
   const std::string bar(25, '\xB2');
-  test.console.writeAt("Analyzing", row, 1, 7);
-  test.console.writeAt(bar, row, 15, 14);
+  test.console.writeAt("Analyzing", Row{row}, Column{1}, Attribute{7});
+  test.console.writeAt(bar, Row{row}, Column{15}, Attribute{14});
   test.display.cellWrites.clear();
   test.keyboard.keys = {key::enter};
   prepare(8, false, 8);
@@ -295,7 +295,7 @@ TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
 // Nothing on the row is cleared: where the analysis display still stands,
 // the ninth letter of "Analyzing" stays after "Printing".
 TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
-  test.console.writeAt("Analyzing", row, 1, 14);
+  test.console.writeAt("Analyzing", Row{row}, Column{1}, Attribute{14});
   test.display.cellWrites.clear();
   prepare(4, true, 4);
   EXPECT_EQ(print(), "completed");

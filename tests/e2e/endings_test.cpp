@@ -80,7 +80,8 @@ TEST_F(Endings, ASecondJobOnALockedOutputGets70AndChangesNothing) {
   first->type("\n");
   const BinaryRun run = first->finish(10);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine +
+                            printingLine(2) + "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"), kWholeBooklet);
 
   // Once the first job has closed it, the file is free again.

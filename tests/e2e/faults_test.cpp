@@ -139,7 +139,7 @@ TEST_F(ChangedUnderTheJob, RemovedOrReplacedInputPrintsTheFileThatWasAnalysed) {
     const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
     const BinaryRun run = folix->finish(10);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, kTranscriptUpToPrinting + "\nPrinting completed\n");
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(2) + "\nPrinting completed\n");
     EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
                            expectedSide(std::string("two\r\n"), std::string("three\r\n")) + kReset);
     EXPECT_EQ(listing(), c.left);
@@ -174,7 +174,7 @@ TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
     const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
     const BinaryRun run = folix->finish(10);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, kTranscriptUpToPrinting + errorReport("Error number 62 "));
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(1, 0) + errorReport("Error number 62 "));
     EXPECT_EQ(printed, expectedSetUp(true, false, false) + rightHalfCommands())
         << "the set-up and the cursor of the first half, then nothing";
     EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
@@ -197,7 +197,7 @@ TEST_F(Faults, ReadOnlyInputPrintsAndIsLeftAsItWas) {
 
   const std::string expectedOutput = expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset;
-  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis +
+  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) +
                                          "\nPrinting completed\n";
   auto check = [&](const BinaryRun& run) {
     EXPECT_EQ(run.exitCode, 0);
@@ -463,7 +463,8 @@ TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output,
+            kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);

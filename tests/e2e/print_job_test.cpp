@@ -40,7 +40,7 @@ class PrintJob : public ::testing::Test {
 TEST_F(PrintJob, DuplexJobInOnePass) {
   const BinaryRun run = runFolix({"NOTES.TXT", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) +
                             "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"),
             expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
@@ -50,8 +50,8 @@ TEST_F(PrintJob, DuplexJobInOnePass) {
 TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
   const BinaryRun run = runFolix({"notes.txt", "/A"}, "out.prn\n\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
-                            "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine +
+                            printingLine(2) + "\nPrinting completed\n");
   const auto sides = expectedSides(8, false);
   ASSERT_EQ(sides, (std::vector<std::pair<int, int>>{{8, 1}, {6, 3}, {4, 5}, {2, 7}}));
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, false, false) + sidesOf(sides) + "\x1B" "E");
@@ -61,7 +61,8 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 1) << "an abandoned booklet is no job done";
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis);
+  EXPECT_EQ(run.output,
+            kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine + kReinsertLine);
   const auto sides = expectedSides(8, false);
   EXPECT_EQ(dir.read("out.prn"),
             expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\x1B" "E");

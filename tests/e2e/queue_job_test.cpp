@@ -65,6 +65,11 @@ std::string secondPassJob() {
 }
 std::string duplexJob() { return expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + kReset; }
 
+// How a redirected run ends once the booklet has printed: the status row as
+// the run left it, then the completion.
+const std::string kTwoPassEnd = kReinsertLine + printingLine(2) + "\nPrinting completed\n";
+const std::string kDuplexEnd = printingLine(4) + "\nPrinting completed\n";
+
 std::string prompted(const std::string& answer) {
   return kBanner + "\nEnter alternate output file: " + answer + "\n\n" + kAnalysis;
 }
@@ -89,14 +94,14 @@ class QueueJob : public ::testing::Test {
 TEST_F(QueueJob, EachPassIsAJobOfItsOwnAndDuplexIsOne) {
   BinaryRun run = runFolix({"notes.txt", "/A"}, "lp:booklet\n\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, prompted("lp:booklet") + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, prompted("lp:booklet") + kTwoPassEnd);
   EXPECT_EQ(server->jobBytes("booklet", 1), firstPassJob());
   EXPECT_EQ(server->jobBytes("booklet", 2), secondPassJob());
   EXPECT_EQ(server->jobState(1), kCompleted);
   EXPECT_EQ(server->jobState(2), kCompleted);
 
   run = runFolix({"notes.txt", "/A", "/X"}, "LP:Booklet\n", dir.path());
-  EXPECT_EQ(run.output, prompted("LP:Booklet") + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, prompted("LP:Booklet") + kDuplexEnd);
   EXPECT_EQ(server->jobBytes("booklet", 3), duplexJob());
   EXPECT_EQ(server->capturedJobs("booklet"), 3);
 
@@ -121,13 +126,13 @@ TEST_F(QueueJob, TheReinsertPromptWaitsForTheFirstJobToPrint) {
   server->release("booklet");
   const BinaryRun run = folix.finish(30);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, prompted("lp:booklet") + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, prompted("lp:booklet") + kTwoPassEnd);
   EXPECT_EQ(server->jobBytes("booklet", 1), firstPassJob());
   EXPECT_EQ(server->jobBytes("booklet", 2), secondPassJob());
 
   // Escape at the prompt (here the end of the input) sends no second job.
   const BinaryRun abandoned = runFolix({"notes.txt", "/A"}, "lp:booklet\n", dir.path());
-  EXPECT_EQ(abandoned.output, prompted("lp:booklet"));
+  EXPECT_EQ(abandoned.output, prompted("lp:booklet") + kReinsertLine + kReinsertLine);
   EXPECT_EQ(abandoned.exitCode, 1);
   EXPECT_EQ(server->jobBytes("booklet", 3), firstPassJob());
   EXPECT_EQ(server->jobState(4), 0);
@@ -149,21 +154,24 @@ TEST_F(QueueJob, FailuresEndInTheErrorReportWithTheQueuesReason) {
     const char* answer;
     const char* message;
     const char* reason;
+    bool sent;  // the booklet went out before the failure
   } cases[] = {
-      {"lp:nosuch", "Error number 68 ", "No print queue named nosuch"},
-      {"lp:", "Error number 68 ", "No default print queue"},
-      {"lp:closed", "Error number 68 ", "Queue closed is not accepting jobs: Toner ordered"},
-      {"lp:jammed", "Device Fault", "Queue jammed is stopped: jammed"},
+      {"lp:nosuch", "Error number 68 ", "No print queue named nosuch", false},
+      {"lp:", "Error number 68 ", "No default print queue", false},
+      {"lp:closed", "Error number 68 ", "Queue closed is not accepting jobs: Toner ordered", false},
+      {"lp:jammed", "Device Fault", "Queue jammed is stopped: jammed", false},
       {"lp:postscript", "Error number 68 ",
-       "Queue postscript does not take PCL: Test Printer has MFG:Test;MDL:PS;CMD:POSTSCRIPT;"},
-      {"lp:broken", "Device Fault", "Job broken-1 was aborted: Fuser failure"},
-      {"lp:empty", "Out of paper", "Queue empty is out of paper: Tray 1 empty"},
+       "Queue postscript does not take PCL: Test Printer has MFG:Test;MDL:PS;CMD:POSTSCRIPT;", false},
+      {"lp:broken", "Device Fault", "Job broken-1 was aborted: Fuser failure", true},
+      {"lp:empty", "Out of paper", "Queue empty is out of paper: Tray 1 empty", true},
   };
   for (const auto& c : cases) {
     const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, std::string(c.answer) + "\n", dir.path());
     EXPECT_FALSE(run.timedOut) << c.answer;
     EXPECT_EQ(run.exitCode, 1) << c.answer;
-    EXPECT_EQ(run.output, prompted(c.answer) + errorReport(std::string(c.message) + "\n" + c.reason)) << c.answer;
+    EXPECT_EQ(run.output, prompted(c.answer) + (c.sent ? printingLine(4) : "") +
+                              errorReport(std::string(c.message) + "\n" + c.reason))
+        << c.answer;
   }
   for (const char* queue : {"closed", "jammed", "postscript", "broken", "empty"}) {
     EXPECT_EQ(server->capturedJobs(queue), 0) << queue;
@@ -200,10 +208,10 @@ TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
   env.set("FOLIX_LPT1", "lp:booklet");
   env.set("FOLIX_LPT2", "lp:second");
   BinaryRun run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);
   EXPECT_EQ(server->jobBytes("booklet", 1), duplexJob());
   run = runFolix({"notes.txt", "/X", "/2"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);
   EXPECT_EQ(server->jobBytes("second", 2), duplexJob());
 
   // Bound to a device path: the port is that device (here a pseudo-terminal
@@ -217,7 +225,7 @@ TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
   ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
   env.set("FOLIX_LPT1", ::ttyname(slave));
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);
   std::string received;
   char chunk[4096];
   // Everything was written before folix ended; what is there is all.
@@ -247,13 +255,13 @@ TEST_F(QueueJob, Lpt1WithoutAPortDeviceIsTheDefaultQueue) {
   EXPECT_EQ(run.output, kBanner + kAnalysis + errorReport("Error number 68 "));
   ASSERT_TRUE(server->setDefault("booklet"));
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);
   EXPECT_EQ(server->jobBytes("booklet", 1), duplexJob());
   // LPDEST comes before the server's default, as for lp.
   ASSERT_TRUE(server->addQueue("mine"));
   env.set("LPDEST", "mine");
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);
   EXPECT_EQ(server->jobBytes("mine", 2), duplexJob());
 }
 

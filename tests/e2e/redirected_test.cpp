@@ -129,7 +129,7 @@ TEST_F(Redirected, TranscriptIsPlainLinesInAPipeAndInAFile) {
       {"completed job",
        {"notes.txt", "/A", "/X", "/S"},
        "out.prn\n",
-       kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + "\nPrinting completed\n",
+       kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) + "\nPrinting completed\n",
        0},
       {"name prompt and sheet count",
        {"/S", "/C"},

@@ -6,30 +6,11 @@
 #include <memory>
 
 #include "expected_stream.h"
+#include "screen_texts.h"
 #include "tmux_session.h"
 
 namespace folix::testing {
 namespace {
-
-std::string repeated(int n, const std::string& glyph) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
-const std::string kRule = repeated(79, "─");
-const std::string kTitle = "Folix - Orvane Booklet Printing Utility";
-const std::string kNamePrompt = "Enter file name to print:";  // the screen shows no trailing blank
-const std::string kAlternatePrompt = "Enter alternate output file:";
-const std::string kScale = "              0%   25%   50%   75%   100%";
-const std::string kBox = "              ┌─────┬─────┬─────┬─────┐";
-const std::string kGauge = repeated(25, "▓");
-const std::string kAnalysisRow = "Analyzing     " + kGauge;
-const std::string kReinsert = "Reinsert paper & press Enter";
-const std::string kPromptRow = "Printing      " + kGauge + "     " + kReinsert;
-std::string printingRow(int page) {
-  return "Printing      " + kGauge + std::string(25, ' ') + "Page: " + std::to_string(page);
-}
 
 // Colours as the terminal numbers them: the attributes 10, 14 and 15 are the
 // bright green, yellow and white; attribute 7 is the terminal's own default.
@@ -68,17 +49,6 @@ std::string twoPassBooklet() { return expectedSetUp(false, false, false) + sides
 
 TmuxSession::Screen bottomRows(const TmuxSession::Screen& screen, std::size_t n) {
   return TmuxSession::Screen(screen.end() - static_cast<std::ptrdiff_t>(n), screen.end());
-}
-
-std::vector<std::string> characters(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    out.push_back(utf8.substr(i, length));
-    i += length;
-  }
-  return out;
 }
 
 // Empty when the cells from column on hold text in these colours, else
@@ -230,8 +200,12 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
   ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
-  EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
-  EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
+  // No completion message; the prompt's row moves up, so that the cursor
+  // stands on an empty row below it.
+  TmuxSession::Screen afterwards(atPrompt.begin() + 1, atPrompt.end());
+  afterwards.push_back("");
+  EXPECT_EQ(s->capture(), afterwards);
+  EXPECT_EQ(cellsDiffer(s->captureCells()[23], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 
@@ -311,7 +285,13 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
        1,
        "Press any key to exit."},
-      {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
+      // The typed text must be shown before Ctrl-C, which the terminal turns
+      // into a signal as soon as it comes.
+      {"Ctrl-C at the name prompt",
+       {},
+       {{kNamePrompt, "note", ""}, {kNamePrompt + " note", "", "C-c"}},
+       128 + 2,
+       kNamePrompt + " note"},
       {"Ctrl-C at the reinsert prompt",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "C-c"}},
@@ -335,6 +315,10 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     while (!screen.empty() && screen.back().empty()) screen.pop_back();
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.back(), c.lastRow);
+    // The shell's prompt comes at the start of an empty row below it all.
+    const auto [row, column] = s->cursor();
+    EXPECT_EQ(column, 1) << screenText(s->capture());
+    EXPECT_GT(row, static_cast<int>(screen.size())) << screenText(s->capture());
   }
 }
 

@@ -363,7 +363,7 @@ class PageAnalysisDisplay : public ::testing::Test {
  protected:
   void analyze(const std::string& bytes) {
     const std::string name = dir.write("input.txt", bytes);
-    t.console.moveCursor(10, 1);
+    t.console.moveCursor(Row{10}, Column{1});
     ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
   }
   std::vector<std::string> fills() const {
@@ -445,7 +445,7 @@ TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
   // Where the banner leaves the cursor: every line end scrolls, the status
   // row is row 25, and the final empty line moves the full gauge up to 24.
   const std::string name = dir.write("input.txt", "0123456789");
-  t.console.moveCursor(25, 1);
+  t.console.moveCursor(Row{25}, Column{1});
   ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
   EXPECT_EQ(pages.statusRow, 25);
   EXPECT_EQ(t.screen().rowText(22), scale + run(' ', 80 - 41));
