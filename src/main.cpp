@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
 
   Console console(devices.display(), devices.keyboard());
   PosixSystem system;
-  ChannelTable channels(system, DeviceMap::systemPorts());
+  const QueueAccess queues = QueueAccess::fromEnvironment();
+  ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
   Platform platform(console, channels, clock, argumentsFrom(argc, argv));
+  platform.usePrintQueues(queues);
   const JobEnd end = runJob(platform);
   console.finish();
   return exitStatus(end);

@@ -72,7 +72,7 @@ bool awaitEnter(Console& console) {
 }  // namespace
 
 Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned) {
+                    bool& abandoned, PassJobs* passJobs) {
   abandoned = false;
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
@@ -111,6 +111,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
       restoreGauge(console, statusRow, emptyGauge);
+      if (passJobs != nullptr) {
+        if (const Status s = passJobs->passBeginning(); !s.ok()) return s;
+      }
     }
     // Each pass's gauge runs from empty to full in equal steps, one a side.
     const auto sidesInPass = static_cast<int>(passEnd - passStart);
@@ -119,6 +122,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       if (const Status s = sendSide(*side, gaugeCells - gaugeCells * sidesLeft / sidesInPass); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
+    if (passJobs != nullptr) {
+      if (const Status s = passJobs->passSent(); !s.ok()) return s;
+    }
     passStart = passEnd;
   }
   return {};

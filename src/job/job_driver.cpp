@@ -6,6 +6,7 @@
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
+#include "job/printer_output.h"
 #include "pagination/page_analysis.h"
 #include "platform/home_folder.h"
 
@@ -80,22 +81,29 @@ JobEnd printJob(const Job& job, Platform& platform) {
   ChannelTable& channels = platform.channels();
   Console& console = platform.console();
   const BookletOptions options = bookletOptions(job);
-  auto failed = [&](const Status& status) { return reportError(job, platform, status.number()); };
+  // A queue job still open when the run fails is canceled before the report.
+  PrinterOutput output;
+  auto failed = [&](const Status& status) {
+    output.cancel();
+    return reportError(job, platform, status.number(), output.failureReason());
+  };
 
-  if (const Status s = channels.openChannel(printerChannel, job.options.outputName, OpenMode::output); !s.ok()) {
-    return failed(s);
-  }
+  if (const Status s = output.open(job, options, platform); !s.ok()) return failed(s);
   if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
   // Channel 1 is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
 
   bool abandoned = false;
-  const Status printed = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned);
+  const Status printed =
+      printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{options.statusRow});
   if (!printed.ok()) return failed(printed);
-  if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  // A queue's passes end with their own reset.
+  if (!output.toQueue()) {
+    if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  }
   if (abandoned) return JobEnd::abandoned;
 
   // A failed close can be the first sign of a lost write (a full disk that
@@ -178,7 +186,7 @@ void showHelp(Platform& platform) {
 
 void showVersion(Platform& platform) { platform.console().printLine("folix " FOLIX_VERSION); }
 
-JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("*** Error ***");
@@ -211,6 +219,7 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
       console.printNumber(numberValue(number), true);
       break;
   }
+  if (!detail.empty()) console.printLine(detail);
   pressKeyToExit(platform);
   return JobEnd::errorReport;
 }

@@ -35,8 +35,9 @@ void showBanner(Platform& platform);
 void showHelp(Platform& platform);
 // "folix" and the version, on one line.
 void showVersion(Platform& platform);
-// The error report for number, then the exit notice and its key.
-[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
+// The error report for number, then the exit notice and its key. detail,
+// when given, is the printer's own words, on the line after the message.
+[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail = {});
 // "Press any key to exit.", then one key.
 void pressKeyToExit(Platform& platform);
 

@@ -122,7 +122,9 @@ ChannelTable::Channel* ChannelTable::openedChannel(int channel) {
 }
 
 bool ChannelTable::isOpen(int channel) const {
-  return channel >= 1 && channel <= channelCount && channels_[static_cast<std::size_t>(channel)].fd >= 0;
+  if (channel < 1 || channel > channelCount) return false;
+  const Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  return slot.fd >= 0 || slot.sink != nullptr;
 }
 
 bool ChannelTable::fileExists(std::string_view name, ErrorNumber* failure) {
@@ -156,7 +158,7 @@ Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mo
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::open, channel); };
   if (channel < 1 || channel > channelCount) return failure(ErrorNumber::badChannel);
   Channel& slot = channels_[static_cast<std::size_t>(channel)];
-  if (slot.fd >= 0) return failure(ErrorNumber::channelAlreadyOpen);
+  if (isOpen(channel)) return failure(ErrorNumber::channelAlreadyOpen);
 
   std::string path = devicePath(name);
   const bool printerPort = !path.empty();
@@ -230,10 +232,18 @@ Status ChannelTable::checkUnchanged(int channel) {
   return {};
 }
 
+Status ChannelTable::attachSink(int channel, ChannelSink& sink) {
+  if (channel < 1 || channel > channelCount) return Status(ErrorNumber::badChannel, Operation::open, channel);
+  if (isOpen(channel)) return Status(ErrorNumber::channelAlreadyOpen, Operation::open, channel);
+  channels_[static_cast<std::size_t>(channel)].sink = &sink;
+  return {};
+}
+
 Status ChannelTable::channelLength(int channel, std::int64_t& length) {
   length = 0;
   Channel* open = openedChannel(channel);
   if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::length, channel);
+  if (open->sink != nullptr) return {};
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(open->fd, info); stat.failed()) {
     return Status(errorNumberForErrno(stat.error, open->printerPort), Operation::length, channel);
@@ -246,7 +256,7 @@ Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffe
   delivered = 0;
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (open == nullptr || open->sink != nullptr) return failure(ErrorNumber::badChannel);
   if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
   while (done < buffer.size()) {
@@ -269,6 +279,10 @@ Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   Channel* open = openedChannel(channel);
   if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (open->sink != nullptr) {
+    const Status sent = open->sink->write(bytes);
+    return sent.ok() ? sent : failure(sent.number());
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const SystemResult written = system_.write(open->fd, bytes.data() + done, bytes.size() - done);
@@ -285,6 +299,10 @@ Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
 Status ChannelTable::closeChannel(int channel) {
   Channel* open = openedChannel(channel);
   if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::close, channel);
+  if (open->sink != nullptr) {
+    open->sink = nullptr;
+    return {};
+  }
   const int fd = open->fd;
   const bool printerPort = open->printerPort;
   forget(channel);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/channel_sink.h"
 #include "platform/status.h"
 #include "platform/system.h"
 #include "platform/text_value.h"
@@ -71,6 +72,11 @@ class ChannelTable {
   // signal resets (see interrupt_reset.h) until it closes.
   Status openChannel(int channel, std::string_view name, OpenMode mode);
 
+  // Opens channel on sink: what is written there goes to sink, which must
+  // outlive the channel; closing the channel lets go of it. Failures as for
+  // openChannel.
+  Status attachSink(int channel, ChannelSink& sink);
+
   // For a channel opened in binary mode: 62 when the file's length or
   // modification time is no longer what it was at the open (it was written
   // to, cut or grown since), or the failure of looking.
@@ -98,6 +104,9 @@ class ChannelTable {
 
   bool isOpen(int channel) const;
 
+  // The port devices, with any bindings applied.
+  const DeviceMap& devices() const { return devices_; }
+
   // True when both names reach one existing file or device (another
   // spelling, a path, a link): opening one for output would empty the other.
   bool sameExistingFile(std::string_view a, std::string_view b);
@@ -106,6 +115,7 @@ class ChannelTable {
   struct Channel {
     int fd = -1;
     bool printerPort = false;
+    ChannelSink* sink = nullptr;
     // binary mode: what the file was at the open
     bool watched = false;
     std::int64_t size = 0;

@@ -2,11 +2,13 @@
 // console, the channels, the clock and the command line.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/channel_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/printer_destination.h"
 #include "platform/text_value.h"
 
 namespace folix {
@@ -29,12 +31,18 @@ class Platform {
   // The same words one by one: a word may hold blanks, and "/" in a path.
   const std::vector<TextValue>& arguments() const { return arguments_; }
 
+  // The print queues, when the run may use them; without, a queue name
+  // finds no server and LPT1 is only the port.
+  void usePrintQueues(QueueAccess access) { queues_ = std::move(access); }
+  const std::optional<QueueAccess>& printQueues() const { return queues_; }
+
  private:
   Console& console_;
   ChannelTable& channels_;
   const Clock& clock_;
   std::vector<TextValue> arguments_;
   TextValue commandTail_;
+  std::optional<QueueAccess> queues_;
 };
 
 // The words after the program's name joined by one blank, leading blanks and

@@ -48,6 +48,8 @@ class FolixProcess {
   FolixProcess& operator=(const FolixProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // For the signals a test sends it.
+  pid_t pid() const { return pid_; }
   // Writes bytes to its standard input; meant for prompt answers, which
   // fit in the pipe.
   void type(std::string_view bytes);
