@@ -215,13 +215,13 @@ check() {
       ;;
     has | lacks)
       file=${arg%% *}
-      text=${arg#* }
+      text=$(printf '%b' "${arg#* }")
       if [ ! -f "$scratch/$file" ]; then
         fail "$command: no file $file"
-      elif grep -qF -- "$text" "$scratch/$file"; then
-        [ "$verb" = has ] || fail "$command: $file holds '$text'"
+      elif LC_ALL=C grep -qaF -- "$text" "$scratch/$file"; then
+        [ "$verb" = has ] || fail "$command: $file holds '${arg#* }'"
       else
-        [ "$verb" = lacks ] || fail "$command: $file lacks '$text'"
+        [ "$verb" = lacks ] || fail "$command: $file lacks '${arg#* }'"
       fi
       ;;
     pdf)
