@@ -244,6 +244,11 @@ TEST_F(ChannelTableTest, APortMapOfDevicesOnlyTakesNoFileForAPort) {
 // With every descriptor taken, a name that only a search of its folder can
 // resolve (another letter case) is unknown, not missing.
 TEST_F(ChannelTableTest, NoFreeDescriptorGives67ForANameThatNeedsAFolderSearch) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own while it checks a call;
+  // with no descriptor left it reports a fault of its own instead.
+  GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
+#endif
   dir.write("notes.txt", "x");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
