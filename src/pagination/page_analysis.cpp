@@ -73,10 +73,7 @@ std::int16_t analyzePages(Job& job, Platform& platform) {
       if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
     }
 
-    if (!scanner.scan(blockText)) {
-      console.printLine("Too many pages- printing only 512");
-      break;
-    }
+    if (!scanner.scan(blockText)) break;
     // A short read means the file shrank since its length was taken: it
     // ends where the bytes ran out.
     if (std::ssize(blockText) < wanted) break;
@@ -85,6 +82,9 @@ std::int16_t analyzePages(Job& job, Platform& platform) {
   } while (blockStart <= fileLength);
 
   scanner.finish();
+  // The limit can also fall inside the unended last line, which only the
+  // end of the file splits: text left out is announced wherever it falls.
+  if (scanner.limitReached()) console.printLine("Too many pages- printing only 512");
   channels.closeChannel(inputChannel);
   job.pageTable = scanner.pageTable();
   job.pageCount = scanner.pageCount();

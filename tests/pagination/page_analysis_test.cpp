@@ -264,6 +264,29 @@ TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
   EXPECT_FALSE(a.job.bareLineFeeds);  // its line feed lies beyond page 512
 }
 
+// Text left out at the limit is announced however the 512th page fills:
+// the unended last line is split only once the file has ended.
+TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::int64_t endEntry;
+    int messages;
+  } cases[] = {
+      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 80 + 5), 512 + 66 * 80, 1},
+      {"after 15 CR LF lines of two rows", run('\f', 511) + repeated(run('b', 89) + "\r\n", 15) + run('c', 4251),
+       512 + 15 * 91 + 36 * 80, 1},
+      // Exactly 66 rows: nothing is left out, so nothing is said.
+      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 80), 512 + 66 * 80, 0},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, true);
+    EXPECT_EQ(a.job.pageCount, 512) << c.what;
+    EXPECT_EQ(a.job.pageTable[513], c.endEntry) << c.what;
+    EXPECT_EQ(a.limitMessages(), c.messages) << c.what;
+  }
+}
+
 TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
   const Analysis a("");
   EXPECT_EQ(a.result, 0);
