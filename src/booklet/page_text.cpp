@@ -1,0 +1,84 @@
+#include "booklet/page_text.h"
+
+namespace folix {
+
+namespace {
+
+constexpr char escapeByte = '\x1B';
+
+}  // namespace
+
+PageTextFilter::PageTextFilter(bool transcode, SymbolSetEncoder& encoder)
+    : transcode_(transcode), encoder_(encoder), columns_(transcode) {}
+
+void PageTextFilter::startPage() {
+  columns_.startLine();
+  decoder_.reset();
+}
+
+void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
+  if (!transcode_) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  for (;;) {
+    switch (decoder_.feed(byte)) {
+      case Utf8Decoder::Result::more:
+        return;
+      case Utf8Decoder::Result::character:
+        if (decoder_.codePoint() < 0x80) {
+          out.push_back(static_cast<char>(byte));
+        } else {
+          encoder_.encode(decoder_.codePoint(), out);
+        }
+        return;
+      case Utf8Decoder::Result::malformed:
+        out.push_back('?');
+        return;
+      case Utf8Decoder::Result::malformedBefore:
+        // The broken character shows as one "?"; this byte starts afresh.
+        out.push_back('?');
+        continue;
+    }
+  }
+}
+
+void PageTextFilter::put(std::string_view bytes, std::string& out) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const ByteStep step = columns_.step(byte);
+    if (step.heldEscapeSent) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
+    const bool outsideCharacters = step.role == ByteRole::dropped || step.role == ByteRole::held || c == '\t';
+    if (outsideCharacters && decoder_.midCharacter()) {
+      // Only text that is not UTF-8 after all gets here.
+      out.push_back('?');
+      decoder_.reset();
+    }
+    switch (step.role) {
+      case ByteRole::dropped:
+      case ByteRole::held:
+        break;
+      case ByteRole::prints:
+        if (c == '\t') {
+          // Blanks, so that every printer shows the text at the same columns.
+          out.append(static_cast<std::size_t>(step.next - step.column), ' ');
+          break;
+        }
+        putCharacterByte(byte, out);
+        break;
+      case ByteRole::control:
+        putCharacterByte(byte, out);
+        if (c == '\n' || c == '\f') columns_.startLine();
+        break;
+    }
+  }
+}
+
+void PageTextFilter::finishPage(std::string& out) {
+  if (columns_.escapeHeld()) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
+  if (decoder_.midCharacter()) out.push_back('?');
+  columns_.startLine();
+  decoder_.reset();
+}
+
+}  // namespace folix
