@@ -149,39 +149,112 @@ std::string upper(std::string_view text) {
 
 // --- Pages ------------------------------------------------------------------
 
-std::int64_t rowsOfLine(std::int64_t length, bool wrap) {
-  if (!wrap || length <= rowWidth) return 1;
-  return (length + rowWidth - 1) / rowWidth;
+// Where the printer puts the bytes of a line: a character one column (a
+// UTF-8 character one in all, when the text goes out transcoded), a tab to
+// the next multiple of 8, a backspace back one but not below 0, a carriage
+// return back to 0; ESC "[" with its bytes 20-3F and a final byte 40-7E
+// nothing at all; other control bytes nothing.
+class LineWalk {
+ public:
+  explicit LineWalk(bool utf8) : utf8_(utf8) {}
+
+  // True when b prints; at is then the column it starts at.
+  bool feed(unsigned char b, std::int64_t& at) {
+    if (inSequence_) {
+      if (b >= 0x20 && b <= 0x3F) return false;
+      inSequence_ = false;
+      if (b >= 0x40 && b <= 0x7E) return false;
+    }
+    if (afterEscape_) {
+      afterEscape_ = false;
+      if (b == '[') {
+        inSequence_ = true;
+        return false;
+      }
+    }
+    at = column_;
+    bool prints = false;
+    if (b == 0x1B) {
+      afterEscape_ = true;
+    } else if (b == '\t') {
+      column_ += 8 - column_ % 8;
+      prints = true;
+    } else if (b == '\b') {
+      if (column_ > 0) --column_;
+    } else if (b == '\r') {
+      column_ = 0;
+    } else if (b >= 0x20 && b != 0x7F && !(utf8_ && b >= 0x80 && b <= 0xBF)) {
+      ++column_;
+      prints = true;
+    }
+    width_ = std::max(width_, column_);
+    return prints;
+  }
+  void newLine() {
+    column_ = width_ = 0;
+    afterEscape_ = inSequence_ = false;
+  }
+  std::int64_t width() const { return width_; }
+
+ private:
+  bool utf8_;
+  std::int64_t column_ = 0;
+  std::int64_t width_ = 0;
+  bool afterEscape_ = false;
+  bool inSequence_ = false;
+};
+
+std::int64_t rowsOfLine(std::int64_t width, bool wrap) {
+  if (!wrap || width <= rowWidth) return 1;
+  return (width + rowWidth - 1) / rowWidth;
 }
 
 enum class PageEnd { nothing, atLineFeed, atFormFeed, insideLine };
 
 // How one page's bytes fill the rows of a half.
 struct PageShape {
+  explicit PageShape(bool utf8) : walk(utf8) {}
+
   std::int64_t rows = 0;
+  // Rows of the lines the page holds whole (ended on it).
+  std::int64_t wholeLineRows = 0;
   PageEnd end = PageEnd::nothing;
-  // The page had filled all its rows before its last byte.
+  // The page had filled all its rows before its last byte, other than a
+  // form feed right after its 66th row.
   bool fullBeforeEnd = false;
   // A form feed that is not the page's last byte.
   bool innerFormFeed = false;
-  // Bytes after the last line feed, when the page ends inside a line.
-  std::int64_t unendedLine = 0;
+  // The walk at the page's end, to see where the next byte would print.
+  LineWalk walk;
 };
 
-PageShape shapeOf(std::string_view page, bool wrap) {
-  PageShape shape;
-  std::size_t lineStart = 0;
+PageShape shapeOf(std::string_view page, bool wrap, bool utf8) {
+  PageShape shape(utf8);
+  std::int64_t ignored = 0;
+  bool partLine = false;
   for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == formFeed) {
-      // The bytes before a form feed on its line take no row.
-      if (i + 1 != page.size()) shape.innerFormFeed = true;
-      lineStart = i + 1;
-    } else if (page[i] == lineFeed) {
-      shape.rows += rowsOfLine(static_cast<std::int64_t>(i - lineStart), wrap);
-      if (shape.rows >= rowsPerPage && i + 1 != page.size()) shape.fullBeforeEnd = true;
-      lineStart = i + 1;
+    const char c = page[i];
+    const bool last = i + 1 == page.size();
+    if (c == formFeed) {
+      if (!last) shape.innerFormFeed = true;
+      // A wrapped line ended by a form feed prints its rows all the same.
+      if (partLine) shape.wholeLineRows += wrap ? rowsOfLine(shape.walk.width(), wrap) : 1;
+      shape.walk.newLine();
+      partLine = false;
+    } else if (c == lineFeed) {
+      shape.wholeLineRows += rowsOfLine(shape.walk.width(), wrap);
+      shape.walk.newLine();
+      partLine = false;
+      const bool formFeedTaken = i + 2 == page.size() && page[i + 1] == formFeed;
+      if (shape.wholeLineRows >= rowsPerPage && !last && !formFeedTaken) shape.fullBeforeEnd = true;
+    } else {
+      shape.walk.feed(static_cast<unsigned char>(c), ignored);
+      partLine = true;
     }
   }
+  shape.rows = shape.wholeLineRows;
+  // The bytes after the last line end still take their rows.
+  if (partLine) shape.rows += wrap ? rowsOfLine(shape.walk.width(), wrap) : 1;
   if (page.empty()) return shape;
   const char last = page.back();
   if (last == formFeed) {
@@ -190,10 +263,6 @@ PageShape shapeOf(std::string_view page, bool wrap) {
     shape.end = PageEnd::atLineFeed;
   } else {
     shape.end = PageEnd::insideLine;
-    shape.unendedLine = static_cast<std::int64_t>(page.size() - lineStart);
-    // Unwrapped, a line without its line feed counts no row; wrapped, its
-    // rows must fit on the page all the same.
-    if (wrap) shape.rows += rowsOfLine(shape.unendedLine, wrap);
   }
   return shape;
 }
@@ -201,22 +270,25 @@ PageShape shapeOf(std::string_view page, bool wrap) {
 // True when a page ending as shape does, at the 1-based position pageEnd
 // (one past its last byte), makes a next page begin there.
 bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t pageEnd, bool wrap) {
-  const bool atTextEnd = pageEnd == static_cast<std::int64_t>(text.size()) + 1;
+  // No page begins at the end of the text.
+  if (pageEnd == static_cast<std::int64_t>(text.size()) + 1) return false;
+  const char next = text[static_cast<std::size_t>(pageEnd - 1)];
   switch (shape.end) {
     case PageEnd::nothing:
       return false;
-    case PageEnd::atFormFeed: {
-      // n form feeds make n pages: the last of them, right after another,
-      // starts none.
-      const std::int64_t at = pageEnd - 1;
-      const bool afterFormFeed = at >= 2 && text[static_cast<std::size_t>(at - 2)] == formFeed;
-      return !(atTextEnd && afterFormFeed);
-    }
+    case PageEnd::atFormFeed:
+      return true;
     case PageEnd::atLineFeed:
-      return shape.rows == rowsPerPage;
-    case PageEnd::insideLine:
-      // Only a wrapped line is cut, at a row boundary where the page fills.
-      return wrap && !atTextEnd && shape.rows == rowsPerPage && shape.unendedLine % rowWidth == 0;
+      // A form feed right after the 66th row belongs to that page.
+      return shape.rows == rowsPerPage && next != formFeed;
+    case PageEnd::insideLine: {
+      // Only a wrapped line is cut: before the byte that would print below
+      // the page's last row.
+      if (!wrap) return false;
+      LineWalk walk = shape.walk;
+      std::int64_t at = 0;
+      return walk.feed(static_cast<unsigned char>(next), at) && at >= (rowsPerPage - shape.wholeLineRows) * rowWidth;
+    }
   }
   return false;
 }
@@ -227,7 +299,7 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
   return text.substr(start, end - start);
 }
 
-void checkPageTable(const Job& job, std::string_view text, bool wrap, bool limitShown) {
+void checkPageTable(const Job& job, std::string_view text, bool wrap, bool utf8, bool limitShown) {
   const PageTable& table = job.pageTable;
   const int n = job.pageCount;
   const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
@@ -245,13 +317,15 @@ void checkPageTable(const Job& job, std::string_view text, bool wrap, bool limit
   for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
   require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
   require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
+  require(!limitShown || entry(n + 1) < textEnd, "the page-limit message comes only when text is left out");
 
   for (int p = 1; p <= n; ++p) {
     const std::string which = " (page " + std::to_string(p) + " of " + std::to_string(n) + ")";
-    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap);
+    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap, utf8);
     require(!shape.innerFormFeed, "a form feed ends its page" + which);
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
-    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row" + which);
+    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row (or a form feed right after it)" +
+                                      which);
     const bool next = startsNextPage(shape, text, entry(p + 1), wrap);
     if (p < n) {
       require(next, "a page ends only where the next one must begin" + which);
@@ -464,7 +538,7 @@ void checkBooklet(std::string_view input) {
   require(!test.channels.isOpen(inputChannel), "the analysis leaves channel 1 closed");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
-  checkPageTable(job, text, c.wrap, messages == 1);
+  checkPageTable(job, text, c.wrap, false, messages == 1);
 
   const int analysedPages = job.pageCount;
   if (job.pageCount % 4 != 0) job.pageCount = job.pageCount - job.pageCount % 4 + 4;

@@ -72,9 +72,9 @@ TEST(PageAnalysis, SixtySixLinesFillAPage) {
     Starts starts;
   } cases[] = {
       {65, 1, {1, 196}},
-      {66, 2, {1, 199, 199}},  // the 66th line feed is the last byte: an empty page 2
+      {66, 1, {1, 199}},  // the 66th line feed is the last byte: no page begins at the end
       {67, 2, {1, 199, 202}},
-      {132, 3, {1, 199, 397, 397}},
+      {132, 2, {1, 199, 397}},
   };
   for (const auto& c : cases) {
     const Analysis a(repeated("a\r\n", c.lines));
@@ -106,12 +106,24 @@ TEST(PageAnalysis, RowsOfOneLine) {
       {"\r\n", true, 1},
       {"\n", true, 1},
       {run('a', 79) + "\r\n", true, 1},
-      {run('a', 80) + "\r\n", true, 2},
+      // The CR of a line end takes no column: the line is as wide as with LF.
+      {run('a', 80) + "\r\n", true, 1},
       {run('a', 80) + "\n", true, 1},
       {run('a', 81) + "\n", true, 2},
+      {run('a', 81) + "\r\n", true, 2},
       {run('a', 159) + "\r\n", true, 2},
-      {run('a', 160) + "\r\n", true, 3},
-      {run('a', 240) + "\r\n", true, 4},
+      {run('a', 160) + "\r\n", true, 2},
+      {run('a', 161) + "\r\n", true, 3},
+      {run('a', 240) + "\r\n", true, 3},
+      // Tabs to the next multiple of 8: 12 tabs and 55 letters are 103 columns.
+      {repeated("abcd\t", 12) + run('e', 7) + "\r\n", true, 2},
+      {repeated("\t", 10) + "\r\n", true, 1},
+      {repeated("\t", 10) + "a\r\n", true, 2},
+      // nroff bold and underline print in place.
+      {repeated("N\bN", 80) + "\n", true, 1},
+      {repeated("_\bx", 81) + "\n", true, 2},
+      // Colour sequences take no column.
+      {repeated("\x1B[1;31mab\x1B[0m", 40) + "\n", true, 1},
       {run('a', 80) + "\r\n", false, 1},
       {run('a', 5000) + "\r\n", false, 1},
   };
@@ -130,18 +142,25 @@ TEST(PageAnalysis, FormFeeds) {
     std::string file;
     Starts starts;
   } cases[] = {
-      {"one form feed", "\f", {1, 2, 2}},
+      // No page begins at the end of the file.
+      {"one form feed", "\f", {1, 2}},
       {"two form feeds", "\f\f", {1, 2, 3}},
       {"three form feeds", "\f\f\f", {1, 2, 3, 4}},
-      {"form feed as last byte", "ab\f", {1, 4, 4}},
+      {"form feed as last byte", "ab\f", {1, 4}},
       {"form feed pair inside", "a\f\fb", {1, 3, 4, 5}},
       {"form feed pair at the end", "a\f\f", {1, 3, 4}},
       {"line feed after a form feed pair", "\f\f\n", {1, 2, 3, 4}},
       // The letters before the form feed count no row; "cd" and its CR count
       // one on page 2, so 65 more lines fill it.
       {"letters, form feed, letters", "ab\fcd\r\n" + repeated("x\r\n", 65) + "z", {1, 4, 203, 204}},
-      // The page that the form feed makes holds only the form feed.
-      {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 199, 200, 203}},
+      // A form feed right after a full page ends nothing more: the full page
+      // takes it, and a second one still gives a blank page.
+      {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 200, 203}},
+      {"line feed completing a page, then two form feeds", repeated("a\r\n", 66) + "\f\fb\r\n",
+       {1, 200, 201, 204}},
+      {"66-line pages between form feeds", repeated(repeated("a\r\n", 66) + "\f", 3), {1, 200, 399, 598}},
+      {"line feed completing a page, then a form feed ending the file", repeated("a\r\n", 66) + "\f", {1, 200}},
+      {"form feed after a CR", repeated("a\r\n", 66) + "\r\fb", {1, 199, 201, 202}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file);
@@ -173,13 +192,18 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
       {"form feed pair across two blocks ending the file", run('y', 16383) + "\f\f", false, {1, 16385, 16386}},
       {"lone form feed ending a block", run('y', 16383) + "\fabc\r\n", false, {1, 16385, 16390}},
       {"line feed completing a page at a block end, then a form feed",
-       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16385, 16386, 16389}},
-      // 150 letters and CR count 2 rows though the first 100 bytes end the
-      // first block; 64 more lines then fill the page.
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16386, 16389}},
+      {"line feed completing a page at a block end, then a form feed ending the file",
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\f", false, {1, 16187, 16386}},
+      // 150 letters count 2 rows though the first 100 bytes end the first
+      // block; 64 more lines then fill the page.
       {"wrapped line across two blocks", run('y', 16283) + "\f" + run('a', 150) + "\r\n" +
                                               repeated("x\r\n", 64) + "end",
-       true, {1, 16285, 16629, 16632}},
-      {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198, 40198}},
+       false, {1, 16285, 16632}},
+      {"wrapped line across two blocks, wrapped", run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) +
+                                                       "\r\n" + repeated("x\r\n", 64) + "end",
+       true, {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
+      {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);
@@ -202,7 +226,7 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
       {"200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200) + "\r\n" +
                                              repeated("b\r\n", 65) + "z",
        true, {1, 353, 590, 591}},
-      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282, 5282}},
+      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282}},
       {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
       {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
       {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
@@ -233,11 +257,21 @@ TEST(PageAnalysis, PageLimitByFullPages) {
 }
 
 TEST(PageAnalysis, ExactlyFiveHundredTwelveFullPages) {
-  // The last line feed would start an empty 513th page at the file's end.
+  // The last line feed ends the file: nothing is left out, nothing is said.
   const Analysis a(repeated("a\r\n", 512 * 66));
   EXPECT_EQ(a.job.pageCount, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
-  EXPECT_EQ(a.limitMessages(), 1);
+  EXPECT_EQ(a.limitMessages(), 0);
+
+  // A form feed after the last full page belongs to it: still nothing left out.
+  const Analysis formFeedAfter(repeated("a\r\n", 512 * 66) + "\f");
+  EXPECT_EQ(formFeedAfter.starts(), evenStarts(512, 198, 512 * 198 + 2));
+  EXPECT_EQ(formFeedAfter.limitMessages(), 0);
+
+  // One byte more is left out, and said to be.
+  const Analysis oneMore(repeated("a\r\n", 512 * 66) + "x");
+  EXPECT_EQ(oneMore.starts(), evenStarts(512, 198, 512 * 198 + 1));
+  EXPECT_EQ(oneMore.limitMessages(), 1);
 }
 
 TEST(PageAnalysis, PageLimitByAFormFeed) {
