@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "job/job_driver.h"
+#include "platform/paper_size.h"
 #include "platform/plain_display.h"
 #include "platform/stream_keyboard.h"
 #include "platform/terminal_display.h"
@@ -52,6 +53,6 @@ int main(int argc, char** argv) {
   PosixSystem system;
   ChannelTable channels(system, DeviceMap::systemPorts());
   SystemClock clock;
-  Platform platform(console, channels, clock, commandTailFrom(argc, argv));
+  Platform platform(console, channels, clock, commandTailFrom(argc, argv), systemPaper());
   return exitStatus(runJob(platform));
 }

@@ -81,4 +81,33 @@ void PageTextFilter::finishPage(std::string& out) {
   decoder_.reset();
 }
 
+void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out) {
+  Utf8Decoder decoder;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    for (bool again = true; again;) {
+      again = false;
+      switch (decoder.feed(byte)) {
+        case Utf8Decoder::Result::more:
+          break;
+        case Utf8Decoder::Result::character:
+          if (decoder.codePoint() < 0x80) {
+            out.push_back(c);
+          } else {
+            encoder.encode(decoder.codePoint(), out);
+          }
+          break;
+        case Utf8Decoder::Result::malformed:
+          out.push_back('?');
+          break;
+        case Utf8Decoder::Result::malformedBefore:
+          out.push_back('?');
+          again = true;
+          break;
+      }
+    }
+  }
+  if (decoder.midCharacter()) out.push_back('?');
+}
+
 }  // namespace folix

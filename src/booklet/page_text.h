@@ -37,4 +37,8 @@ class PageTextFilter {
   Utf8Decoder decoder_;
 };
 
+// UTF-8 text, each character in turn, through encoder: ASCII as itself, a
+// character beyond it in a symbol set or as "?", a malformed piece as "?".
+void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out);
+
 }  // namespace folix

@@ -54,14 +54,18 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   ChannelTable& channels = platform.channels();
   const int statusRow = options.statusRow;
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
+  // The set the printer is in carries from half to half in the order they
+  // are sent, not in page order.
+  SymbolSetEncoder symbolSets;
   // A lost write or read ends the run at once: a booklet with a gap in it is
   // no booklet, and the caller reports the failure.
   // The page status comes before each half, blank halves too.
   auto printSide = [&](const BookletSide& side) {
-    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels);
+    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels,
+                                  symbolSets);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
-    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels);
+    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, symbolSets);
     if (!status.ok()) return status;
     return ejectSide(channels);
   };

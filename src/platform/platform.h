@@ -5,14 +5,19 @@
 #include "platform/channel_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/paper_size.h"
 #include "platform/text_value.h"
 
 namespace folix {
 
 class Platform {
  public:
-  Platform(Console& console, ChannelTable& channels, const Clock& clock, TextValue commandTail)
-      : console_(console), channels_(channels), clock_(clock), commandTail_(std::move(commandTail)) {}
+  Platform(Console& console, ChannelTable& channels, const Clock& clock, TextValue commandTail, Paper paper = {})
+      : console_(console),
+        channels_(channels),
+        clock_(clock),
+        commandTail_(std::move(commandTail)),
+        paper_(std::move(paper)) {}
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -24,12 +29,16 @@ class Platform {
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
   TextValue todayText() const { return folix::todayText(clock_); }
+  // The paper the printer holds (letter unless told otherwise).
+  const Paper& paper() const { return paper_; }
+  void setPaper(Paper paper) { paper_ = std::move(paper); }
 
  private:
   Console& console_;
   ChannelTable& channels_;
   const Clock& clock_;
   TextValue commandTail_;
+  Paper paper_;
 };
 
 // The words after the program's name joined by one blank, leading blanks and

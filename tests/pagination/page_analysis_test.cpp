@@ -27,7 +27,7 @@ const std::string limitMessage = "Too many pages- printing only 512";
 struct Analysis {
   explicit Analysis(const std::string& bytes, bool wrapLines = false) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80}, t.channels, t.console, pages);
+    status = analyzePages(name, LineRules{wrapLines, 80, {}}, t.channels, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
