@@ -25,9 +25,9 @@ const std::string limitMessage = "Too many pages- printing only 512";
 
 // One analysis of one file on a fresh test platform.
 struct Analysis {
-  explicit Analysis(const std::string& bytes, bool wrapLines = false) {
+  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80, {}}, t.channels, t.console, pages);
+    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, t.channels, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -318,6 +318,48 @@ TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
     EXPECT_EQ(a.pages.pageTable[513], c.endEntry) << c.what;
     EXPECT_EQ(a.limitMessages(), c.messages) << c.what;
   }
+}
+
+// UTF-8 goes out transcoded only when the text on the pages (and a header
+// name that shows) is well-formed UTF-8 beyond ASCII; wrapped, a character
+// then takes one column, otherwise each of its bytes does.
+TEST(PageAnalysis, Utf8TextIsChosenFromWhatWillPrint) {
+  const std::string e = "\xC3\xA9";
+  const struct {
+    const char* what;
+    std::string file;
+    bool wrapLines;
+    std::string headerText;
+    bool utf8;
+    Starts starts;
+  } cases[] = {
+      // 80 characters are one row: 66 rows fill the only page.
+      {"80 accented letters, wrapped", repeated(e, 80) + "\n" + repeated("x\n", 65), true, "", true, {1, 292}},
+      // A malformed byte later on: 160 bytes are two rows, so the page
+      // fills one line earlier.
+      {"the same with a malformed byte", repeated(e, 80) + "\n" + repeated("x\n", 64) + "\xFF\n", true, "", false,
+       {1, 290, 292}},
+      {"unwrapped UTF-8", "Caf" + e + "\r\n", false, "", true, {1, 8}},
+      {"plain ASCII", "Cafe\r\n", true, "", false, {1, 7}},
+      {"code page 437 text", "Caf\x82\r\n", true, "", false, {1, 7}},
+      {"UTF-8 cut short at the end", "Caf\xC3", false, "", false, {1, 5}},
+      {"ASCII text under a UTF-8 name", "Cafe\r\n", false, "CAF" + e, true, {1, 7}},
+      {"UTF-8 text under a name that is not", "Caf" + e + "\r\n", false, "CAF\x82", false, {1, 8}},
+      {"UTF-8 text under an ASCII name", "Caf" + e + "\r\n", false, "NOTES.TXT", true, {1, 8}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, c.wrapLines, c.headerText);
+    EXPECT_EQ(a.pages.utf8Text, c.utf8) << c.what;
+    EXPECT_EQ(a.starts(), c.starts) << c.what;
+  }
+
+  // Only the pages count: a malformed byte past the limit changes nothing.
+  const Analysis limited(run('\f', 512) + e + "\xFF", false);
+  EXPECT_EQ(limited.limitMessages(), 1);
+  EXPECT_FALSE(limited.pages.utf8Text);  // page 512 is a form feed: ASCII
+  const Analysis limitedUtf8(run('\f', 511) + e + "\f" + "\xFF", false);
+  EXPECT_EQ(limitedUtf8.limitMessages(), 1);
+  EXPECT_TRUE(limitedUtf8.pages.utf8Text);
 }
 
 TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
