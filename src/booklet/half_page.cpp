@@ -33,6 +33,7 @@ Status sent(ChannelTable& channels, std::string_view bytes) { return channels.wr
 Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length, PageTextFilter& filter) {
   TextValue piece;
   std::string out;
+  out.reserve(static_cast<std::size_t>(std::min(pieceSize, length)) + 64);
   filter.startPage();
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);

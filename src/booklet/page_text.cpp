@@ -44,7 +44,21 @@ void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
 }
 
 void PageTextFilter::put(std::string_view bytes, std::string& out) {
-  for (const char c : bytes) {
+  // Runs of plain characters, the bulk of a page, go out whole.
+  const auto plain = [this](unsigned char b) {
+    return b >= 0x20 && b != 0x7F && b != 0x1B && (b < 0x80 || !transcode_);
+  };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
+      std::size_t end = i + 1;
+      while (end < bytes.size() && plain(static_cast<unsigned char>(bytes[end]))) ++end;
+      out.append(bytes.substr(i, end - i));
+      columns_.advance(static_cast<std::int64_t>(end - i));
+      i = end;
+      continue;
+    }
+    const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);
     const ByteStep step = columns_.step(byte);
     if (step.heldEscapeSent) putCharacterByte(static_cast<unsigned char>(escapeByte), out);

@@ -58,6 +58,14 @@ class ColumnCounter {
   std::int64_t width() const { return width_; }
   // An ESC is waiting for its next byte.
   bool escapeHeld() const { return state_ == State::escape; }
+  // No ESC or colour sequence is open: a run of printable bytes (20-7E,
+  // and 80-FF when bytes are characters) can be taken at once with
+  // advance, as step would take it byte by byte.
+  bool betweenSequences() const { return state_ == State::text; }
+  void advance(std::int64_t printableBytes) {
+    column_ += printableBytes;
+    if (column_ > width_) width_ = column_;
+  }
 
  private:
   enum class State { text, escape, sequence };
