@@ -4,6 +4,7 @@
 //   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
 //   d. processor time while the program waits 2 s at the reinsert prompt,
 //      with the keyboard a terminal and with stdin a pipe held open.
+// Where folix-preview is built, b also times it drawing that job.
 //
 // Usage: folix_bench [--quick] [folder]
 // The files are made in a fresh folder inside folder (default $TMPDIR or
@@ -360,8 +361,27 @@ int main(int argc, char** argv) {
     std::printf("b. whole 512-page job, %s of text into a file (folix %s /A /X /P), fastest of 5\n",
                 megabytes(size).c_str(), name.c_str());
     std::printf("   cat %s > file                %8.4f s\n", name.c_str(), copy.wallSeconds);
-    std::printf("   folix job (%s printed)       %8.4f s               ratio %.2f\n\n", megabytes(printed).c_str(),
+    std::printf("   folix job (%s printed)       %8.4f s               ratio %.2f\n", megabytes(printed).c_str(),
                 job.wallSeconds, job.wallSeconds / copy.wallSeconds);
+#ifndef FOLIX_PREVIEW_BINARY
+    std::printf("\n");
+#endif
+#ifdef FOLIX_PREVIEW_BINARY
+    // The same booklet drawn by folix-preview: a PDF, and PNGs at 150 dpi.
+    const std::string preview = FOLIX_PREVIEW_BINARY;
+    const ChildResult pdf = fastestOf(3, {preview, "job512.prn"}, folder, "");
+    const std::int64_t pdfSize = fileSize(file("job512.pdf"));
+    if (pdfSize <= 0) fail("folix-preview wrote no PDF of the 512-page job");
+    const ChildResult png = fastestOf(1, {preview, "--png", "sides", "job512.prn"}, folder, "");
+    const std::string pdfLabel = "folix-preview, PDF (" + megabytes(pdfSize) + ")";
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (256 sides, fastest of 3)\n", pdfLabel.c_str(), pdf.wallSeconds,
+                pdf.maxResidentKb);
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n\n", "folix-preview, PNGs at 150 dpi",
+                png.wallSeconds, png.maxResidentKb);
+    removeFile(file("job512.pdf"));
+    std::error_code kept;
+    std::filesystem::remove_all(file("sides"), kept);
+#endif
     removeFile(file(name));
     removeFile(file("job512.prn"));
     removeFile(file("copy.txt"));

@@ -28,7 +28,6 @@ class Platform {
   // The command line after the program's name, leading blanks and tabs
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
-  TextValue todayText() const { return folix::todayText(clock_); }
   // The paper the printer holds (letter unless told otherwise).
   const Paper& paper() const { return paper_; }
   void setPaper(Paper paper) { paper_ = std::move(paper); }

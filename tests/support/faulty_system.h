@@ -36,6 +36,10 @@ class FaultySystem final : public System {
   // calls on a descriptor).
   std::function<void(Call, const std::string&)> beforeCall;
 
+  // Drops every rule and limit and forgets the bytes written; the counts
+  // of calls stay.
+  void reset();
+
   // How many calls of this kind were made, failed ones included.
   int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The bytes written so far on descriptors whose path ends with pathEnd.
@@ -72,7 +76,7 @@ class FaultySystem final : public System {
   PosixSystem real_;
   std::vector<Rule> rules_;
   std::vector<Limit> limits_;
-  std::vector<std::pair<int, std::string>> open_;  // descriptor, path
+  std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
   int counts_[7] = {};
 };
