@@ -86,7 +86,6 @@ std::int64_t lineWidthOf(std::string_view line, bool utf8Characters);
 // Where a wrapped line is cut when only rowsThatFit of its rows fit on the
 // page: the index of the first of its bytes that prints at column
 // rowWidth * rowsThatFit or beyond; npos when none does (the line fits).
-std::size_t wrapSplitIndex(std::string_view line, std::int64_t rowsThatFit, std::int64_t rowWidth,
-                           bool utf8Characters);
+std::size_t wrapSplitIndex(std::string_view line, std::int64_t rowsThatFit, std::int64_t rowWidth, bool utf8Characters);
 
 }  // namespace folix

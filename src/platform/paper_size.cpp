@@ -63,8 +63,7 @@ Paper paperNamed(std::string_view name) {
   return {PaperSize::other, std::string(name)};
 }
 
-Paper choosePaper(const std::optional<std::string>& libpaperName,
-                  const std::optional<PaperMillimetres>& localePaper) {
+Paper choosePaper(const std::optional<std::string>& libpaperName, const std::optional<PaperMillimetres>& localePaper) {
   if (libpaperName && !libpaperName->empty()) return paperNamed(*libpaperName);
   if (localePaper) {
     const PaperMillimetres m = *localePaper;

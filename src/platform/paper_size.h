@@ -27,8 +27,7 @@ Paper paperNamed(std::string_view name);
 // The choice, in order: the name libpaper gives (the PAPERSIZE variable,
 // then the paper configuration file), then the locale's paper, then letter.
 // An empty name counts as none.
-Paper choosePaper(const std::optional<std::string>& libpaperName,
-                  const std::optional<PaperMillimetres>& localePaper);
+Paper choosePaper(const std::optional<std::string>& libpaperName, const std::optional<PaperMillimetres>& localePaper);
 
 // What libpaper says, then the LC_PAPER of the locale that LC_ALL, LC_PAPER
 // or LANG names (the C and POSIX locales express no choice), then letter.
