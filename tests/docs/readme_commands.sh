@@ -234,6 +234,20 @@ check() {
         [ "$text" = "$pages" ] || fail "$command: ${arg%% *} has $text pages, not $pages"
       fi
       ;;
+    side)
+      # side FILE N REGEX: a line of side N of the PDF, laid out as printed
+      # (left half before right), matches the extended REGEX.
+      local rest=${arg#* } n
+      file="$scratch/${arg%% *}"
+      n=${rest%% *}
+      text=${rest#* }
+      if ! command -v pdftotext >/dev/null 2>&1; then
+        echo "SKIP (no pdftotext): $command: side $arg"
+        skipped_preview=1
+      elif ! grep -qE -- "$text" <<<"$(pdftotext -f "$n" -l "$n" -layout "$file" - 2>&1)"; then
+        fail "$command: side $n of ${arg%% *} has no line matching '$text'"
+      fi
+      ;;
     pngs)
       local dir="$scratch/${arg%% *}" count=${arg#* } i name
       local listed
