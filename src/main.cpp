@@ -48,14 +48,10 @@ int main(int argc, char** argv) {
     keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
   }
 
-  ErrorNumber errors;
-  Console console(*display, *keyboard, errors);
-  ChannelTable channels(errors, DeviceMap::systemPorts());
+  Console console(*display, *keyboard);
+  PosixSystem system;
+  ChannelTable channels(system, DeviceMap::systemPorts());
   SystemClock clock;
   Platform platform(console, channels, clock, commandTailFrom(argc, argv));
-  try {
-    runJob(platform);
-  } catch (const ProgramEnd&) {
-  }
-  return 0;
+  return exitStatus(runJob(platform));
 }

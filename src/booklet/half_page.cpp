@@ -19,84 +19,82 @@ constexpr std::int64_t nameCentre = 40;
 
 constexpr char formFeed = '\f';
 
-bool sent(ChannelTable& channels, std::string_view bytes) {
-  channels.writeChannel(printerChannel, bytes);
-  return channels.errorNumber() == error_code::none;
-}
+Status sent(ChannelTable& channels, std::string_view bytes) { return channels.writeChannel(printerChannel, bytes); }
 
 // The page's bytes from position start on, length of them, up to the first
 // form feed: a form feed inside a page and all that follows it in that page
 // is never sent, and the side gets its own form feed from ejectSide.
-bool sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length) {
+Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length) {
   TextValue piece;
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);
     // Bytes that a short read does not deliver go out as blanks.
     piece.assign(static_cast<std::size_t>(size), ' ');
-    channels.readAt(inputChannel, start + done, piece);
-    const std::int16_t readResult = channels.errorNumber();
-    if (readResult != error_code::none && readResult != error_code::shortRead) return false;
+    std::int64_t delivered = 0;
+    const Status read = channels.readAt(inputChannel, start + done, piece, delivered);
+    if (!read.ok() && read.number() != ErrorNumber::shortRead) return read;
 
     const std::size_t end = piece.find(formFeed);
     if (end != TextValue::npos) return sent(channels, std::string_view(piece).substr(0, end));
-    if (!sent(channels, piece)) return false;
+    const Status written = sent(channels, piece);
+    if (!written.ok()) return written;
     done += size;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-TextValue headerLine(const Job& job, int n, const TextValue& date) {
-  const std::int64_t lineWidth = job.lineWidth;
+TextValue headerLine(const BookletOptions& options, int n, const TextValue& date) {
+  const std::int64_t lineWidth = options.lineWidth;
   TextValue line = blanks(lineWidth);
   const bool odd = n % 2 != 0;
 
   // Overlays never grow the line: a name too long to centre (a start of 0
   // or less) is left out, and where items overlap the later one wins.
-  if (job.options.showFileName) {
+  if (options.showFileName) {
     // Blanks that end the name (as the command line leaves them) count in
     // its length and shift it left.
-    const auto nameLength = static_cast<std::int64_t>(job.inputName.size());
-    overlayText(line, nameCentre - nameLength / 2, upperCase(job.inputName));
+    const auto nameLength = static_cast<std::int64_t>(options.fileName.size());
+    overlayText(line, nameCentre - nameLength / 2, upperCase(options.fileName));
   }
-  if (job.options.showPageNumbers) {
+  if (options.showPageNumbers) {
     const TextValue label = "Page " + numberText(n);
     // Right-hand items end in column 79, so column 80 stays blank.
     overlayText(line, odd ? lineWidth - static_cast<std::int64_t>(label.size()) : 1, label);
   }
-  if (job.options.showDate) {
+  if (options.showDate) {
     overlayText(line, odd ? 1 : lineWidth - static_cast<std::int64_t>(date.size()), date);
   }
   return line;
 }
 
-bool writeHeaderLine(const Job& job, Platform& platform, int n) {
-  const TextValue date = job.options.showDate ? platform.todayText() : TextValue{};
-  return sent(platform.channels(), headerLine(job, n, date) + "\r\n\r\n");
-}
-
-bool moveTo(ChannelTable& channels, int column, int row) {
+Status moveTo(ChannelTable& channels, int column, int row) {
   // PCL takes the row first, whatever order the caller thinks in.
   return sent(channels, "\x1B&a" + numberText(row) + "r" + numberText(column) + "C");
 }
 
-bool ejectSide(ChannelTable& channels) { return sent(channels, TextValue(1, formFeed)); }
+Status ejectSide(ChannelTable& channels) { return sent(channels, TextValue(1, formFeed)); }
 
-bool printHalfPage(const Job& job, Platform& platform, SheetHalf half, int page) {
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels) {
   const auto p = static_cast<std::size_t>(page);
-  const std::int64_t start = job.pageTable[p];
-  const std::int64_t next = job.pageTable[p + 1];
+  const std::int64_t start = pageTable[p];
+  const std::int64_t next = pageTable[p + 1];
   // The pages that round the booklet up to a multiple of 4 have no text
   // and leave their half untouched.
-  if (next == 0) return true;
+  if (next == 0) return {};
 
-  ChannelTable& channels = platform.channels();
   const bool right = half == SheetHalf::right;
-  if (!selectHalf(channels, right ? 2 : 1)) return false;
-  if (!moveTo(channels, right ? 95 : 0, 0)) return false;
-  if (job.options.headerEnabled && !writeHeaderLine(job, platform, page)) return false;
-  return sendBody(channels, start, std::max<std::int64_t>(0, next - start));
+  Status status = selectHalf(channels, half);
+  if (status.ok()) status = moveTo(channels, right ? 95 : 0, 0);
+  if (status.ok() && options.headerEnabled) {
+    // An empty line under the header.
+    const TextValue date = options.showDate ? todayText(clock) : TextValue{};
+    status = sent(channels, headerLine(options, page, date) + "\r\n\r\n");
+  }
+  if (status.ok()) status = sendBody(channels, start, std::max<std::int64_t>(0, next - start));
+  return status;
 }
 
 }  // namespace folix

@@ -1,28 +1,29 @@
 // One page on one half of a sheet side, with its header line.
 #pragma once
 
-#include "job/job.h"
-#include "platform/platform.h"
+#include "booklet/booklet_options.h"
+#include "booklet/sheet_half.h"
+#include "pagination/page_table.h"
+#include "platform/channel_table.h"
+#include "platform/clock.h"
+#include "platform/text_value.h"
 
 namespace folix {
 
-enum class SheetHalf { left, right };
-
 // Writes page on half to channel 2: the half's macro, the cursor move, the
-// header line when job.options.headerEnabled, then the page's text from
-// channel 1 up to its first form feed. A page without text (entry page + 1
-// is 0) writes nothing. Returns false as soon as a write or a read fails
-// (a short read is no failure: its missing bytes go out as blanks); the
-// channel table's errorNumber then names the failure.
-bool printHalfPage(const Job& job, Platform& platform, SheetHalf half, int page);
+// header line (dated by clock at that moment) when options.headerEnabled, then the page's text
+// from channel 1 up to its first form feed. A page without text (entry
+// page + 1 of pageTable is 0) writes nothing. Stops at the first write or
+// read that fails and gives its status; a short read is no failure: its
+// missing bytes go out as blanks.
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels);
 
 // The 80-column header line of page n on the date given.
-TextValue headerLine(const Job& job, int n, const TextValue& date);
-// headerLine, CR LF, and an empty line (CR LF), to channel 2.
-bool writeHeaderLine(const Job& job, Platform& platform, int n);
+TextValue headerLine(const BookletOptions& options, int n, const TextValue& date);
 // The printer cursor command for (column, row): ESC & a row r column C.
-bool moveTo(ChannelTable& channels, int column, int row);
+Status moveTo(ChannelTable& channels, int column, int row);
 // The form feed that ends a side.
-bool ejectSide(ChannelTable& channels);
+Status ejectSide(ChannelTable& channels);
 
 }  // namespace folix

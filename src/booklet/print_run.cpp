@@ -1,8 +1,10 @@
 #include "booklet/print_run.h"
 
+#include <algorithm>
 #include <string_view>
-#include <utility>
+#include <vector>
 
+#include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
 #include "platform/keyboard.h"
 
@@ -45,63 +47,55 @@ bool awaitEnter(Console& console) {
 
 }  // namespace
 
-PrintOutcome printBooklet(const Job& job, Platform& platform) {
+Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
+                    bool& abandoned) {
+  abandoned = false;
   Console& console = platform.console();
-  const int pageCount = job.pageCount;
-  const int statusRow = job.statusRow;
-  const bool duplex = job.options.duplex;
-
-  int frontPage = 1;
-  int backPage = pageCount;
-  int duplexStep = -1;
-  bool firstPass = true;
+  ChannelTable& channels = platform.channels();
+  const int statusRow = options.statusRow;
+  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
+  // A lost write or read ends the run at once: a booklet with a gap in it is
+  // no booklet, and the caller reports the failure.
+  // The page status comes before each half, blank halves too.
+  auto printSide = [&](const BookletSide& side) {
+    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels);
+    if (!status.ok()) return status;
+    showPageStatus(console, statusRow, side.leftPage);
+    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels);
+    if (!status.ok()) return status;
+    return ejectSide(channels);
+  };
 
   // Whatever the analysis left on the row stays where "Printing" does not
   // cover it.
   console.writeAt("Printing", statusRow, 1, lightGrey);
-  for (;;) {
-    // With duplex on the printer turns each sheet itself, so one pass sends
-    // both sides of every sheet.
-    int sidesLeft = pageCount / 4;
-    if (duplex) sidesLeft *= 2;
-
-    while (sidesLeft > 0) {
-      showPageStatus(console, statusRow, frontPage);
-      showGauge(console, statusRow,
-                duplex ? gaugeCells - 50 * sidesLeft / pageCount : gaugeCells - 25 * sidesLeft / pageCount);
-      // A lost write or read ends the run at once: a booklet with a gap in
-      // it is no booklet, and the caller reports the failure.
-      if (!printHalfPage(job, platform, SheetHalf::right, frontPage)) return PrintOutcome::failed;
-      showPageStatus(console, statusRow, backPage);
-      if (!printHalfPage(job, platform, SheetHalf::left, backPage)) return PrintOutcome::failed;
-      if (!ejectSide(platform.channels())) return PrintOutcome::failed;
-
-      if (duplex) {
-        // Outer and inner side of a sheet alternate, and the odd page moves
-        // between the right half and the left half with them.
-        duplexStep = -duplexStep;
-        backPage -= duplexStep;
-        frontPage += duplexStep;
-        std::swap(frontPage, backPage);
-      } else {
-        backPage -= 2;
-        frontPage += 2;
+  for (auto passStart = sides.begin(); passStart != sides.end();) {
+    const int pass = passStart->pass;
+    const auto passEnd =
+        std::find_if(passStart, sides.end(), [pass](const BookletSide& side) { return side.pass != pass; });
+    if (pass > 1) {
+      console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
+      if (options.soundOn) console.beep();
+      if (!awaitEnter(console)) {
+        abandoned = true;
+        return {};
       }
-      --sidesLeft;
+      console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
+    }
+    for (auto side = passStart; side != passEnd; ++side) {
+      // With duplex on the printer turns each sheet itself, so one pass
+      // sends both sides of every sheet.
+      const auto sidesLeft = static_cast<int>(passEnd - side);
+      showPageStatus(console, statusRow, side->rightPage);
+      showGauge(console, statusRow,
+                options.duplex ? gaugeCells - 50 * sidesLeft / bookletPages
+                               : gaugeCells - 25 * sidesLeft / bookletPages);
+      if (const Status s = printSide(*side); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
-
-    if (duplex || !firstPass) return PrintOutcome::completed;
-
-    // The second pass goes on from the pages the first one stopped at: the
-    // inner sides, from the innermost sheet outwards, as the turned stack
-    // comes back into the printer.
-    console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
-    if (job.options.soundOn) console.beep();
-    if (!awaitEnter(console)) return PrintOutcome::abandoned;
-    console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
-    firstPass = false;
+    passStart = passEnd;
   }
+  return {};
 }
 
 }  // namespace folix

@@ -2,19 +2,18 @@
 // read from page 1 on.
 #pragma once
 
-#include "job/job.h"
+#include "booklet/booklet_options.h"
+#include "pagination/page_table.h"
 #include "platform/platform.h"
 
 namespace folix {
 
-enum class PrintOutcome {
-  completed,  // every side of every pass was sent
-  abandoned,  // Escape at the reinsert prompt
-  failed,     // a write or read failed; the channel table's errorNumber names it
-};
-
-// Needs channel 2 open and set up, channel 1 open on the input and the final
-// job.pageTable and job.pageCount (a multiple of 4).
-PrintOutcome printBooklet(const Job& job, Platform& platform);
+// Needs channel 2 open and set up, channel 1 open on the input, the final
+// pageTable and bookletPages (a multiple of 4 from 4 to 512). Succeeds when
+// every side of every pass was sent, or when Escape at the reinsert prompt
+// ended the run (abandoned is then set); otherwise gives the first write or
+// read that failed, which ends the run at once.
+Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
+                    bool& abandoned);
 
 }  // namespace folix

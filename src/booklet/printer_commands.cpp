@@ -1,5 +1,6 @@
 #include "booklet/printer_commands.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace folix {
@@ -10,66 +11,93 @@ constexpr std::string_view escape = "\x1B";
 // Every macro command starts with ESC "&f".
 constexpr std::string_view macroPrefix = "\x1B&f";
 
-// A write that took fewer bytes or none at all leaves its number behind;
-// every step of a sequence stops on it, so a lost command is never followed
-// by the rest of the stream.
-bool send(ChannelTable& channels, std::string_view bytes) {
-  channels.writeChannel(printerChannel, bytes);
-  return channels.errorNumber() == error_code::none;
+Status send(ChannelTable& channels, std::string_view bytes) { return channels.writeChannel(printerChannel, bytes); }
+
+Status sendCommand(ChannelTable& channels, std::string_view afterEscape) {
+  return send(channels, TextValue(escape) + TextValue(afterEscape));
 }
 
-bool sendCommand(ChannelTable& channels, std::string_view afterEscape) {
-  return send(channels, TextValue(escape) + TextValue(afterEscape));
+// Every step of a sequence stops on the first failure, so a lost command is
+// never followed by the rest of the stream.
+Status sendAll(ChannelTable& channels, std::initializer_list<TextValue> parts) {
+  for (const TextValue& part : parts) {
+    const Status sent = send(channels, part);
+    if (!sent.ok()) return sent;
+  }
+  return {};
 }
 
 }  // namespace
 
-bool beginMacro(ChannelTable& channels, const TextValue& id) {
+Status beginMacro(ChannelTable& channels, const TextValue& id) {
   // The identifier ends with an upper-case "Y", so the start of the
   // definition has to follow as a sequence of its own.
-  return send(channels, TextValue(macroPrefix) + id + "Y") && send(channels, TextValue(macroPrefix) + "0X");
+  return sendAll(channels, {TextValue(macroPrefix) + id + "Y", TextValue(macroPrefix) + "0X"});
 }
 
-bool endMacro(ChannelTable& channels, const TextValue& id) {
+Status endMacro(ChannelTable& channels, const TextValue& id) {
   // Temporary macros vanish with the next printer reset, so nothing of this
   // run is left behind in the printer.
-  return send(channels, TextValue(macroPrefix) + id + "y1X") && send(channels, TextValue(macroPrefix) + id + "y9X");
+  return sendAll(channels, {TextValue(macroPrefix) + id + "y1X", TextValue(macroPrefix) + id + "y9X"});
 }
 
-bool initializePrinter(const Job& job, ChannelTable& channels) {
-  if (!sendCommand(channels, "E")) return false;
-  // Orientation and line spacing share one "&l" sequence: the lower-case
-  // "o" chains them.
-  if (!sendCommand(channels, "&l1o5.45C")) return false;
-  if (!sendCommand(channels, "(s0p16.66H")) return false;
-  if (!sendCommand(channels, "&l0L")) return false;
-  if (job.options.duplex && !sendCommand(channels, "&l2S")) return false;
-  if (job.options.wrapLines && !sendCommand(channels, "&s0C")) return false;
-  if (!sendCommand(channels, "&l2E")) return false;
-
-  // While a definition is open the margin commands are only stored in the
-  // macro; selectHalf replays them for its half.
-  if (!beginMacro(channels, "1")) return false;
-  if (!sendCommand(channels, "9")) return false;
-  if (!sendCommand(channels, "&a0l80M")) return false;
-  if (!endMacro(channels, "1")) return false;
-
-  if (!beginMacro(channels, "2")) return false;
-  if (!sendCommand(channels, "9")) return false;
-  if (!sendCommand(channels, "&a95l175M")) return false;
-  if (!endMacro(channels, "2")) return false;
-
-  // Text with Unix line ends would print as a staircase: a bare line feed
-  // moves down without returning to the half's left margin.
-  if (job.bareLineFeeds && !sendCommand(channels, "&k2G")) return false;
-  return true;
+Status initializePrinter(const BookletOptions& options, ChannelTable& channels) {
+  // Each entry is sent after ESC when its condition holds; the first failed
+  // write ends the set-up.
+  struct Step {
+    bool wanted;
+    enum { command, begin, end } kind;
+    const char* text;
+  };
+  const Step steps[] = {
+      {true, Step::command, "E"},
+      // Orientation and line spacing share one "&l" sequence: the lower-case
+      // "o" chains them.
+      {true, Step::command, "&l1o5.45C"},
+      {true, Step::command, "(s0p16.66H"},
+      {true, Step::command, "&l0L"},
+      {options.duplex, Step::command, "&l2S"},
+      {options.wrapLines, Step::command, "&s0C"},
+      {true, Step::command, "&l2E"},
+      // While a definition is open the margin commands are only stored in
+      // the macro; selectHalf replays them for its half.
+      {true, Step::begin, "1"},
+      {true, Step::command, "9"},
+      {true, Step::command, "&a0l80M"},
+      {true, Step::end, "1"},
+      {true, Step::begin, "2"},
+      {true, Step::command, "9"},
+      {true, Step::command, "&a95l175M"},
+      {true, Step::end, "2"},
+      // Text with Unix line ends would print as a staircase: a bare line
+      // feed moves down without returning to the half's left margin.
+      {options.bareLineFeeds, Step::command, "&k2G"},
+  };
+  for (const Step& step : steps) {
+    if (!step.wanted) continue;
+    Status sent;
+    switch (step.kind) {
+      case Step::command:
+        sent = sendCommand(channels, step.text);
+        break;
+      case Step::begin:
+        sent = beginMacro(channels, step.text);
+        break;
+      case Step::end:
+        sent = endMacro(channels, step.text);
+        break;
+    }
+    if (!sent.ok()) return sent;
+  }
+  return {};
 }
 
-bool selectHalf(ChannelTable& channels, int macro) {
+Status selectHalf(ChannelTable& channels, SheetHalf half) {
   // Executing (not calling) the macro keeps its margins in force afterwards.
+  const int macro = half == SheetHalf::right ? 2 : 1;
   return send(channels, TextValue(macroPrefix) + numberText(macro) + "y2X");
 }
 
-bool resetPrinter(ChannelTable& channels) { return sendCommand(channels, "E"); }
+Status resetPrinter(ChannelTable& channels) { return sendCommand(channels, "E"); }
 
 }  // namespace folix

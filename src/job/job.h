@@ -2,15 +2,10 @@
 // the parts that read it.
 #pragma once
 
-#include "pagination/page_table.h"
+#include "pagination/page_analysis.h"
 #include "platform/text_value.h"
 
 namespace folix {
-
-// Channel 1 holds the input text, read at byte positions; channel 2 the
-// printer stream, written only.
-inline constexpr int inputChannel = 1;
-inline constexpr int printerChannel = 2;
 
 struct JobOptions {
   bool showDate = false;         // /D
@@ -32,15 +27,10 @@ struct Job {
   // The command tail in upper case.
   TextValue commandText;
   int lineWidth = 80;
-  PageTable pageTable{};
-  // Pages found by the analysis (1 to 512), then raised to a multiple of 4.
-  int pageCount = 0;
-  // Screen row of the analysis display, reused while printing.
-  int statusRow = 0;
-  // Set by the analysis when the text that will print holds a line feed
-  // without a carriage return right before it (Unix line ends): the printer
-  // is then told to take a line feed as CR LF.
-  bool bareLineFeeds = false;
+  // What the analysis found.
+  PageAnalysis pages;
+  // The pages found raised to a multiple of 4: the booklet's pages.
+  int bookletPages = 0;
 };
 
 }  // namespace folix

@@ -1,5 +1,6 @@
 #include "job/job_driver.h"
 
+#include "booklet/booklet_options.h"
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
@@ -9,14 +10,16 @@ namespace folix {
 
 namespace {
 
-[[noreturn]] void endJob(Platform& platform) {
-  platform.channels().closeAll();
-  platform.endProgram();
+// The job has ended: nothing is left to report a failed close to.
+JobEnd endJob(Platform& platform, JobEnd end) {
+  static_cast<void>(platform.channels().closeAll());
+  platform.console().flush();
+  return end;
 }
 
-void showSheetCount(Platform& platform, int pageCount) {
+void showSheetCount(Platform& platform, int bookletPages) {
   Console& console = platform.console();
-  const int sheets = pageCount / 4;
+  const int sheets = bookletPages / 4;
   console.printLine("");
   console.printText("You will need ");
   console.printNumber(sheets, false);
@@ -24,16 +27,18 @@ void showSheetCount(Platform& platform, int pageCount) {
   console.printLine(" of paper.");
 }
 
-void askForInputName(Job& job, Platform& platform) {
+// False when the answer is empty.
+bool askForInputName(Job& job, Platform& platform) {
   Console& console = platform.console();
   if (job.options.soundOn) console.beep();
   console.printText("Enter file name to print: ");
   job.inputName = console.readLine();
   console.printLine("");
-  if (job.inputName.empty()) endJob(platform);
+  return !job.inputName.empty();
 }
 
-void askForAlternateOutput(Job& job, Platform& platform) {
+// False when the output would reach the input.
+bool askForAlternateOutput(Job& job, Platform& platform) {
   Console& console = platform.console();
   console.printLine("");
   if (job.options.soundOn) console.beep();
@@ -45,43 +50,94 @@ void askForAlternateOutput(Job& job, Platform& platform) {
   if (sameName(job.options.outputName, job.inputName) ||
       platform.channels().sameExistingFile(job.options.outputName, job.inputName)) {
     console.printLine("Sorry - Can't make INPUT and OUTPUT filenames the same.");
-    endJob(platform);
+    return false;
   }
   console.printLine("");
+  return true;
 }
 
-// The open that has just run; a failure ends the job with the error report.
-void checkOpen(const Job& job, Platform& platform) {
-  const std::int16_t failure = platform.channels().errorNumber();
-  if (failure != error_code::none) reportError(job, platform, failure);
+BookletOptions bookletOptions(const Job& job) {
+  BookletOptions options;
+  options.showDate = job.options.showDate;
+  options.showFileName = job.options.showFileName;
+  options.showPageNumbers = job.options.showPageNumbers;
+  options.headerEnabled = job.options.headerEnabled;
+  options.wrapLines = job.options.wrapLines;
+  options.soundOn = job.options.soundOn;
+  options.duplex = job.options.duplex;
+  options.bareLineFeeds = job.pages.bareLineFeeds;
+  options.fileName = job.inputName;
+  options.lineWidth = job.lineWidth;
+  options.statusRow = job.pages.statusRow;
+  return options;
 }
 
-[[noreturn]] void printJob(Job& job, Platform& platform) {
+JobEnd printJob(const Job& job, Platform& platform) {
   ChannelTable& channels = platform.channels();
   Console& console = platform.console();
-  channels.openChannel(printerChannel, job.options.outputName, OpenMode::output);
-  checkOpen(job, platform);
-  if (!initializePrinter(job, channels)) reportError(job, platform, channels.errorNumber());
+  const BookletOptions options = bookletOptions(job);
+  auto failed = [&](const Status& status) { return reportError(job, platform, status.number()); };
+
+  if (const Status s = channels.openChannel(printerChannel, job.options.outputName, OpenMode::output); !s.ok()) {
+    return failed(s);
+  }
+  if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
   // The binary mode would create a file that vanished since the analysis
   // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) reportError(job, platform, error_code::fileNotFound);
-  channels.openChannel(inputChannel, job.inputName, OpenMode::binary);
-  checkOpen(job, platform);
-
-  const PrintOutcome outcome = printBooklet(job, platform);
-  if (outcome == PrintOutcome::failed) reportError(job, platform, channels.errorNumber());
-  if (!resetPrinter(channels)) reportError(job, platform, channels.errorNumber());
-  if (outcome == PrintOutcome::completed) {
-    // A failed close can be the first sign of a lost write (a full disk
-    // that held back the data), so it comes before the completion message.
-    channels.closeChannel(printerChannel);
-    if (channels.errorNumber() != error_code::none) reportError(job, platform, channels.errorNumber());
-    console.printLine("");
-    console.printLine("Printing completed");
-    if (job.options.soundOn) console.beep();
+  if (!channels.fileExists(job.inputName)) return reportError(job, platform, ErrorNumber::fileNotFound);
+  if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
+    return failed(s);
   }
-  endJob(platform);
+
+  bool abandoned = false;
+  if (const Status s = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned); !s.ok()) {
+    return failed(s);
+  }
+  if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  if (abandoned) return JobEnd::abandoned;
+
+  // A failed close can be the first sign of a lost write (a full disk that
+  // held back the data), so it comes before the completion message.
+  if (const Status s = channels.closeChannel(printerChannel); !s.ok()) return failed(s);
+  console.printLine("");
+  console.printLine("Printing completed");
+  if (job.options.soundOn) console.beep();
+  return JobEnd::completed;
+}
+
+JobEnd runSteps(Job& job, Platform& platform) {
+  Console& console = platform.console();
+
+  showBanner(platform);
+  job.commandText = upperCase(platform.commandTail());
+  if (!job.commandText.empty()) {
+    job.inputName = nameFromCommandLine(job.commandText);
+    applyOptions(job.commandText, job.options);
+    if (asksForHelp(job.commandText)) {
+      showHelp(platform);
+      return JobEnd::help;
+    }
+  }
+
+  if (job.inputName.empty() && !askForInputName(job, platform)) return JobEnd::emptyName;
+  if (!platform.channels().fileExists(job.inputName)) {
+    console.printLine("Does not exist!");
+    return JobEnd::inputMissing;
+  }
+  if (job.options.askAlternateOutput && !askForAlternateOutput(job, platform)) return JobEnd::sameNameRefused;
+
+  const LineRules rules{job.options.wrapLines, job.lineWidth};
+  if (const Status s = analyzePages(job.inputName, rules, platform.channels(), console, job.pages); !s.ok()) {
+    return reportError(job, platform, s.number());
+  }
+  job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
+
+  if (job.options.countOnly) {
+    showSheetCount(platform, job.bookletPages);
+    return JobEnd::sheetReport;
+  }
+  return printJob(job, platform);
 }
 
 }  // namespace
@@ -112,35 +168,36 @@ void showHelp(Platform& platform) {
   console.printLine("/H or /? provides this help message");
 }
 
-void reportError(const Job& job, Platform& platform, std::int16_t number) {
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("*** Error ***");
   console.beep();
   switch (number) {
-    case error_code::deviceTimedOut:
+    case ErrorNumber::deviceTimedOut:
       console.printLine("Device timed out");
       break;
-    case error_code::deviceFault:
+    case ErrorNumber::deviceFault:
       console.printLine("Device Fault");
       break;
-    case error_code::outOfPaper:
+    case ErrorNumber::outOfPaper:
       console.printLine("Out of paper");
       break;
-    case error_code::fileNotFound:
+    case ErrorNumber::fileNotFound:
       console.printText("File ");
       console.printText(job.inputName);
       console.printLine(" not found");
       break;
-    case error_code::diskNotReady:
+    case ErrorNumber::diskNotReady:
       console.printLine("Disk drive not ready");
       break;
     default:
       console.printText("Error number ");
-      console.printNumber(number, true);
+      console.printNumber(numberValue(number), true);
       break;
   }
   pressKeyToExit(platform);
+  return JobEnd::errorReport;
 }
 
 void pressKeyToExit(Platform& platform) {
@@ -149,40 +206,18 @@ void pressKeyToExit(Platform& platform) {
   console.printLine("Press any key to exit.");
   while (console.readKey() == key::none) {
   }
-  endJob(platform);
 }
 
-void runJob(Platform& platform) {
+JobEnd runJob(Platform& platform) {
   Job job;
-  Console& console = platform.console();
+  return endJob(platform, runSteps(job, platform));
+}
 
-  showBanner(platform);
-  job.commandText = upperCase(platform.commandTail());
-  if (!job.commandText.empty()) {
-    job.inputName = nameFromCommandLine(job.commandText);
-    applyOptions(job.commandText, job.options);
-    if (asksForHelp(job.commandText)) {
-      showHelp(platform);
-      endJob(platform);
-    }
-  }
-
-  if (job.inputName.empty()) askForInputName(job, platform);
-  if (!platform.channels().fileExists(job.inputName)) {
-    console.printLine("Does not exist!");
-    endJob(platform);
-  }
-  if (job.options.askAlternateOutput) askForAlternateOutput(job, platform);
-
-  const std::int16_t analysisFailure = analyzePages(job, platform);
-  if (analysisFailure != error_code::none) reportError(job, platform, analysisFailure);
-  if (job.pageCount % 4 != 0) job.pageCount = job.pageCount - job.pageCount % 4 + 4;
-
-  if (job.options.countOnly) {
-    showSheetCount(platform, job.pageCount);
-    endJob(platform);
-  }
-  printJob(job, platform);
+int exitStatus(JobEnd end) {
+  // Every ending exits with 0 for now; the endings are told apart so that
+  // they can get their own statuses.
+  static_cast<void>(end);
+  return 0;
 }
 
 }  // namespace folix

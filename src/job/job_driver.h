@@ -2,22 +2,36 @@
 // only report the sheets it needs.
 #pragma once
 
-#include <cstdint>
-
 #include "job/job.h"
+#include "platform/error_number.h"
 #include "platform/platform.h"
 
 namespace folix {
 
-// The whole job, from the banner to the end. Never returns: every path ends
-// through platform.endProgram().
-[[noreturn]] void runJob(Platform& platform);
+// How a job ended.
+enum class [[nodiscard]] JobEnd {
+  completed,        // the booklet was printed
+  sheetReport,      // /C: the sheets were counted
+  help,             // /H or /?
+  emptyName,        // nothing typed at the name prompt
+  inputMissing,     // "Does not exist!"
+  sameNameRefused,  // the output would have been the input
+  errorReport,      // a failure was reported
+  abandoned,        // Escape at the reinsert prompt
+};
+
+// The whole job, from the banner to the end, with every channel closed and
+// the screen up to date when it returns.
+JobEnd runJob(Platform& platform);
+
+// The exit status for a job that ended so.
+int exitStatus(JobEnd end);
 
 void showBanner(Platform& platform);
 void showHelp(Platform& platform);
-// The error report for number, then the exit notice; never returns.
-[[noreturn]] void reportError(const Job& job, Platform& platform, std::int16_t number);
-// "Press any key to exit.", one key, then the end.
-[[noreturn]] void pressKeyToExit(Platform& platform);
+// The error report for number, then the exit notice and its key.
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
+// "Press any key to exit.", then one key.
+void pressKeyToExit(Platform& platform);
 
 }  // namespace folix

@@ -13,8 +13,6 @@ constexpr int gaugeColumn = 15;
 constexpr int labelColour = 7;
 constexpr int emptyGaugeColour = 6;
 constexpr int filledGaugeColour = 14;
-// Kept free beside the block for the other texts of the run.
-constexpr std::int64_t textReserve = 2048;
 
 const TextValue scaleLine = "              0%   25%   50%   75%   100%";
 // Code page 437 box corners and rules, under the scale from its "0%" on.
@@ -26,45 +24,43 @@ const TextValue filledShade = "\xB2";
 
 // The open, length or read has just failed: nothing is analysed and the
 // channel is left closed; the caller reports the failure.
-std::int16_t abandon(ChannelTable& channels, std::int16_t failure) {
-  channels.closeChannel(inputChannel);
+Status abandon(ChannelTable& channels, Status failure) {
+  // The failure that stopped the analysis is the one to report.
+  static_cast<void>(channels.closeChannel(inputChannel));
   return failure;
 }
 
 }  // namespace
 
-std::int16_t analyzePages(Job& job, Platform& platform) {
-  Console& console = platform.console();
-  ChannelTable& channels = platform.channels();
-
+Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& channels, Console& console,
+                    PageAnalysis& result) {
   console.printLine("");
-  channels.openChannel(inputChannel, job.inputName, OpenMode::binary);
-  if (channels.errorNumber() != error_code::none) return channels.errorNumber();
-  const std::int64_t fileLength = channels.channelLength(inputChannel);
-  if (channels.errorNumber() != error_code::none) return abandon(channels, channels.errorNumber());
+  const Status opened = channels.openChannel(inputChannel, inputName, OpenMode::binary);
+  if (!opened.ok()) return opened;
+  std::int64_t fileLength = 0;
+  const Status measured = channels.channelLength(inputChannel, fileLength);
+  if (!measured.ok()) return abandon(channels, measured);
   std::int64_t blockStart = 1;
 
   console.printLine(scaleLine);
   console.printLine(boxLine);
-  job.statusRow = console.cursorRow();
-  const int statusRow = job.statusRow;
+  const int statusRow = console.cursorRow();
   console.writeAt("Analyzing", statusRow, 1, labelColour);
   console.writeAt(copiesOf(gaugeCells, emptyShade), statusRow, gaugeColumn, emptyGaugeColour);
 
   std::int64_t bytesLeft = fileLength;
-  const std::int64_t spareSpace = std::int64_t{freeTextSpace()} - textReserve;
   // At least one byte a block, so that the loop always advances.
-  const std::int64_t blockLimit = std::max<std::int64_t>(1, std::min({readBlockSize, fileLength, spareSpace}));
+  const std::int64_t blockLimit = std::max<std::int64_t>(1, std::min(readBlockSize, fileLength));
 
-  PageScanner scanner(job.options.wrapLines, job.lineWidth);
+  PageScanner scanner(rules.wrapLines, rules.lineWidth);
   do {
     const std::int64_t wanted = bytesLeft < blockLimit ? bytesLeft : blockLimit;
     // An empty file still gets a read of one byte: a folder has no length
     // either, and only a read tells it from an empty file.
     TextValue blockText = blanks(std::max<std::int64_t>(wanted, 1));
-    const std::int64_t delivered = channels.readAt(inputChannel, blockStart, blockText);
-    const std::int16_t failure = channels.errorNumber();
-    if (failure != error_code::none && failure != error_code::shortRead) return abandon(channels, failure);
+    std::int64_t delivered = 0;
+    const Status read = channels.readAt(inputChannel, blockStart, blockText, delivered);
+    if (!read.ok() && read.number() != ErrorNumber::shortRead) return abandon(channels, read);
     blockText.resize(static_cast<std::size_t>(std::min(delivered, wanted)));
 
     // An empty file has no fill to draw; the end draws its full gauge.
@@ -85,14 +81,16 @@ std::int16_t analyzePages(Job& job, Platform& platform) {
   } while (blockStart <= fileLength);
 
   scanner.finish();
-  channels.closeChannel(inputChannel);
-  job.pageTable = scanner.pageTable();
-  job.pageCount = scanner.pageCount();
-  job.bareLineFeeds = scanner.bareLineFeeds();
+  // Every byte is in: a failed close of a channel only read loses nothing.
+  static_cast<void>(channels.closeChannel(inputChannel));
+  result.pageTable = scanner.pageTable();
+  result.pagesFound = scanner.pageCount();
+  result.statusRow = statusRow;
+  result.bareLineFeeds = scanner.bareLineFeeds();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
   console.printLine("");
-  return error_code::none;
+  return {};
 }
 
 }  // namespace folix

@@ -3,20 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "job/job.h"
-#include "platform/platform.h"
+#include "pagination/page_table.h"
+#include "platform/channel_table.h"
+#include "platform/console.h"
 
 namespace folix {
 
 inline constexpr std::int64_t readBlockSize = 16384;
 
-// Reads job.inputName on channel 1 from its first byte to its last and fills
-// job.pageTable, job.pageCount (1 to 512), job.statusRow and
-// job.bareLineFeeds, drawing the analysis display and its gauge. Returns 0
-// with channel 1 closed and the cursor at the start of a line below the
-// display; or, when the file cannot be opened or read, the ErrorNumber of
-// that failure, with nothing analysed.
-std::int16_t analyzePages(Job& job, Platform& platform);
+// What the analysis found.
+struct PageAnalysis {
+  PageTable pageTable{};
+  // The pages found, 1 to 512; the booklet rounds them up to a multiple of 4.
+  int pagesFound = 0;
+  // Screen row of the analysis display, reused while printing.
+  int statusRow = 0;
+  // A line feed without a carriage return right before it (Unix line ends)
+  // in the text that will print: the printer is then told to take a line
+  // feed as CR LF.
+  bool bareLineFeeds = false;
+};
+
+// How lines count: with wrapLines, a line counts one row per lineWidth
+// bytes; without, every line counts one row.
+struct LineRules {
+  bool wrapLines = false;
+  int lineWidth = 80;
+};
+
+// Reads inputName on channel 1 from its first byte to its last and fills
+// result, drawing the analysis display and its gauge. Succeeds with channel 1
+// closed and the cursor at the start of a line below the display; when the
+// file cannot be opened or read, gives that failure with channel 1 closed
+// and result untouched.
+Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& channels, Console& console,
+                    PageAnalysis& result);
 
 }  // namespace folix

@@ -1,9 +1,7 @@
 #include "platform/channel_table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -18,31 +16,8 @@ bool pathExists(const char* path) {
   return ::stat(path, &info) == 0;
 }
 
-bool isRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool writingRefused(int err) {
   return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EISDIR;
-}
-
-// A missing file and a missing folder on the way both answer ENOENT; they
-// have different numbers.
-int missingPathErrno(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ENOENT;
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return ENOTDIR;
-  return ENOENT;
-}
-
-int openRetrying(const std::string& path, int flags, mode_t mode = 0666) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
 }
 
 }  // namespace
@@ -54,13 +29,36 @@ DeviceMap DeviceMap::systemPorts() {
   return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1")};
 }
 
-ChannelTable::ChannelTable(ErrorNumber& errors, DeviceMap devices)
-    : errors_(errors), devices_(std::move(devices)) {}
+ChannelTable::ChannelTable(System& system, DeviceMap devices) : system_(system), devices_(std::move(devices)) {}
 
 ChannelTable::~ChannelTable() {
   for (Channel& channel : channels_) {
-    if (channel.fd >= 0) ::close(channel.fd);
+    // Nothing is left to report a failed close to.
+    if (channel.fd >= 0) static_cast<void>(system_.close(channel.fd));
     channel.fd = -1;
+  }
+}
+
+bool ChannelTable::isRegularFile(const std::string& path) {
+  FileInfo info;
+  return !system_.statPath(path, info).failed() && info.regular;
+}
+
+int ChannelTable::missingPathErrno(const std::string& path) {
+  // A missing file and a missing folder on the way both answer ENOENT; they
+  // have different numbers.
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ENOENT;
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  FileInfo info;
+  if (system_.statPath(folder, info).failed() || !info.folder) return ENOTDIR;
+  return ENOENT;
+}
+
+SystemResult ChannelTable::openRetrying(const std::string& path, int flags) {
+  for (;;) {
+    const SystemResult opened = system_.openFile(path, flags, 0666);
+    if (opened.error != EINTR) return opened;
   }
 }
 
@@ -72,10 +70,7 @@ std::string ChannelTable::devicePath(std::string_view name) const {
 }
 
 ChannelTable::Channel* ChannelTable::openedChannel(int channel) {
-  if (channel < 1 || channel > channelCount || channels_[static_cast<std::size_t>(channel)].fd < 0) {
-    errors_.record(error_code::badChannel);
-    return nullptr;
-  }
+  if (!isOpen(channel)) return nullptr;
   return &channels_[static_cast<std::size_t>(channel)];
 }
 
@@ -84,154 +79,129 @@ bool ChannelTable::isOpen(int channel) const {
 }
 
 bool ChannelTable::fileExists(std::string_view name) {
-  errors_.clear();
   if (trimRight(name).empty() || holdsNul(name) || !devicePath(name).empty()) return false;
   if (!hasWildcards(name)) return isRegularFile(resolveName(name));
 
   const SplitName split = splitResolvedName(name);
-  DIR* dir = ::opendir(split.folder.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
+  std::vector<std::string> entries;
+  if (system_.listFolder(split.folder, entries).failed()) return false;
+  for (const std::string& candidate : entries) {
     if (wildcardMatch(split.last, candidate) &&
         isRegularFile(split.folder == "/" ? "/" + candidate : split.folder + "/" + candidate)) {
-      found = true;
-      break;
+      return true;
     }
   }
-  ::closedir(dir);
-  return found;
+  return false;
 }
 
-void ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode) {
-  errors_.clear();
-  if (channel < 1 || channel > channelCount) {
-    errors_.record(error_code::badChannel);
-    return;
-  }
+Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mode) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::open, channel); };
+  if (channel < 1 || channel > channelCount) return failure(ErrorNumber::badChannel);
   Channel& slot = channels_[static_cast<std::size_t>(channel)];
-  if (slot.fd >= 0) {
-    errors_.record(error_code::channelAlreadyOpen);
-    return;
-  }
+  if (slot.fd >= 0) return failure(ErrorNumber::channelAlreadyOpen);
 
   std::string path = devicePath(name);
   const bool printerPort = !path.empty();
   if (!printerPort) {
-    if (hasWildcards(name) || holdsNul(name)) {
-      errors_.record(error_code::badName);
-      return;
-    }
+    if (hasWildcards(name) || holdsNul(name)) return failure(ErrorNumber::badName);
     path = resolveName(name);
-    if (path.empty()) {
-      errors_.record(error_code::fileNotFound);
-      return;
-    }
+    if (path.empty()) return failure(ErrorNumber::fileNotFound);
   }
 
-  int fd = -1;
+  SystemResult opened;
   if (mode == OpenMode::output) {
     // A port is never created: a missing one is an unavailable device, not a
     // new file in /dev.
-    fd = printerPort ? openRetrying(path, O_WRONLY | O_TRUNC) : openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
+    opened = openRetrying(path, printerPort ? O_WRONLY | O_TRUNC : O_WRONLY | O_CREAT | O_TRUNC);
   } else {
-    fd = openRetrying(path, O_RDWR);
-    if (fd < 0 && errno == ENOENT && !printerPort) fd = openRetrying(path, O_RDWR | O_CREAT);
-    if (fd < 0 && writingRefused(errno)) fd = openRetrying(path, O_RDONLY);
+    opened = openRetrying(path, O_RDWR);
+    if (opened.error == ENOENT && !printerPort) opened = openRetrying(path, O_RDWR | O_CREAT);
+    if (writingRefused(opened.error)) opened = openRetrying(path, O_RDONLY);
   }
-  if (fd < 0) {
-    const int err = errno == ENOENT && !printerPort ? missingPathErrno(path) : errno;
-    fail(err, printerPort);
-    return;
+  if (opened.failed()) {
+    const int err = opened.error == ENOENT && !printerPort ? missingPathErrno(path) : opened.error;
+    return failure(errorNumberForErrno(err, printerPort));
   }
-  slot.fd = fd;
+  slot.fd = static_cast<int>(opened.value);
   slot.printerPort = printerPort;
+  return {};
 }
 
-std::int64_t ChannelTable::channelLength(int channel) {
-  errors_.clear();
+Status ChannelTable::channelLength(int channel, std::int64_t& length) {
+  length = 0;
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return 0;
-  struct stat info {};
-  if (::fstat(open->fd, &info) != 0) {
-    fail(errno, open->printerPort);
-    return 0;
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::length, channel);
+  FileInfo info;
+  if (const SystemResult stat = system_.statOpen(open->fd, info); stat.failed()) {
+    return Status(errorNumberForErrno(stat.error, open->printerPort), Operation::length, channel);
   }
-  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  length = info.regular ? info.size : 0;
+  return {};
 }
 
-std::int64_t ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer) {
-  errors_.clear();
+Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered) {
+  delivered = 0;
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return 0;
-  if (position < 1) {
-    errors_.record(error_code::shortRead);
-    return 0;
-  }
+  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::pread(open->fd, buffer.data() + done, buffer.size() - done,
-                              static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, open->printerPort);
-      return static_cast<std::int64_t>(done);
+    const SystemResult read = system_.readAt(open->fd, buffer.data() + done, buffer.size() - done,
+                                             position - 1 + static_cast<std::int64_t>(done));
+    if (read.failed()) {
+      if (read.error == EINTR) continue;
+      delivered = static_cast<std::int64_t>(done);
+      return failure(errorNumberForErrno(read.error, open->printerPort));
     }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    if (read.value == 0) break;
+    done += static_cast<std::size_t>(read.value);
   }
-  if (done < buffer.size()) errors_.record(error_code::shortRead);
-  return static_cast<std::int64_t>(done);
+  delivered = static_cast<std::int64_t>(done);
+  if (done < buffer.size()) return failure(ErrorNumber::shortRead);
+  return {};
 }
 
-void ChannelTable::writeChannel(int channel, std::string_view bytes) {
-  errors_.clear();
+Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return;
+  if (open == nullptr) return failure(ErrorNumber::badChannel);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(open->fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, open->printerPort);
-      return;
+    const SystemResult written = system_.write(open->fd, bytes.data() + done, bytes.size() - done);
+    if (written.failed()) {
+      if (written.error == EINTR) continue;
+      return failure(errorNumberForErrno(written.error, open->printerPort));
     }
-    if (n == 0) {
-      errors_.record(error_code::shortWrite);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
+    if (written.value == 0) return failure(ErrorNumber::shortWrite);
+    done += static_cast<std::size_t>(written.value);
   }
+  return {};
 }
 
-void ChannelTable::closeChannel(int channel) {
-  errors_.clear();
+Status ChannelTable::closeChannel(int channel) {
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return;
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::close, channel);
   const int fd = open->fd;
   open->fd = -1;
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
-  if (::close(fd) != 0 && errno != EINTR) fail(errno, open->printerPort);
-}
-
-void ChannelTable::closeAll() {
-  errors_.clear();
-  for (int channel = channelCount; channel >= 1; --channel) {
-    Channel& slot = channels_[static_cast<std::size_t>(channel)];
-    if (slot.fd < 0) continue;
-    const int fd = slot.fd;
-    slot.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-      fail(errno, slot.printerPort);
-      return;
-    }
+  if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR) {
+    return Status(errorNumberForErrno(closed.error, open->printerPort), Operation::close, channel);
   }
+  return {};
 }
 
-bool ChannelTable::sameExistingFile(std::string_view a, std::string_view b) const {
+Status ChannelTable::closeAll() {
+  for (int channel = channelCount; channel >= 1; --channel) {
+    if (!isOpen(channel)) continue;
+    const Status closed = closeChannel(channel);
+    if (!closed.ok()) return closed;
+  }
+  return {};
+}
+
+bool ChannelTable::sameExistingFile(std::string_view a, std::string_view b) {
   auto pathOf = [this](std::string_view name) {
     std::string device = devicePath(name);
     return device.empty() ? resolveName(name) : device;
@@ -240,9 +210,9 @@ bool ChannelTable::sameExistingFile(std::string_view a, std::string_view b) cons
   const std::string first = pathOf(a);
   const std::string second = pathOf(b);
   if (first.empty() || second.empty()) return false;
-  struct stat one {}, two {};
-  if (::stat(first.c_str(), &one) != 0 || ::stat(second.c_str(), &two) != 0) return false;
-  return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+  FileInfo one, two;
+  if (system_.statPath(first, one).failed() || system_.statPath(second, two).failed()) return false;
+  return one.device == two.device && one.inode == two.inode;
 }
 
 }  // namespace folix

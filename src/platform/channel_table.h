@@ -1,6 +1,5 @@
-// Files and devices on numbered channels 1 to 15. Every operation here
-// clears the run's ErrorNumber when it starts and leaves there the first
-// failure it met (0 on success); the caller reads it right after.
+// Files and devices on numbered channels 1 to 15. Every operation that can
+// fail gives back its Status: the first failure it met, or success.
 #pragma once
 
 #include <array>
@@ -8,10 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error_number.h"
+#include "platform/status.h"
+#include "platform/system.h"
 #include "platform/text_value.h"
 
 namespace folix {
+
+// Channel 1 holds the input text, read at byte positions; channel 2 the
+// printer stream, written only.
+inline constexpr int inputChannel = 1;
+inline constexpr int printerChannel = 2;
 
 enum class OpenMode {
   // Creates or empties a file for writing; opens a device for writing.
@@ -36,7 +41,8 @@ class ChannelTable {
  public:
   static constexpr int channelCount = 15;
 
-  ChannelTable(ErrorNumber& errors, DeviceMap devices);
+  // Every system call goes through system, which must outlive the table.
+  ChannelTable(System& system, DeviceMap devices);
   // Closes whatever is still open.
   ~ChannelTable();
   ChannelTable(const ChannelTable&) = delete;
@@ -44,41 +50,39 @@ class ChannelTable {
 
   // True when name is an existing regular file (links followed); folders,
   // devices, FIFOs and sockets do not count. "*" and "?" in the last part
-  // match any file of that folder. ErrorNumber is 0 afterwards.
+  // match any file of that folder.
   bool fileExists(std::string_view name);
 
   // Opens name on channel. Failures: 52 for a channel outside 1 to 15, 55
-  // for one already open, 64 for a name with wildcards or a NUL byte, and the platform's
-  // failure otherwise; the channel then stays closed.
-  void openChannel(int channel, std::string_view name, OpenMode mode);
+  // for one already open, 64 for a name with wildcards or a NUL byte, and the
+  // system's failure otherwise; the channel then stays closed.
+  Status openChannel(int channel, std::string_view name, OpenMode mode);
 
-  // Length in bytes of the file on channel; 0 for a device or FIFO, and 0
-  // with 52 for a channel that is not open.
-  std::int64_t channelLength(int channel);
+  // Sets length to the length in bytes of the file on channel; 0 for a
+  // device or FIFO, and 0 with 52 for a channel that is not open.
+  Status channelLength(int channel, std::int64_t& length);
 
   // Reads buffer.size() bytes from the 1-based position into the start of
-  // buffer, whose length never changes. Returns the bytes delivered; when
-  // fewer arrive (the end of the file) the rest of buffer keeps its bytes and
-  // ErrorNumber is 62.
-  std::int64_t readAt(int channel, std::int64_t position, TextValue& buffer);
+  // buffer, whose length never changes, and sets delivered to the bytes
+  // that arrived. When fewer arrive (the end of the file) the rest of buffer
+  // keeps its bytes and the status is 62.
+  Status readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered);
 
   // Writes bytes unchanged. A write that takes fewer bytes gives 61; a full
   // disk gives 61 on a file and 27 (out of paper) on a printer port.
-  void writeChannel(int channel, std::string_view bytes);
+  Status writeChannel(int channel, std::string_view bytes);
 
   // 52 for a channel that is not open. The channel is free afterwards.
-  void closeChannel(int channel);
+  Status closeChannel(int channel);
   // Closes every open channel from 15 down to 1, stopping at the first close
   // that fails.
-  void closeAll();
+  Status closeAll();
 
   bool isOpen(int channel) const;
 
   // True when both names reach one existing file or device (another
   // spelling, a path, a link): opening one for output would empty the other.
-  bool sameExistingFile(std::string_view a, std::string_view b) const;
-
-  std::int16_t errorNumber() const { return errors_.value(); }
+  bool sameExistingFile(std::string_view a, std::string_view b);
 
  private:
   struct Channel {
@@ -88,10 +92,15 @@ class ChannelTable {
 
   // The device path when name is a printer port name, else empty.
   std::string devicePath(std::string_view name) const;
+  // The open channel, or nullptr for a channel outside 1 to 15 or closed.
   Channel* openedChannel(int channel);
-  void fail(int err, bool printerPort) { errors_.record(errorNumberForErrno(err, printerPort)); }
+  bool isRegularFile(const std::string& path);
+  // The errno for a path whose open answered ENOENT: ENOTDIR when its folder
+  // is missing.
+  int missingPathErrno(const std::string& path);
+  SystemResult openRetrying(const std::string& path, int flags);
 
-  ErrorNumber& errors_;
+  System& system_;
   DeviceMap devices_;
   std::array<Channel, channelCount + 1> channels_{};
 };

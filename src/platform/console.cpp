@@ -42,8 +42,7 @@ std::size_t expectedUtf8Length(int lead) {
 
 }  // namespace
 
-Console::Console(Display& display, Keyboard& keyboard, ErrorNumber& errors)
-    : display_(display), keyboard_(keyboard), errors_(errors) {}
+Console::Console(Display& display, Keyboard& keyboard) : display_(display), keyboard_(keyboard) {}
 
 void Console::printLine(std::string_view text) {
   putStream(text);
@@ -207,8 +206,8 @@ void Console::writeAt(std::string_view text, int row, int column, int colour) {
 }
 
 void Console::flush() {
-  const int failure = display_.flush();
-  if (failure != 0) errors_.record(errorNumberForErrno(failure, false));
+  const Status flushed = display_.flush();
+  if (failure_.ok()) failure_ = flushed;
 }
 
 }  // namespace folix

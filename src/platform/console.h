@@ -6,18 +6,17 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/error_number.h"
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
+#include "platform/status.h"
 #include "platform/text_value.h"
 
 namespace folix {
 
 class Console {
  public:
-  // Everything written goes through display; a failed console write records
-  // its number in errors only while errors holds no failure.
-  Console(Display& display, Keyboard& keyboard, ErrorNumber& errors);
+  // Everything written goes through display.
+  Console(Display& display, Keyboard& keyboard);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -49,6 +48,9 @@ class Console {
   const ScreenModel& screen() const { return screen_; }
   // Shows what is pending; called by every service above.
   void flush();
+  // The first console write that failed, kept for the rest of the run; a
+  // screen that is gone does not stop the job.
+  Status failure() const { return failure_; }
 
  private:
   void putStream(std::string_view text);
@@ -57,7 +59,7 @@ class Console {
 
   Display& display_;
   Keyboard& keyboard_;
-  ErrorNumber& errors_;
+  Status failure_;
   ScreenModel screen_;
   int pendingKey_ = key::none;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/screen_model.h"
+#include "platform/status.h"
 
 namespace folix {
 
@@ -24,8 +25,9 @@ class Display {
   // cursor did not move.
   virtual void cellsWritten(int row, int column, const std::vector<Cell>& cells) = 0;
   virtual void bell() = 0;
-  // Writes out what is pending. Returns 0, or the errno of a failed write.
-  virtual int flush() = 0;
+  // Writes out what is pending; a failed write gives its error number, with
+  // Operation::console.
+  virtual Status flush() = 0;
 };
 
 }  // namespace folix

@@ -1,44 +1,47 @@
 #include "platform/error_number.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace folix {
 
-std::int16_t errorNumberForErrno(int err, bool printerPort) {
+ErrorNumber errorNumberForErrno(int err, bool printerPort) {
   switch (err) {
     case 0:
-      return error_code::none;
+      return ErrorNumber::none;
     case ENOENT:
-      return printerPort ? error_code::deviceUnavailable : error_code::fileNotFound;
+      return printerPort ? ErrorNumber::deviceUnavailable : ErrorNumber::fileNotFound;
     case ENOTDIR:
-      return error_code::pathNotFound;
+      return ErrorNumber::pathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return error_code::accessDenied;
+      return ErrorNumber::accessDenied;
     case EMFILE:
     case ENFILE:
-      return error_code::tooManyFiles;
+      return ErrorNumber::tooManyFiles;
     case EBADF:
-      return error_code::badChannel;
+      return ErrorNumber::badChannel;
     case ENXIO:
     case ENODEV:
-      return error_code::deviceUnavailable;
+      return ErrorNumber::deviceUnavailable;
     case ENAMETOOLONG:
-      return error_code::badName;
+      return ErrorNumber::badName;
     case ENOSPC:
     case EDQUOT:
-      return printerPort ? error_code::outOfPaper : error_code::shortWrite;
+      return printerPort ? ErrorNumber::outOfPaper : ErrorNumber::shortWrite;
     case EIO:
-      return printerPort ? error_code::deviceFault : error_code::deviceIoError;
+      return printerPort ? ErrorNumber::deviceFault : ErrorNumber::deviceIoError;
     case ETIMEDOUT:
     case ETIME:
-      return error_code::deviceTimedOut;
+      return ErrorNumber::deviceTimedOut;
     default:
-      return error_code::deviceIoError;
+      return ErrorNumber::deviceIoError;
   }
 }
+
+std::ostream& operator<<(std::ostream& out, ErrorNumber number) { return out << numberValue(number); }
 
 }  // namespace folix

@@ -24,7 +24,8 @@ int writeAll(int fd, const std::string& bytes) {
 
 PlainDisplay::~PlainDisplay() {
   settleCarriageReturn();
-  flush();
+  // Nothing is left to report a failure to at the end of the run.
+  static_cast<void>(flush());
 }
 
 void PlainDisplay::settleCarriageReturn() {
@@ -54,11 +55,11 @@ void PlainDisplay::lineFeed() {
   pending_.push_back('\n');
 }
 
-int PlainDisplay::flush() {
-  if (pending_.empty()) return 0;
+Status PlainDisplay::flush() {
+  if (pending_.empty()) return {};
   const int failure = writeAll(fd_, pending_);
   pending_.clear();
-  return failure;
+  return Status(errorNumberForErrno(failure, false), Operation::console);
 }
 
 }  // namespace folix

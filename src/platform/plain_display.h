@@ -23,7 +23,7 @@ class PlainDisplay final : public Display {
   void cursorMoved(int, int) override {}
   void cellsWritten(int, int, const std::vector<Cell>&) override {}
   void bell() override {}
-  int flush() override;
+  Status flush() override;
 
  private:
   void settleCarriageReturn();

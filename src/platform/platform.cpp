@@ -2,11 +2,6 @@
 
 namespace folix {
 
-void Platform::endProgram() {
-  console_.flush();
-  throw ProgramEnd{};
-}
-
 TextValue commandTailFrom(int argc, const char* const* argv) {
   TextValue tail;
   for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,5 @@
 // Everything of the machine that the program reaches, in one place: the
-// console, the channels, the clock, the command line and the end of the run.
+// console, the channels, the clock and the command line.
 #pragma once
 
 #include "platform/channel_table.h"
@@ -8,11 +8,6 @@
 #include "platform/text_value.h"
 
 namespace folix {
-
-// Thrown by endProgram and caught only where the run began (main, or a test
-// that drives a whole job), so that every object on the way is destroyed and
-// the terminal is put back.
-struct ProgramEnd {};
 
 class Platform {
  public:
@@ -23,15 +18,12 @@ class Platform {
 
   Console& console() { return console_; }
   ChannelTable& channels() { return channels_; }
+  const Clock& clock() const { return clock_; }
 
   // The command line after the program's name, leading blanks and tabs
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
   TextValue todayText() const { return folix::todayText(clock_); }
-
-  // Ends the run with exit code 0: what is pending reaches the screen, then
-  // ProgramEnd unwinds to the start of the run.
-  [[noreturn]] void endProgram();
 
  private:
   Console& console_;

@@ -28,7 +28,8 @@ int terminalRows(int fd) {
 
 TerminalDisplay::TerminalDisplay(int fd, int windowRows) : fd_(fd), windowRows_(windowRows) {}
 
-TerminalDisplay::~TerminalDisplay() { flush(); }
+// Nothing is left to report a failure to at the end of the run.
+TerminalDisplay::~TerminalDisplay() { static_cast<void>(flush()); }
 
 std::string TerminalDisplay::colourSequence(std::uint8_t attr) {
   if (attr == kNormalAttribute) return "\x1b[0m";
@@ -88,11 +89,11 @@ void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>&
 
 void TerminalDisplay::bell() { pending_.push_back('\a'); }
 
-int TerminalDisplay::flush() {
-  if (pending_.empty()) return 0;
+Status TerminalDisplay::flush() {
+  if (pending_.empty()) return {};
   const int failure = writeAll(fd_, pending_);
   pending_.clear();
-  return failure;
+  return Status(errorNumberForErrno(failure, false), Operation::console);
 }
 
 }  // namespace folix

@@ -26,7 +26,7 @@ class TerminalDisplay final : public Display {
   void cursorMoved(int row, int column) override;
   void cellsWritten(int row, int column, const std::vector<Cell>& cells) override;
   void bell() override;
-  int flush() override;
+  Status flush() override;
 
   // The escape sequence that selects the colours of a PC attribute byte.
   static std::string colourSequence(std::uint8_t attr);

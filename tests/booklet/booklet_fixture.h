@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "booklet/booklet_options.h"
 #include "booklet/half_page.h"
 #include "booklet/printer_commands.h"
-#include "job/job.h"
+#include "pagination/page_table.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -61,12 +62,14 @@ inline std::string visible(std::string_view bytes) {
 
 class BookletTest : public ::testing::Test {
  protected:
-  explicit BookletTest(DeviceMap devices = {}) : test({}, std::move(devices)) { job.statusRow = 20; }
+  explicit BookletTest(DeviceMap devices = {}) : test({}, std::move(devices)) { options.statusRow = 20; }
 
   // Channel 2 on a fresh file (or on name, a file or a device name).
   void openPrinter(const std::string& name = {}) {
-    test.channels.openChannel(printerChannel, name.empty() ? printerFile() : name, OpenMode::output);
-    ASSERT_EQ(test.channels.errorNumber(), 0);
+    ASSERT_TRUE(test.channels.openChannel(printerChannel, name.empty() ? printerFile() : name, OpenMode::output).ok());
+  }
+  Status printHalf(SheetHalf half, int page) {
+    return printHalfPage(pageTable, page, half, options, test.clock, test.channels);
   }
   std::string printerFile() const { return dir.file("printer.out"); }
   std::string printed() const { return dir.read(printerFile()); }
@@ -74,25 +77,25 @@ class BookletTest : public ::testing::Test {
   // The input text is pages one after the other, each exactly as given, and
   // the page table points at them; entries after the last page stay 0.
   void useInput(const std::vector<std::string>& pages) {
-    job.pageTable.fill(0);
+    pageTable.fill(0);
     std::string text;
     std::int64_t position = 1;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-      job.pageTable[k + 1] = position;
+      pageTable[k + 1] = position;
       text += pages[k];
       position += static_cast<std::int64_t>(pages[k].size());
     }
-    job.pageTable[pages.size() + 1] = position;
+    pageTable[pages.size() + 1] = position;
     openInput(dir.write("input.txt", text));
   }
   void openInput(const std::string& path) {
-    test.channels.openChannel(inputChannel, path, OpenMode::binary);
-    ASSERT_EQ(test.channels.errorNumber(), 0);
+    ASSERT_TRUE(test.channels.openChannel(inputChannel, path, OpenMode::binary).ok());
   }
 
   TempDir dir;
   TestPlatform test;
-  Job job;
+  BookletOptions options;
+  PageTable pageTable{};
 };
 
 // Files may grow to limit bytes, and a write beyond answers EFBIG instead of

@@ -47,11 +47,11 @@ TEST_F(HalfPageTest, CursorCommandTakesTheRowFirst) {
   };
   std::size_t before = 0;
   for (const auto& c : cases) {
-    EXPECT_TRUE(moveTo(test.channels, c.column, c.row));
+    EXPECT_TRUE(moveTo(test.channels, c.column, c.row).ok());
     EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.column << ", " << c.row;
     before = printed().size();
   }
-  EXPECT_TRUE(ejectSide(test.channels));
+  EXPECT_TRUE(ejectSide(test.channels).ok());
   EXPECT_EQ(visible(printed().substr(before)), visible(formFeed));
 }
 
@@ -60,9 +60,9 @@ TEST_F(HalfPageTest, CursorCommandTakesTheRowFirst) {
 TEST_F(HalfPageTest, WholeSideWithoutHeader) {
   openPrinter();
   useInput({"one\r\n\f", "two\r\nlines\r\n\f", "three\r\n\f"});
-  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 3));
-  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 2));
-  EXPECT_TRUE(ejectSide(test.channels));
+  EXPECT_TRUE(printHalf(SheetHalf::right, 3).ok());
+  EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
+  EXPECT_TRUE(ejectSide(test.channels).ok());
   EXPECT_EQ(visible(printed()),
             visible(rightHalf + "three" + crlf + leftHalf + "two" + crlf + "lines" + crlf + formFeed));
 }
@@ -70,12 +70,12 @@ TEST_F(HalfPageTest, WholeSideWithoutHeader) {
 TEST_F(HalfPageTest, WholeSideWithHeader) {
   openPrinter();
   useInput({"one\r\n\f", "two\r\n\f", "three\r\n\f"});
-  job.inputName = "book.txt";
-  job.options.showFileName = job.options.showPageNumbers = job.options.showDate = true;
-  job.options.headerEnabled = true;
-  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 3));
-  EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 2));
-  EXPECT_TRUE(ejectSide(test.channels));
+  options.fileName = "book.txt";
+  options.showFileName = options.showPageNumbers = options.showDate = true;
+  options.headerEnabled = true;
+  EXPECT_TRUE(printHalf(SheetHalf::right, 3).ok());
+  EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
+  EXPECT_TRUE(ejectSide(test.channels).ok());
 
   std::string header3 = line80(1, "12-23-2026");
   header3.replace(35, 8, "BOOK.TXT");  // columns 36 to 43
@@ -91,16 +91,16 @@ TEST_F(HalfPageTest, WholeSideWithHeader) {
 TEST_F(HalfPageTest, BlankHalfWritesNothingAtAll) {
   openPrinter();
   useInput({"only page\f"});
-  job.options.headerEnabled = job.options.showPageNumbers = true;
+  options.headerEnabled = options.showPageNumbers = true;
   for (int page : {2, 3, 4}) {
-    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, page)) << page;
-    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, page)) << page;
+    EXPECT_TRUE(printHalf(SheetHalf::left, page).ok()) << page;
+    EXPECT_TRUE(printHalf(SheetHalf::right, page).ok()) << page;
   }
   EXPECT_EQ(printed(), "");
 }
 
 TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
-  job.options.headerEnabled = job.options.showPageNumbers = true;
+  options.headerEnabled = options.showPageNumbers = true;
   const std::string header = line80(74, "Page 1") + crlf + crlf;
   const struct {
     const char* what;
@@ -113,10 +113,10 @@ TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
       {"last page without a form feed", "ab\r\ncd", "ab\r\ncd"},
   };
   for (const auto& c : cases) {
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     openPrinter();
     useInput({c.page});
-    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 1)) << c.what;
+    EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok()) << c.what;
     EXPECT_EQ(visible(printed()), visible(rightHalf + header + c.body)) << c.what;
   }
 }
@@ -136,12 +136,12 @@ TEST_F(HalfPageTest, ShortReadSendsBlanksForTheMissingBytes) {
        std::string(70000, 'x') + std::string(130000, ' ')},
   };
   for (const auto& c : cases) {
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     openPrinter();
     openInput(dir.write("short.txt", c.file));
-    job.pageTable[1] = c.start;
-    job.pageTable[2] = c.next;
-    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::left, 1)) << c.what;
+    pageTable[1] = c.start;
+    pageTable[2] = c.next;
+    EXPECT_TRUE(printHalf(SheetHalf::left, 1).ok()) << c.what;
     EXPECT_TRUE(printed() == leftHalf + c.body) << c.what << ": " << printed().size() << " bytes";
   }
 }
@@ -165,10 +165,10 @@ TEST_F(HalfPageTest, LongPageIsSentWholeUpToItsFirstFormFeed) {
       {"form feed in the third piece", withLateFeed, 150000},
   };
   for (const auto& c : cases) {
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     openPrinter();
     useInput({"x\f", c.page});
-    EXPECT_TRUE(printHalfPage(job, test.platform, SheetHalf::right, 2)) << c.what;
+    EXPECT_TRUE(printHalf(SheetHalf::right, 2).ok()) << c.what;
     const std::string out = printed();
     EXPECT_EQ(out.size(), rightHalf.size() + c.sent) << c.what;
     EXPECT_TRUE(out == rightHalf + c.page.substr(0, c.sent)) << c.what;
@@ -181,10 +181,11 @@ TEST_F(HalfPageTest, FailedReadStopsTheHalfWithItsNumber) {
   openPrinter();
   std::filesystem::create_directory(dir.file("folder"));
   openInput(dir.file("folder"));
-  job.pageTable[1] = 1;
-  job.pageTable[2] = 100;
-  EXPECT_FALSE(printHalfPage(job, test.platform, SheetHalf::right, 1));
-  EXPECT_EQ(test.channels.errorNumber(), 75);
+  pageTable[1] = 1;
+  pageTable[2] = 100;
+  const Status status = printHalf(SheetHalf::right, 1);
+  EXPECT_EQ(status.number(), ErrorNumber{75});
+  EXPECT_EQ(status.operation(), Operation::read);
   EXPECT_EQ(visible(printed()), visible(rightHalf));
 }
 
@@ -193,8 +194,9 @@ TEST_F(HalfPageTest, FailedWriteStopsTheHalfWithItsNumber) {
   useInput({patterned(200000)});
   {
     const testing::FileSizeLimit limit(100000);
-    EXPECT_FALSE(printHalfPage(job, test.platform, SheetHalf::right, 1));
-    EXPECT_EQ(test.channels.errorNumber(), 57);
+    const Status status = printHalf(SheetHalf::right, 1);
+    EXPECT_EQ(status.number(), ErrorNumber{57});
+    EXPECT_EQ(status.operation(), Operation::write);
   }
   EXPECT_EQ(printed().size(), 100000u);
 }

@@ -61,13 +61,13 @@ TEST(HeaderLine, ItemsStandWhereTheirLengthsAndThePageSidePutThem) {
       {"only the date, even", "X", false, false, true, 6, lineWith({{70, date}})},
   };
   for (const auto& c : cases) {
-    Job job;
-    job.inputName = c.inputName;
-    job.options.showFileName = c.fileName;
-    job.options.showPageNumbers = c.pageNumbers;
-    job.options.showDate = c.showDate;
-    job.options.headerEnabled = true;
-    const TextValue line = headerLine(job, c.n, date);
+    BookletOptions options;
+    options.fileName = c.inputName;
+    options.showFileName = c.fileName;
+    options.showPageNumbers = c.pageNumbers;
+    options.showDate = c.showDate;
+    options.headerEnabled = true;
+    const TextValue line = headerLine(options, c.n, date);
     EXPECT_EQ(line, c.expected) << c.what;
     ASSERT_EQ(line.size(), 80u) << c.what;
     EXPECT_EQ(line[79], ' ') << c.what << ": column 80";

@@ -100,9 +100,21 @@ class PrintRunTest : public BookletTest {
   void prepare(int pageCount, bool duplex, int pagesOfText) {
     openPrinter();
     useInput(numberedPages(pagesOfText));
-    job.pageCount = pageCount;
-    job.options.duplex = duplex;
+    bookletPages = pageCount;
+    options.duplex = duplex;
   }
+
+  // The print run on bookletPages: "completed", "abandoned" or "failed",
+  // with the failure in lastStatus.
+  std::string print() {
+    bool abandoned = false;
+    lastStatus = printBooklet(pageTable, bookletPages, options, test.platform, abandoned);
+    if (!lastStatus.ok()) return "failed";
+    return abandoned ? "abandoned" : "completed";
+  }
+
+  int bookletPages = 0;
+  Status lastStatus;
 
   // The sides in the order sent, "|" where the reinsert prompt stood.
   std::string order() {
@@ -175,12 +187,12 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
                                       << c.duplex);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     test.keyboard.keys = {key::enter};
     test.keyboard.keyReads = 0;
     prepare(c.pageCount, c.duplex, c.pagesOfText);
-    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    EXPECT_EQ(print(), "completed");
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
   }
@@ -190,7 +202,7 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
 // other way round for even j.
 TEST_F(PrintRunTest, DuplexBookletOf512Pages) {
   prepare(512, true, 512);
-  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  EXPECT_EQ(print(), "completed");
   std::vector<std::string> expected;
   for (int j = 1; j <= 256; ++j) {
     const int other = 513 - j;
@@ -221,11 +233,11 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, duplex " << c.duplex);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     test.keyboard.keys = {key::enter};
     prepare(c.pageCount, c.duplex, c.pageCount);
-    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    EXPECT_EQ(print(), "completed");
     EXPECT_EQ(gauge(), c.cells);
   }
 }
@@ -234,7 +246,7 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
 // page 8 before the empty left half of its first side.
 TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
   prepare(8, true, 5);
-  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  EXPECT_EQ(print(), "completed");
   EXPECT_EQ(pageStatuses(), "1 8 7 2 3 6 5 4");
   EXPECT_EQ(joined(sidesOf(printed())), "0/1 2/0 0/3 4/5");
   ASSERT_GE(test.display.cellWrites.size(), 3u);
@@ -251,7 +263,7 @@ TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
   test.console.writeAt("Analyzing", row, 1, 14);
   test.display.cellWrites.clear();
   prepare(4, true, 4);
-  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  EXPECT_EQ(print(), "completed");
   ASSERT_FALSE(test.display.cellWrites.empty());
   EXPECT_EQ(statusWrites(test.display).front(), "Printing");
   EXPECT_EQ(test.screenText(row, 1, 9), "Printingg");
@@ -262,13 +274,13 @@ TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
 TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
   for (bool soundOn : {false, true}) {
     SCOPED_TRACE(soundOn ? "sound on" : "sound off");
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     test.display.bells = 0;
     test.keyboard.keys = {key::enter};
     prepare(8, false, 8);
-    job.options.soundOn = soundOn;
-    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+    options.soundOn = soundOn;
+    EXPECT_EQ(print(), "completed");
     EXPECT_EQ(joined(statusWrites(test.display)),
               "Printing S1 G19 S8 S3 G22 S6 G25 R E S5 G19 S4 S7 G22 S2 G25");
     EXPECT_EQ(test.display.bells, soundOn ? 1 : 0);
@@ -281,8 +293,8 @@ TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
 TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   test.keyboard.keys = {'a', 'Q', ' ', key::f1, key::up, key::down, key::left, key::f12, 0, 0, key::enter};
   prepare(8, false, 8);
-  job.options.soundOn = true;
-  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::completed);
+  options.soundOn = true;
+  EXPECT_EQ(print(), "completed");
   EXPECT_EQ(test.keyboard.keyReads, 11);
   EXPECT_EQ(test.display.bells, 1);
   EXPECT_EQ(joined(statusWrites(test.display)),
@@ -301,7 +313,7 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
 TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
   test.keyboard.keys = {'x', key::escape, key::enter};
   prepare(8, false, 8);
-  EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::abandoned);
+  EXPECT_EQ(print(), "abandoned");
   EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3");
   EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19 S8 S3 G22 S6 G25 R");
   EXPECT_EQ(test.screenText(row, 45, 28), prompt);
@@ -318,13 +330,14 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputName);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     openPrinter(c.outputName);
     useInput(numberedPages(8));
-    job.pageCount = 8;
-    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
-    EXPECT_EQ(test.channels.errorNumber(), c.number);
+    bookletPages = 8;
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{c.number});
+    EXPECT_EQ(lastStatus.operation(), Operation::write);
     EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19");
     EXPECT_EQ(test.keyboard.keyReads, 0);
   }
@@ -346,13 +359,13 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     prepare(8, false, 8);
     {
       const testing::FileSizeLimit limit(c.limit);
-      EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
-      EXPECT_EQ(test.channels.errorNumber(), 57);
+      EXPECT_EQ(print(), "failed");
+      EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     }
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
@@ -376,14 +389,15 @@ TEST_F(PrintRunTest, FailedReadStopsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     test.display.cellWrites.clear();
     openPrinter();
     openInput(dir.file("folder"));
-    for (std::size_t k = 1; k <= 5; ++k) job.pageTable[k] = c.table[k - 1];
-    job.pageCount = 4;
-    EXPECT_EQ(printBooklet(job, test.platform), PrintOutcome::failed);
-    EXPECT_EQ(test.channels.errorNumber(), 75);
+    for (std::size_t k = 1; k <= 5; ++k) pageTable[k] = c.table[k - 1];
+    bookletPages = 4;
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{75});
+    EXPECT_EQ(lastStatus.operation(), Operation::read);
     EXPECT_EQ(visible(printed()), visible(c.printed));
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
   }

@@ -51,12 +51,12 @@ TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "duplex " << c.duplex << ", wrap " << c.wrapLines << ", bare LF "
                                       << c.bareLineFeeds);
-    test.channels.closeAll();
+    EXPECT_TRUE(test.channels.closeAll().ok());
     openPrinter();
-    job.options.duplex = c.duplex;
-    job.options.wrapLines = c.wrapLines;
-    job.bareLineFeeds = c.bareLineFeeds;
-    EXPECT_TRUE(initializePrinter(job, test.channels));
+    options.duplex = c.duplex;
+    options.wrapLines = c.wrapLines;
+    options.bareLineFeeds = c.bareLineFeeds;
+    EXPECT_TRUE(initializePrinter(options, test.channels).ok());
     EXPECT_EQ(visible(printed()), visible(c.expected));
     EXPECT_EQ(printed().size(), c.length);
   }
@@ -66,18 +66,18 @@ TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
   openPrinter();
   const struct {
     const char* name;
-    bool (*send)(ChannelTable&);
+    Status (*send)(ChannelTable&);
     std::string expected;
   } cases[] = {
-      {"selectHalf 1", [](ChannelTable& c) { return selectHalf(c, 1); }, hex("1B 26 66 31 79 32 58")},
-      {"selectHalf 2", [](ChannelTable& c) { return selectHalf(c, 2); }, hex("1B 26 66 32 79 32 58")},
+      {"selectHalf left", [](ChannelTable& c) { return selectHalf(c, SheetHalf::left); }, hex("1B 26 66 31 79 32 58")},
+      {"selectHalf right", [](ChannelTable& c) { return selectHalf(c, SheetHalf::right); }, hex("1B 26 66 32 79 32 58")},
       {"beginMacro 2", [](ChannelTable& c) { return beginMacro(c, "2"); }, hex("1B 26 66 32 59 1B 26 66 30 58")},
       {"endMacro 1", [](ChannelTable& c) { return endMacro(c, "1"); }, hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
       {"resetPrinter", [](ChannelTable& c) { return resetPrinter(c); }, hex("1B 45")},
   };
   std::size_t before = 0;
   for (const auto& c : cases) {
-    EXPECT_TRUE(c.send(test.channels)) << c.name;
+    EXPECT_TRUE(c.send(test.channels).ok()) << c.name;
     EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.name;
     before = printed().size();
   }
@@ -92,12 +92,12 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
     testing::TestPlatform test({}, DeviceMap{"/dev/full", ""});
-    test.channels.openChannel(printerChannel, c.outputName, OpenMode::output);
-    ASSERT_EQ(test.channels.errorNumber(), 0) << c.outputName;
-    EXPECT_FALSE(initializePrinter(Job{}, test.channels)) << c.outputName;
-    EXPECT_EQ(test.channels.errorNumber(), c.number) << c.outputName;
-    EXPECT_FALSE(resetPrinter(test.channels)) << c.outputName;
-    EXPECT_EQ(test.channels.errorNumber(), c.number) << c.outputName;
+    ASSERT_TRUE(test.channels.openChannel(printerChannel, c.outputName, OpenMode::output).ok()) << c.outputName;
+    const Status setUp = initializePrinter(BookletOptions{}, test.channels);
+    EXPECT_EQ(numberValue(setUp.number()), c.number) << c.outputName;
+    EXPECT_EQ(setUp.operation(), Operation::write) << c.outputName;
+    EXPECT_EQ(setUp.channel(), printerChannel) << c.outputName;
+    EXPECT_EQ(numberValue(resetPrinter(test.channels).number()), c.number) << c.outputName;
   }
 }
 
@@ -107,8 +107,7 @@ TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
   openPrinter();
   {
     const testing::FileSizeLimit limit(20);
-    EXPECT_FALSE(initializePrinter(job, test.channels));
-    EXPECT_EQ(test.channels.errorNumber(), 57);
+    EXPECT_EQ(initializePrinter(options, test.channels).number(), ErrorNumber{57});
   }
   EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
 }

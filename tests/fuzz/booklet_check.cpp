@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "booklet/booklet_options.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
-#include "job/job.h"
 #include "pagination/page_analysis.h"
 #include "support/test_platform.h"
 
@@ -227,9 +227,9 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
   return text.substr(start, end - start);
 }
 
-void checkPageTable(const Job& job, std::string_view text, bool wrap, bool limitShown) {
-  const PageTable& table = job.pageTable;
-  const int n = job.pageCount;
+void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool limitShown) {
+  const PageTable& table = pages.pageTable;
+  const int n = pages.pagesFound;
   const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
   const auto entry = [&](int k) { return table[static_cast<std::size_t>(k)]; };
   const auto at = [](int k) { return " (entry " + std::to_string(k) + ")"; };
@@ -379,10 +379,11 @@ bool hasLineFeedAlone(const PageTable& table, int pages, std::string_view text) 
   return false;
 }
 
-void checkStream(std::string_view stream, const Job& job, int analysedPages, std::string_view text,
+void checkStream(std::string_view stream, const PageTable& pageTable, const std::string& inputName, int bookletPages,
+                 int analysedPages, std::string_view text,
                  const Choices& c) {
   StreamReader reader(stream);
-  reader.expect(expectedSetUp(c, hasLineFeedAlone(job.pageTable, analysedPages, text)), "the set-up");
+  reader.expect(expectedSetUp(c, hasLineFeedAlone(pageTable, analysedPages, text)), "the set-up");
 
   std::vector<std::string> printedByPage(static_cast<std::size_t>(analysedPages) + 1);
   std::vector<int> timesPrinted(static_cast<std::size_t>(analysedPages) + 1, 0);
@@ -391,14 +392,14 @@ void checkStream(std::string_view stream, const Job& job, int analysedPages, std
     const std::string which = " of page " + std::to_string(page) + (right ? " (right half)" : " (left half)");
     reader.expect(command(right ? "&f2y2X" : "&f1y2X"), "the half selection" + which);
     reader.expect(command(right ? "&a0r95C" : "&a0r0C"), "the cursor move" + which);
-    if (c.header()) reader.expect(expectedHeader(c, job.inputName, page), "the header line" + which);
-    const std::string_view body = printedText(pageBytes(job.pageTable, text, page));
+    if (c.header()) reader.expect(expectedHeader(c, inputName, page), "the header line" + which);
+    const std::string_view body = printedText(pageBytes(pageTable, text, page));
     reader.expect(body, "the text" + which);
     printedByPage[static_cast<std::size_t>(page)] = std::string(body);
     ++timesPrinted[static_cast<std::size_t>(page)];
   };
   int side = 0;
-  for (const auto& [right, left] : bookletSides(job.pageCount, c.duplex)) {
+  for (const auto& [right, left] : bookletSides(bookletPages, c.duplex)) {
     ++side;
     half(right, true);
     half(left, false);
@@ -415,7 +416,7 @@ void checkStream(std::string_view stream, const Job& job, int analysedPages, std
     require(timesPrinted[static_cast<std::size_t>(p)] == 1, "page " + std::to_string(p) + " is printed once");
     joined += printedByPage[static_cast<std::size_t>(p)];
   }
-  const auto end = static_cast<std::size_t>(job.pageTable[static_cast<std::size_t>(analysedPages) + 1] - 1);
+  const auto end = static_cast<std::size_t>(pageTable[static_cast<std::size_t>(analysedPages) + 1] - 1);
   std::string expected;
   for (std::size_t i = 0; i < end; ++i) {
     if (text[i] != formFeed) expected.push_back(text[i]);
@@ -450,43 +451,46 @@ void checkBooklet(std::string_view input) {
   for (int k = 0; k < c.ignoredKeys; ++k) test.keyboard.keys.push_back(ignorable[k]);
   test.keyboard.keys.push_back(13);
 
-  Job job;
-  job.inputName = place.input();
-  job.options.wrapLines = c.wrap;
-  job.options.duplex = c.duplex;
-  job.options.showPageNumbers = c.pageNumbers;
-  job.options.showDate = c.date;
-  job.options.showFileName = c.fileName;
-  job.options.headerEnabled = c.header();
+  BookletOptions options;
+  options.fileName = place.input();
+  options.wrapLines = c.wrap;
+  options.duplex = c.duplex;
+  options.showPageNumbers = c.pageNumbers;
+  options.showDate = c.date;
+  options.showFileName = c.fileName;
+  options.headerEnabled = c.header();
 
-  const std::int16_t analysis = analyzePages(job, test.platform);
-  require(analysis == 0, "the analysis of a readable file succeeds, not error " + std::to_string(analysis));
+  PageAnalysis pages;
+  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80}, test.channels, test.console, pages);
+  require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(!test.channels.isOpen(inputChannel), "the analysis leaves channel 1 closed");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
-  checkPageTable(job, text, c.wrap, messages == 1);
+  checkPageTable(pages, text, c.wrap, messages == 1);
 
-  const int analysedPages = job.pageCount;
-  if (job.pageCount % 4 != 0) job.pageCount = job.pageCount - job.pageCount % 4 + 4;
+  const int analysedPages = pages.pagesFound;
+  // The booklet's pages: the pages found, up to a multiple of 4.
+  const int bookletPages = analysedPages % 4 == 0 ? analysedPages : analysedPages - analysedPages % 4 + 4;
+  options.bareLineFeeds = pages.bareLineFeeds;
+  options.statusRow = pages.statusRow;
 
-  test.channels.openChannel(printerChannel, place.printer(), OpenMode::output);
-  require(test.channels.errorNumber() == 0, "the printer file opens");
-  require(initializePrinter(job, test.channels), "the set-up is written");
-  test.channels.openChannel(inputChannel, place.input(), OpenMode::binary);
-  require(test.channels.errorNumber() == 0, "the input opens for printing");
+  require(test.channels.openChannel(printerChannel, place.printer(), OpenMode::output).ok(), "the printer file opens");
+  require(initializePrinter(options, test.channels).ok(), "the set-up is written");
+  require(test.channels.openChannel(inputChannel, place.input(), OpenMode::binary).ok(),
+          "the input opens for printing");
   const int keyReadsBefore = test.keyboard.keyReads;
-  const PrintOutcome outcome = printBooklet(job, test.platform);
-  require(outcome == PrintOutcome::completed, "the print run completes when Enter answers the prompt");
+  bool abandoned = false;
+  const Status printed = printBooklet(pages.pageTable, bookletPages, options, test.platform, abandoned);
+  require(printed.ok() && !abandoned, "the print run completes when Enter answers the prompt");
   if (c.duplex) {
     require(test.keyboard.keyReads == keyReadsBefore, "a duplex run reads no key");
   } else {
     require(test.keyboard.keys.empty(), "the reinsert prompt waits through the ignored keys for Enter");
   }
-  require(resetPrinter(test.channels), "the reset is written");
-  test.channels.closeAll();
-  require(test.channels.errorNumber() == 0, "the channels close");
+  require(resetPrinter(test.channels).ok(), "the reset is written");
+  require(test.channels.closeAll().ok(), "the channels close");
 
-  checkStream(readFile(place.printer()), job, analysedPages, text, c);
+  checkStream(readFile(place.printer()), pages.pageTable, options.fileName, bookletPages, analysedPages, text, c);
 }
 
 }  // namespace folix::fuzz

@@ -33,12 +33,12 @@ class JobTest : public ::testing::Test {
     dir.write("port2", "");
   }
 
-  // Runs a whole job on tail; the job always ends through ProgramEnd.
+  // Runs a whole job on tail; end is how it ended.
   TestPlatform& run(const std::string& tail) {
     platform = std::make_unique<TestPlatform>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
     for (const auto& line : lines) platform->keyboard.lines.push_back(line);
     for (int k : keys) platform->keyboard.keys.push_back(k);
-    EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+    end = runJob(platform->platform);
     for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(platform->channels.isOpen(channel)) << channel;
     return *platform;
   }
@@ -48,10 +48,12 @@ class JobTest : public ::testing::Test {
   std::vector<std::string> lines;
   std::vector<int> keys;
   std::unique_ptr<TestPlatform> platform;
+  JobEnd end = JobEnd::completed;
 };
 
 TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
   const TestPlatform& t = run("NOTES.TXT /H");
+  EXPECT_EQ(end, JobEnd::help);
   EXPECT_EQ(t.display.transcript,
             kBanner +
                 "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\r\n"
@@ -71,6 +73,7 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
+  EXPECT_EQ(end, JobEnd::help);
   // The banner ends at the bottom row; the twelve help lines scroll it up.
   EXPECT_EQ(t.screenText(23 - 12, 1, 40), "Folix - Orvane Booklet Printing Utility ");
   EXPECT_EQ(t.screenText(22 - 12, 1, 80), kRule + " ");
@@ -79,12 +82,14 @@ TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
   const TestPlatform& t = run("");
+  EXPECT_EQ(end, JobEnd::emptyName);
   EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: \r\n\r\n");
   EXPECT_EQ(t.display.bells, 0);
 }
 
 TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
   const TestPlatform& t = run("/S");
+  EXPECT_EQ(end, JobEnd::emptyName);
   EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
 }
 
@@ -92,18 +97,21 @@ TEST_F(JobTest, OptionsBeforeTheNameLeaveTheNameToThePrompt) {
   dir.write("notes.txt", "one page");
   lines = {"notes.txt"};
   const TestPlatform& t = run("/P NOTES.TXT /C");
+  EXPECT_EQ(end, JobEnd::sheetReport);
   EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: notes.txt\r\n\r\n" + kAnalysis +
                                       "\r\nYou will need 1 sheet of paper.\r\n");
 }
 
 TEST_F(JobTest, MissingFileEndsWithDoesNotExist) {
   const TestPlatform& t = run("MISSING.TXT /P");
+  EXPECT_EQ(end, JobEnd::inputMissing);
   EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
 }
 
 TEST_F(JobTest, OptionsTypedAtThePromptAreAFileName) {
   lines = {"/P"};
   const TestPlatform& t = run("");
+  EXPECT_EQ(end, JobEnd::inputMissing);
   EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: /P\r\n\r\nDoes not exist!\r\n");
 }
 
@@ -121,6 +129,7 @@ TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
   for (const auto& c : cases) {
     dir.write("text.txt", c.text);
     const TestPlatform& t = run("text.txt /C /X");
+    EXPECT_EQ(end, JobEnd::sheetReport);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.line + "\r\n") << c.line;
     EXPECT_EQ(dir.read("port1"), "") << "the printer is never opened";
   }
@@ -130,6 +139,7 @@ TEST_F(JobTest, CountWithAlternateOutputStillAsksAndRefusesTheSameName) {
   dir.write("notes.txt", "precious");
   lines = {"notes.txt"};
   const TestPlatform& t = run("notes.txt /C /A");
+  EXPECT_EQ(end, JobEnd::sameNameRefused);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: notes.txt\r\n"
                                             "Sorry - Can't make INPUT and OUTPUT filenames the same.\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "precious");
@@ -142,6 +152,7 @@ TEST_F(JobTest, SameFileUnderAnotherNameIsRefusedAndKeptIntact) {
   for (const char* answer : {"./notes.txt", "sub\\..\\NOTES.TXT", "sub/link.txt"}) {
     lines = {answer};
     const TestPlatform& t = run("NOTES.TXT /A");
+    EXPECT_EQ(end, JobEnd::sameNameRefused);
     EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer +
                                         "\r\nSorry - Can't make INPUT and OUTPUT filenames the same.\r\n")
         << answer;
@@ -154,6 +165,7 @@ TEST_F(JobTest, AlternatePromptBeepsUnderSoundAndAnEmptyAnswerKeepsLpt2) {
   lines = {""};
   keys = {};
   const TestPlatform& t = run("notes.txt /2 /A /S /X");
+  EXPECT_EQ(end, JobEnd::completed);
   EXPECT_NE(t.display.transcript.find("\r\n\aEnter alternate output file: \r\n\r\n"), std::string::npos);
   EXPECT_EQ(dir.read("port1"), "");
   EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "the job went to the second port";
@@ -164,6 +176,7 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   lines = {"nofolder\\out.prn"};
   keys = {0, 0, 'q', 'z'};
   const TestPlatform& t = run("notes.txt /A");
+  EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" +
                                       kAnalysis + "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
@@ -180,10 +193,7 @@ std::string transcriptAsUnprivilegedUser(const std::string& tail, std::deque<int
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
     TestPlatform t(tail);
     t.keyboard.keys = std::move(keys);
-    try {
-      runJob(t.platform);
-    } catch (const ProgramEnd&) {
-    }
+    static_cast<void>(runJob(t.platform));
     const std::string& bytes = t.display.transcript;
     const bool sent = ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::_exit(sent ? 0 : 1);
@@ -209,6 +219,7 @@ TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
 TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
   dir.write("notes.txt", "page one\r\n");
   const TestPlatform& t = run("notes.txt /X /S");
+  EXPECT_EQ(end, JobEnd::completed);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n\a");
   const std::string printed = dir.read("port1");
   EXPECT_EQ(printed.substr(printed.size() - 2), "\x1B" "E") << "the reset ends the stream";
@@ -219,6 +230,7 @@ TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
   dir.write("notes.txt", "page one\r\n");
   keys = {'x', key::f1, key::escape};
   const TestPlatform& t = run("notes.txt /S");
+  EXPECT_EQ(end, JobEnd::abandoned);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a") << "only the reinsert prompt's beep";
   const std::string printed = dir.read("port1");
   EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\x1B" "E");
@@ -229,6 +241,7 @@ TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
   lines = {"/dev/full"};
   keys = {13};
   const TestPlatform& t = run("notes.txt /A /X");
+  EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: /dev/full\r\n\r\n" + kAnalysis +
                                       "\r\n*** Error ***\r\n\aError number 61 \r\n" + kExitNotice);
 }
@@ -238,7 +251,7 @@ TEST_F(JobTest, PrinterOutOfPaperIsNamed) {
   keys = {13};
   platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{"/dev/full", ""});
   platform->keyboard.keys = {13};
-  EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+  EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
   EXPECT_EQ(platform->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
 }
@@ -247,7 +260,7 @@ TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   dir.write("notes.txt", "page one\r\n");
   platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
   platform->keyboard.keys = {13};
-  EXPECT_THROW(runJob(platform->platform), ProgramEnd);
+  EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
   EXPECT_EQ(platform->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
@@ -267,7 +280,7 @@ TEST(ErrorReport, MessagesForEachNumber) {
     t.keyboard.keys = {0, 'a'};
     Job job;
     job.inputName = "NOTES.TXT ";
-    EXPECT_THROW(reportError(job, t.platform, c.number), ProgramEnd);
+    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{c.number}), JobEnd::errorReport);
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
     EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
   }
@@ -276,7 +289,7 @@ TEST(ErrorReport, MessagesForEachNumber) {
 TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
   TestPlatform t;
   Job job;
-  EXPECT_THROW(pressKeyToExit(t.platform), ProgramEnd);
+  pressKeyToExit(t.platform);
   EXPECT_EQ(t.display.transcript, kExitNotice);
 }
 

@@ -26,11 +26,10 @@ const std::string limitMessage = "Too many pages- printing only 512";
 // One analysis of one file on a fresh test platform.
 struct Analysis {
   explicit Analysis(const std::string& bytes, bool wrapLines = false) {
-    job.inputName = dir.write("input.txt", bytes);
-    job.options.wrapLines = wrapLines;
-    result = analyzePages(job, t.platform);
+    const std::string name = dir.write("input.txt", bytes);
+    status = analyzePages(name, LineRules{wrapLines, 80}, t.channels, t.console, pages);
   }
-  Starts starts() const { return pageStarts(job.pageTable); }
+  Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
     int count = 0;
     for (std::size_t at = t.display.transcript.find(limitMessage); at != std::string::npos;
@@ -42,8 +41,8 @@ struct Analysis {
 
   TempDir dir;
   TestPlatform t;
-  Job job;
-  std::int16_t result = -1;
+  PageAnalysis pages;
+  Status status{ErrorNumber{-1}, Operation::none};
 };
 
 // Entries 1 to count + 1 of a table whose pages start every step bytes.
@@ -56,11 +55,11 @@ Starts evenStarts(int count, std::int64_t step, std::int64_t endEntry) {
 
 TEST(PageAnalysis, WorkedExampleOf140OneLetterLines) {
   const Analysis a(repeated("a\r\n", 140));
-  EXPECT_EQ(a.result, 0);
-  EXPECT_EQ(a.job.pageCount, 3);
+  EXPECT_EQ(a.status.ok(), true);
+  EXPECT_EQ(a.pages.pagesFound, 3);
   EXPECT_EQ(a.starts(), (Starts{1, 199, 397, 421}));
-  EXPECT_EQ(a.job.pageTable[0], 0);
-  EXPECT_FALSE(a.job.bareLineFeeds);
+  EXPECT_EQ(a.pages.pageTable[0], 0);
+  EXPECT_FALSE(a.pages.bareLineFeeds);
   EXPECT_FALSE(a.t.channels.isOpen(1));
   EXPECT_EQ(a.limitMessages(), 0);
 }
@@ -78,20 +77,20 @@ TEST(PageAnalysis, SixtySixLinesFillAPage) {
   };
   for (const auto& c : cases) {
     const Analysis a(repeated("a\r\n", c.lines));
-    EXPECT_EQ(a.job.pageCount, c.pageCount) << c.lines;
+    EXPECT_EQ(a.pages.pagesFound, c.pageCount) << c.lines;
     EXPECT_EQ(a.starts(), c.starts) << c.lines;
   }
 }
 
 TEST(PageAnalysis, FilesWithoutLineEnds) {
   const Analysis letters("abcde");
-  EXPECT_EQ(letters.job.pageCount, 1);
+  EXPECT_EQ(letters.pages.pagesFound, 1);
   EXPECT_EQ(letters.starts(), (Starts{1, 6}));
 
   // A wrapped last line without a line feed still takes its rows: after 65
   // rows, its first row fills the page and the other six go on the next.
   const Analysis longTail(repeated("a\r\n", 65) + run('b', 500), true);
-  EXPECT_EQ(longTail.job.pageCount, 2);
+  EXPECT_EQ(longTail.pages.pagesFound, 2);
   EXPECT_EQ(longTail.starts(), (Starts{1, 276, 696}));
 }
 
@@ -146,14 +145,14 @@ TEST(PageAnalysis, FormFeeds) {
   for (const auto& c : cases) {
     const Analysis a(c.file);
     EXPECT_EQ(a.starts(), c.starts) << c.what;
-    EXPECT_EQ(a.job.pageCount, static_cast<int>(c.starts.size()) - 1) << c.what;
+    EXPECT_EQ(a.pages.pagesFound, static_cast<int>(c.starts.size()) - 1) << c.what;
   }
 }
 
 TEST(PageAnalysis, NFormFeedsMakeNPages) {
   for (int n : {2, 100, 512}) {
     const Analysis a(run('\f', n));
-    EXPECT_EQ(a.job.pageCount, n);
+    EXPECT_EQ(a.pages.pagesFound, n);
     EXPECT_EQ(a.starts(), evenStarts(n, 1, n + 1)) << n;
     EXPECT_EQ(a.limitMessages(), 0) << n;
   }
@@ -184,7 +183,7 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);
     EXPECT_EQ(a.starts(), c.starts) << c.what;
-    EXPECT_EQ(a.job.pageCount, static_cast<int>(c.starts.size()) - 1) << c.what;
+    EXPECT_EQ(a.pages.pagesFound, static_cast<int>(c.starts.size()) - 1) << c.what;
   }
 }
 
@@ -220,8 +219,8 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
 TEST(PageAnalysis, PageLimitByFullPages) {
   // Page 512 ends where the 513th would have started, not at the file's end.
   const Analysis a(repeated("a\r\n", 512 * 66 + 20000));
-  EXPECT_EQ(a.result, 0);
-  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.status.ok(), true);
+  EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
   EXPECT_EQ(a.limitMessages(), 1);
   EXPECT_FALSE(a.t.channels.isOpen(1));
@@ -235,7 +234,7 @@ TEST(PageAnalysis, PageLimitByFullPages) {
 TEST(PageAnalysis, ExactlyFiveHundredTwelveFullPages) {
   // The last line feed would start an empty 513th page at the file's end.
   const Analysis a(repeated("a\r\n", 512 * 66));
-  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
   EXPECT_EQ(a.limitMessages(), 1);
 }
@@ -244,11 +243,11 @@ TEST(PageAnalysis, PageLimitByAFormFeed) {
   // Page 512 is "abc" CR LF and the form feed; the bare line feed after the
   // limit is not printed, so it does not count.
   const Analysis a(run('\f', 511) + "abc\r\n\fx\ny");
-  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.pages.pagesFound, 512);
   Starts expected = evenStarts(512, 1, 518);
   EXPECT_EQ(a.starts(), expected);
   EXPECT_EQ(a.limitMessages(), 1);
-  EXPECT_FALSE(a.job.bareLineFeeds);
+  EXPECT_FALSE(a.pages.bareLineFeeds);
 
   const Analysis oneMore(run('\f', 513));
   EXPECT_EQ(oneMore.starts(), evenStarts(512, 1, 513));
@@ -258,18 +257,18 @@ TEST(PageAnalysis, PageLimitByAFormFeed) {
 TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
   // Page 512 starts at 512 and fills after 66 rows of the long line.
   const Analysis a(run('\f', 511) + run('a', 66 * 80 + 5) + "\n", true);
-  EXPECT_EQ(a.job.pageCount, 512);
+  EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 80));
   EXPECT_EQ(a.limitMessages(), 1);
-  EXPECT_FALSE(a.job.bareLineFeeds);  // its line feed lies beyond page 512
+  EXPECT_FALSE(a.pages.bareLineFeeds);  // its line feed lies beyond page 512
 }
 
 TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
   const Analysis a("");
-  EXPECT_EQ(a.result, 0);
-  EXPECT_EQ(a.job.pageCount, 1);
+  EXPECT_EQ(a.status.ok(), true);
+  EXPECT_EQ(a.pages.pagesFound, 1);
   EXPECT_EQ(a.starts(), (Starts{1, 1}));
-  EXPECT_FALSE(a.job.bareLineFeeds);
+  EXPECT_FALSE(a.pages.bareLineFeeds);
   EXPECT_FALSE(a.t.channels.isOpen(1));
   ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
   EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
@@ -281,19 +280,22 @@ TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
   const struct {
     const char* what;
     std::string name;
-    std::int16_t error;
+    ErrorNumber error;
+    Operation operation;
   } cases[] = {
-      {"a folder", dir.path(), error_code::accessDenied},
-      {"a name in a missing folder", dir.file("missing/notes.txt"), error_code::pathNotFound},
+      // A folder opens; its first read fails.
+      {"a folder", dir.path(), ErrorNumber::accessDenied, Operation::read},
+      {"a name in a missing folder", dir.file("missing/notes.txt"), ErrorNumber::pathNotFound, Operation::open},
   };
   for (const auto& c : cases) {
     TestPlatform t;
-    Job job;
-    job.inputName = c.name;
-    EXPECT_EQ(analyzePages(job, t.platform), c.error) << c.what;
+    PageAnalysis pages;
+    const Status status = analyzePages(c.name, LineRules{}, t.channels, t.console, pages);
+    EXPECT_EQ(status.number(), c.error) << c.what;
+    EXPECT_EQ(status.operation(), c.operation) << c.what;
     EXPECT_FALSE(t.channels.isOpen(1)) << c.what;
-    EXPECT_EQ(job.pageCount, 0) << c.what;
-    EXPECT_EQ(pageStarts(job.pageTable), Starts{}) << c.what;
+    EXPECT_EQ(pages.pagesFound, 0) << c.what;
+    EXPECT_EQ(pageStarts(pages.pageTable), Starts{}) << c.what;
   }
 }
 
@@ -316,7 +318,7 @@ TEST(PageAnalysis, BareLineFeeds) {
   };
   for (const auto& c : cases) {
     const Analysis a(c.file);
-    EXPECT_EQ(a.job.bareLineFeeds, c.bare) << ::testing::PrintToString(c.file.substr(0, 8)) << " of "
+    EXPECT_EQ(a.pages.bareLineFeeds, c.bare) << ::testing::PrintToString(c.file.substr(0, 8)) << " of "
                                            << c.file.size();
   }
 }
@@ -344,10 +346,10 @@ TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
         const bool wrapLines = random() % 2 == 0;
         const Analysis a(file, wrapLines);
         const testing::ReferencePages expected = testing::referencePages(file, wrapLines, 80);
-        ASSERT_EQ(a.result, 0);
-        EXPECT_EQ(a.job.pageTable, expected.pageTable) << "boundary " << boundary << " shift " << shift;
-        EXPECT_EQ(a.job.pageCount, expected.pageCount);
-        EXPECT_EQ(a.job.bareLineFeeds, expected.bareLineFeeds);
+        ASSERT_EQ(a.status.ok(), true);
+        EXPECT_EQ(a.pages.pageTable, expected.pageTable) << "boundary " << boundary << " shift " << shift;
+        EXPECT_EQ(a.pages.pagesFound, expected.pageCount);
+        EXPECT_EQ(a.pages.bareLineFeeds, expected.bareLineFeeds);
         EXPECT_EQ(a.limitMessages(), expected.limitReached ? 1 : 0);
         ++files;
       }
@@ -360,9 +362,9 @@ TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
 class PageAnalysisDisplay : public ::testing::Test {
  protected:
   void analyze(const std::string& bytes) {
-    job.inputName = dir.write("input.txt", bytes);
+    const std::string name = dir.write("input.txt", bytes);
     t.console.moveCursor(10, 1);
-    ASSERT_EQ(analyzePages(job, t.platform), 0);
+    ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
   }
   std::vector<std::string> fills() const {
     std::vector<std::string> texts;
@@ -382,13 +384,13 @@ class PageAnalysisDisplay : public ::testing::Test {
   const std::string yellow = run('\xB2', 25);
   TempDir dir;
   TestPlatform t;
-  Job job;
+  PageAnalysis pages;
 };
 
 TEST_F(PageAnalysisDisplay, ScaleBoxAndGaugeOfATenByteFile) {
   analyze("0123456789");
   EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + "\r\n");
-  EXPECT_EQ(job.statusRow, statusRow);
+  EXPECT_EQ(pages.statusRow, statusRow);
   EXPECT_EQ(t.screen().rowText(11), scale + run(' ', 80 - 41));
   EXPECT_EQ(t.screen().rowText(12), box + run(' ', 80 - 39));
   EXPECT_EQ(t.screen().rowText(statusRow), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
@@ -442,10 +444,10 @@ TEST_F(PageAnalysisDisplay, LimitMessageOverTheStatusRow) {
 TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
   // Where the banner leaves the cursor: every line end scrolls, the status
   // row is row 25, and the final empty line moves the full gauge up to 24.
-  job.inputName = dir.write("input.txt", "0123456789");
+  const std::string name = dir.write("input.txt", "0123456789");
   t.console.moveCursor(25, 1);
-  ASSERT_EQ(analyzePages(job, t.platform), 0);
-  EXPECT_EQ(job.statusRow, 25);
+  ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
+  EXPECT_EQ(pages.statusRow, 25);
   EXPECT_EQ(t.screen().rowText(22), scale + run(' ', 80 - 41));
   EXPECT_EQ(t.screen().rowText(23), box + run(' ', 80 - 39));
   EXPECT_EQ(t.screen().rowText(24), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));

@@ -21,11 +21,22 @@ using testing::TempDir;
 
 class ChannelTableTest : public ::testing::Test {
  protected:
-  ChannelTableTest() : cwd(dir.path()), channels(errors, {dir.file("port1"), dir.file("port2")}) {}
+  ChannelTableTest() : cwd(dir.path()), channels(system, {dir.file("port1"), dir.file("port2")}) {}
+
+  // The bytes from the 1-based position, as many as buffer holds.
+  Status read(int channel, std::int64_t position, TextValue& buffer) {
+    std::int64_t delivered = 0;
+    return channels.readAt(channel, position, buffer, delivered);
+  }
+  std::int64_t lengthOf(int channel) {
+    std::int64_t length = -1;
+    EXPECT_TRUE(channels.channelLength(channel, length).ok());
+    return length;
+  }
 
   TempDir dir;
   ScopedWorkingDir cwd;
-  ErrorNumber errors;
+  PosixSystem system;
   ChannelTable channels;
 };
 
@@ -46,11 +57,7 @@ TEST_F(ChannelTableTest, FileExistsCountsRegularFilesOnly) {
       {"n?tes.TXT", true},      {"*.doc", false},       {"fold*", false},     {"*", true},
       {"/dev/null", false},     {"LPT1", false},        {"lpt2", false},
   };
-  for (const auto& c : cases) {
-    errors.record(99);
-    EXPECT_EQ(channels.fileExists(c.name), c.exists) << '"' << c.name << '"';
-    EXPECT_EQ(channels.errorNumber(), 0) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(channels.fileExists(c.name), c.exists) << '"' << c.name << '"';
   // The system would stop reading the name at the NUL and find notes.txt.
   EXPECT_FALSE(channels.fileExists(std::string("notes.txt\0.prn", 14)));
 }
@@ -73,75 +80,76 @@ TEST_F(ChannelTableTest, NamesResolveWithoutRegardToCaseAndWithBackslashes) {
 
 TEST_F(ChannelTableTest, OpenChecksTheChannelNumberAndThatItIsFree) {
   dir.write("a.txt", "abc");
-  channels.openChannel(0, "a.txt", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
-  channels.openChannel(16, "a.txt", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  const Status zero = channels.openChannel(0, "a.txt", OpenMode::binary);
+  EXPECT_EQ(zero.number(), ErrorNumber::badChannel);
+  EXPECT_EQ(zero.operation(), Operation::open);
+  EXPECT_EQ(zero.channel(), 0);
+  EXPECT_EQ(channels.openChannel(16, "a.txt", OpenMode::binary).number(), ErrorNumber::badChannel);
 
-  channels.openChannel(1, "a.txt", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), 0);
-  channels.openChannel(1, "b.txt", OpenMode::output);
-  EXPECT_EQ(channels.errorNumber(), error_code::channelAlreadyOpen);
+  EXPECT_TRUE(channels.openChannel(1, "a.txt", OpenMode::binary).ok());
+  EXPECT_EQ(channels.openChannel(1, "b.txt", OpenMode::output).number(), ErrorNumber::channelAlreadyOpen);
   EXPECT_FALSE(dir.exists("b.txt")) << "a refused open creates nothing";
-  EXPECT_EQ(channels.channelLength(1), 3) << "the channel stays on its file";
+  EXPECT_EQ(lengthOf(1), 3) << "the channel stays on its file";
 
-  channels.closeChannel(1);
-  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(channels.closeChannel(1).ok());
   EXPECT_FALSE(channels.isOpen(1));
-  channels.closeChannel(1);
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
-  channels.openChannel(1, "A.TXT", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), 0) << "a closed channel opens again";
+  const Status again = channels.closeChannel(1);
+  EXPECT_EQ(again.number(), ErrorNumber::badChannel);
+  EXPECT_EQ(again.operation(), Operation::close);
+  EXPECT_EQ(again.channel(), 1);
+  EXPECT_TRUE(channels.openChannel(1, "A.TXT", OpenMode::binary).ok()) << "a closed channel opens again";
 }
 
 TEST_F(ChannelTableTest, BinaryModeCreatesAMissingFile) {
-  channels.openChannel(3, "new.txt", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(channels.openChannel(3, "new.txt", OpenMode::binary).ok());
   EXPECT_TRUE(dir.exists("new.txt"));
-  EXPECT_EQ(channels.channelLength(3), 0);
+  EXPECT_EQ(lengthOf(3), 0);
 }
 
 TEST_F(ChannelTableTest, BinaryModeOpensAReadOnlyFileForReadingAndNeverWritesIt) {
   const std::string path = dir.write("locked.txt", "keep me");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  channels.openChannel(1, "LOCKED.TXT", OpenMode::binary);
-  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(channels.openChannel(1, "LOCKED.TXT", OpenMode::binary).ok());
   TextValue buffer(7, ' ');
-  EXPECT_EQ(channels.readAt(1, 1, buffer), 7);
+  std::int64_t delivered = 0;
+  EXPECT_TRUE(channels.readAt(1, 1, buffer, delivered).ok());
+  EXPECT_EQ(delivered, 7);
   EXPECT_EQ(buffer, "keep me");
   EXPECT_EQ(dir.read("locked.txt"), "keep me");
 }
 
 TEST_F(ChannelTableTest, OutputModeEmptiesAFileAndWritesBytesUnchanged) {
   dir.write("out.prn", "old content");
-  channels.openChannel(2, "OUT.PRN", OpenMode::output);
-  ASSERT_EQ(channels.errorNumber(), 0);
-  channels.writeChannel(2, std::string("\x1B" "E\r\n\0\xFF", 6));
-  EXPECT_EQ(channels.errorNumber(), 0);
-  channels.closeAll();
+  ASSERT_TRUE(channels.openChannel(2, "OUT.PRN", OpenMode::output).ok());
+  EXPECT_TRUE(channels.writeChannel(2, std::string("\x1B" "E\r\n\0\xFF", 6)).ok());
+  EXPECT_TRUE(channels.closeAll().ok());
   EXPECT_EQ(dir.read("out.prn"), std::string("\x1B" "E\r\n\0\xFF", 6));
 }
 
 TEST_F(ChannelTableTest, ReadAtFillsTheStartAndReportsAShortRead) {
   dir.write("ten.txt", "0123456789");
-  channels.openChannel(1, "ten.txt", OpenMode::binary);
+  ASSERT_TRUE(channels.openChannel(1, "ten.txt", OpenMode::binary).ok());
+  std::int64_t delivered = -1;
   TextValue buffer = "abcdefghij";
-  EXPECT_EQ(channels.readAt(1, 7, buffer), 4);
+  const Status shortRead = channels.readAt(1, 7, buffer, delivered);
+  EXPECT_EQ(delivered, 4);
   EXPECT_EQ(buffer, "6789efghij");
-  EXPECT_EQ(channels.errorNumber(), error_code::shortRead);
+  EXPECT_EQ(shortRead.number(), ErrorNumber::shortRead);
+  EXPECT_EQ(shortRead.operation(), Operation::read);
+  EXPECT_EQ(shortRead.channel(), 1);
 
   TextValue whole(10, ' ');
-  EXPECT_EQ(channels.readAt(1, 1, whole), 10);
-  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(channels.readAt(1, 1, whole, delivered).ok());
+  EXPECT_EQ(delivered, 10);
 
   TextValue beyond = "xy";
-  EXPECT_EQ(channels.readAt(1, 50, beyond), 0);
+  EXPECT_EQ(channels.readAt(1, 50, beyond, delivered).number(), ErrorNumber::shortRead);
+  EXPECT_EQ(delivered, 0);
   EXPECT_EQ(beyond, "xy");
-  EXPECT_EQ(channels.errorNumber(), error_code::shortRead);
 
   TextValue closed(2, ' ');
-  EXPECT_EQ(channels.readAt(4, 1, closed), 0);
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  EXPECT_EQ(channels.readAt(4, 1, closed, delivered).number(), ErrorNumber::badChannel);
+  EXPECT_EQ(delivered, 0);
 }
 
 TEST_F(ChannelTableTest, PositionsAndLengthsBeyond2GiB) {
@@ -153,16 +161,21 @@ TEST_F(ChannelTableTest, PositionsAndLengthsBeyond2GiB) {
   ASSERT_EQ(::pwrite(fd, "\x0C", 1, static_cast<off_t>(length - 5)), 1);
   ::close(fd);
 
-  channels.openChannel(1, "sparse.txt", OpenMode::binary);
-  EXPECT_EQ(channels.channelLength(1), length);
+  ASSERT_TRUE(channels.openChannel(1, "sparse.txt", OpenMode::binary).ok());
+  EXPECT_EQ(lengthOf(1), length);
   TextValue buffer(3, '?');
-  EXPECT_EQ(channels.readAt(1, length - 4, buffer), 3);
+  std::int64_t delivered = 0;
+  EXPECT_TRUE(channels.readAt(1, length - 4, buffer, delivered).ok());
+  EXPECT_EQ(delivered, 3);
   EXPECT_EQ(buffer, std::string("\x0C\0\0", 3));
 }
 
 TEST_F(ChannelTableTest, LengthOfAClosedChannelIsZeroWith52) {
-  EXPECT_EQ(channels.channelLength(5), 0);
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  std::int64_t length = -1;
+  const Status status = channels.channelLength(5, length);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(status.number(), ErrorNumber::badChannel);
+  EXPECT_EQ(status.operation(), Operation::length);
 }
 
 TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
@@ -171,28 +184,28 @@ TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
   const struct {
     const char* name;
     OpenMode mode;
-    std::int16_t number;
+    ErrorNumber number;
   } cases[] = {
-      {"missing/x.txt", OpenMode::output, error_code::pathNotFound},
-      {"plain.txt/x.txt", OpenMode::output, error_code::pathNotFound},
-      {"folder", OpenMode::output, error_code::accessDenied},
-      {"*.txt", OpenMode::binary, error_code::badName},
-      {"a?.txt", OpenMode::output, error_code::badName},
-      {"", OpenMode::output, error_code::fileNotFound},
+      {"missing/x.txt", OpenMode::output, ErrorNumber::pathNotFound},
+      {"plain.txt/x.txt", OpenMode::output, ErrorNumber::pathNotFound},
+      {"folder", OpenMode::output, ErrorNumber::accessDenied},
+      {"*.txt", OpenMode::binary, ErrorNumber::badName},
+      {"a?.txt", OpenMode::output, ErrorNumber::badName},
+      {"", OpenMode::output, ErrorNumber::fileNotFound},
   };
   for (const auto& c : cases) {
-    channels.openChannel(2, c.name, c.mode);
-    EXPECT_EQ(channels.errorNumber(), c.number) << c.name;
+    const Status status = channels.openChannel(2, c.name, c.mode);
+    EXPECT_EQ(status.number(), c.number) << c.name;
+    EXPECT_EQ(status.operation(), Operation::open) << c.name;
+    EXPECT_EQ(status.channel(), 2) << c.name;
     EXPECT_FALSE(channels.isOpen(2)) << c.name;
   }
   const std::string longName(300, 'n');
-  channels.openChannel(2, longName, OpenMode::output);
-  EXPECT_EQ(channels.errorNumber(), error_code::badName);
+  EXPECT_EQ(channels.openChannel(2, longName, OpenMode::output).number(), ErrorNumber::badName);
 
   // Cut at its NUL, the name would empty plain.txt.
   for (const OpenMode mode : {OpenMode::output, OpenMode::binary}) {
-    channels.openChannel(2, std::string("plain.txt\0.prn", 14), mode);
-    EXPECT_EQ(channels.errorNumber(), error_code::badName);
+    EXPECT_EQ(channels.openChannel(2, std::string("plain.txt\0.prn", 14), mode).number(), ErrorNumber::badName);
     EXPECT_FALSE(channels.isOpen(2));
   }
   EXPECT_EQ(dir.read("plain.txt"), "x");
@@ -200,78 +213,68 @@ TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
 
 // The error number an unprivileged user gets when opening name; run in a
 // child that drops root's privileges, since root reads every file.
-std::int16_t openAsUnprivilegedUser(const std::string& name) {
+ErrorNumber openAsUnprivilegedUser(const std::string& name) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
-    ErrorNumber childErrors;
-    ChannelTable table(childErrors, {});
-    table.openChannel(1, name, OpenMode::binary);
-    ::_exit(table.errorNumber());
+    PosixSystem system;
+    ChannelTable table(system, {});
+    ::_exit(numberValue(table.openChannel(1, name, OpenMode::binary).number()));
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? static_cast<std::int16_t>(WEXITSTATUS(status)) : -1;
+  return ErrorNumber{static_cast<std::int16_t>(WIFEXITED(status) ? WEXITSTATUS(status) : -1)};
 }
 
 TEST_F(ChannelTableTest, UnreadableFileIsRefused) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string path = dir.write("secret.txt", "x");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  EXPECT_EQ(openAsUnprivilegedUser(path), error_code::accessDenied);
+  EXPECT_EQ(openAsUnprivilegedUser(path), ErrorNumber::accessDenied);
   EXPECT_EQ(dir.read("secret.txt"), "x");
 }
 
 TEST_F(ChannelTableTest, ReadingAFolderFails) {
   std::filesystem::create_directory(dir.file("folder"));
-  channels.openChannel(1, "folder", OpenMode::binary);
-  ASSERT_EQ(channels.errorNumber(), 0) << "a folder opens for reading";
+  ASSERT_TRUE(channels.openChannel(1, "folder", OpenMode::binary).ok()) << "a folder opens for reading";
   TextValue buffer(4, ' ');
-  channels.readAt(1, 1, buffer);
-  EXPECT_EQ(channels.errorNumber(), error_code::accessDenied);
+  EXPECT_EQ(read(1, 1, buffer).number(), ErrorNumber::accessDenied);
 }
 
 TEST_F(ChannelTableTest, FullDiskIsAShortWriteOnAFile) {
-  channels.openChannel(2, "/dev/full", OpenMode::output);
-  ASSERT_EQ(channels.errorNumber(), 0);
-  channels.writeChannel(2, "abc");
-  EXPECT_EQ(channels.errorNumber(), error_code::shortWrite);
-  channels.writeChannel(2, "");
-  EXPECT_EQ(channels.errorNumber(), 0) << "every operation starts from 0";
-  channels.writeChannel(9, "abc");
-  EXPECT_EQ(channels.errorNumber(), error_code::badChannel);
+  ASSERT_TRUE(channels.openChannel(2, "/dev/full", OpenMode::output).ok());
+  const Status full = channels.writeChannel(2, "abc");
+  EXPECT_EQ(full.number(), ErrorNumber::shortWrite);
+  EXPECT_EQ(full.operation(), Operation::write);
+  EXPECT_EQ(full.channel(), 2);
+  EXPECT_TRUE(channels.writeChannel(2, "").ok()) << "every operation starts from 0";
+  EXPECT_EQ(channels.writeChannel(9, "abc").number(), ErrorNumber::badChannel);
 }
 
 TEST_F(ChannelTableTest, PrinterNamesOpenTheMappedPortsInAnyCase) {
   dir.write("port1", "stale");
   dir.write("port2", "");
-  channels.openChannel(2, "lpt1 ", OpenMode::output);
-  ASSERT_EQ(channels.errorNumber(), 0);
-  channels.writeChannel(2, "to port 1");
-  channels.closeChannel(2);
-  channels.openChannel(2, "Lpt2", OpenMode::output);
-  ASSERT_EQ(channels.errorNumber(), 0);
-  channels.writeChannel(2, "to port 2");
-  channels.closeAll();
+  ASSERT_TRUE(channels.openChannel(2, "lpt1 ", OpenMode::output).ok());
+  EXPECT_TRUE(channels.writeChannel(2, "to port 1").ok());
+  EXPECT_TRUE(channels.closeChannel(2).ok());
+  ASSERT_TRUE(channels.openChannel(2, "Lpt2", OpenMode::output).ok());
+  EXPECT_TRUE(channels.writeChannel(2, "to port 2").ok());
+  EXPECT_TRUE(channels.closeAll().ok());
   EXPECT_EQ(dir.read("port1"), "to port 1");
   EXPECT_EQ(dir.read("port2"), "to port 2");
   EXPECT_FALSE(dir.exists("lpt1")) << "a port name never becomes a file";
 }
 
 TEST_F(ChannelTableTest, AMissingPortIsAnUnavailableDeviceAndIsNotCreated) {
-  channels.openChannel(2, "LPT1", OpenMode::output);
-  EXPECT_EQ(channels.errorNumber(), error_code::deviceUnavailable);
+  EXPECT_EQ(channels.openChannel(2, "LPT1", OpenMode::output).number(), ErrorNumber::deviceUnavailable);
   EXPECT_FALSE(dir.exists("port1"));
 }
 
 TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
   // A full device behind a port name reads as a printer out of paper.
-  ErrorNumber portErrors;
-  ChannelTable ports(portErrors, {"/dev/full", ""});
-  ports.openChannel(2, "LPT1", OpenMode::output);
-  ASSERT_EQ(ports.errorNumber(), 0);
-  ports.writeChannel(2, "page");
-  EXPECT_EQ(ports.errorNumber(), error_code::outOfPaper);
+  ChannelTable ports(system, {"/dev/full", ""});
+  ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
+  EXPECT_EQ(ports.writeChannel(2, "page").number(), ErrorNumber::outOfPaper);
 }
 
 TEST_F(ChannelTableTest, PortIntoAFifo) {
@@ -279,13 +282,13 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  ErrorNumber fifoErrors;
-  ChannelTable ports(fifoErrors, {fifo, ""});
-  ports.openChannel(2, "LPT1", OpenMode::output);
-  ASSERT_EQ(ports.errorNumber(), 0);
-  ports.writeChannel(2, "\x1B" "E");
-  EXPECT_EQ(ports.channelLength(2), 0);
-  ports.closeAll();
+  ChannelTable ports(system, {fifo, ""});
+  ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
+  EXPECT_TRUE(ports.writeChannel(2, "\x1B" "E").ok());
+  std::int64_t length = -1;
+  EXPECT_TRUE(ports.channelLength(2, length).ok());
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(ports.closeAll().ok());
   char received[4] = {};
   EXPECT_EQ(::read(reader, received, sizeof received), 2);
   EXPECT_EQ(std::string(received, 2), "\x1B" "E");
@@ -293,27 +296,24 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
 
   // With the reader gone the write fails instead of ending the program.
   const int lateReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ports.openChannel(2, "LPT1", OpenMode::output);
-  ASSERT_EQ(ports.errorNumber(), 0);
+  ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
   ::close(lateReader);
   ::signal(SIGPIPE, SIG_IGN);
-  ports.writeChannel(2, "more");
-  EXPECT_EQ(ports.errorNumber(), error_code::deviceIoError);
+  EXPECT_EQ(ports.writeChannel(2, "more").number(), ErrorNumber::deviceIoError);
 }
 
 TEST_F(ChannelTableTest, CloseAllClosesEveryChannel) {
   dir.write("a.txt", "a");
-  channels.openChannel(1, "a.txt", OpenMode::binary);
-  channels.openChannel(2, "b.txt", OpenMode::output);
-  channels.openChannel(15, "a.txt", OpenMode::binary);
-  channels.closeAll();
-  EXPECT_EQ(channels.errorNumber(), 0);
+  EXPECT_TRUE(channels.openChannel(1, "a.txt", OpenMode::binary).ok());
+  EXPECT_TRUE(channels.openChannel(2, "b.txt", OpenMode::output).ok());
+  EXPECT_TRUE(channels.openChannel(15, "a.txt", OpenMode::binary).ok());
+  EXPECT_TRUE(channels.closeAll().ok());
   for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(channels.isOpen(channel)) << channel;
 }
 
 TEST_F(ChannelTableTest, DescriptorsAreClosedOnExec) {
   dir.write("a.txt", "a");
-  channels.openChannel(1, "a.txt", OpenMode::binary);
+  ASSERT_TRUE(channels.openChannel(1, "a.txt", OpenMode::binary).ok());
   // The lowest free descriptor is the one just opened, in a fresh table.
   bool sawCloseOnExec = false;
   for (int fd = 3; fd < 64; ++fd) {
@@ -364,9 +364,11 @@ TEST(ErrnoMapping, CommonFailuresAndNoRawErrnoPassesThrough) {
       {ENOSPC, false, 61}, {ENOSPC, true, 27},   {EIO, true, 25},     {EIO, false, 57},
       {ETIMEDOUT, true, 24}, {EPIPE, false, 57}, {EBUSY, true, 57},   {ENOENT, true, 68},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorNumberForErrno(c.err, c.port), c.number) << c.err << " " << c.port;
+  for (const auto& c : cases) {
+    EXPECT_EQ(numberValue(errorNumberForErrno(c.err, c.port)), c.number) << c.err << " " << c.port;
+  }
   // errno 24 is EMFILE; it must not read as a printer timeout.
-  EXPECT_NE(errorNumberForErrno(24, false), 24);
+  EXPECT_NE(numberValue(errorNumberForErrno(24, false)), 24);
 }
 
 TEST(Wildcards, StarAndQuestionMarkIgnoringCase) {

@@ -131,10 +131,11 @@ TEST(ConsoleFailure, AFailedWriteIsRecordedOnlyWhenNoErrorIsPending) {
   TestPlatform t;
   t.display.failWith = EPIPE;
   t.console.printLine("lost");
-  EXPECT_EQ(t.errors.value(), error_code::deviceIoError);
+  EXPECT_EQ(t.console.failure().number(), ErrorNumber::deviceIoError);
+  EXPECT_EQ(t.console.failure().operation(), Operation::console);
   t.display.failWith = ENOSPC;
   t.console.printLine("lost again");
-  EXPECT_EQ(t.errors.value(), error_code::deviceIoError) << "the first failure stays";
+  EXPECT_EQ(t.console.failure().number(), ErrorNumber::deviceIoError) << "the first failure stays";
 }
 
 // Input as whole lines: a redirected standard input.

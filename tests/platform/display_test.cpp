@@ -19,9 +19,8 @@ std::string sentBytes(MakeDisplay make, Writes writes) {
   if (::pipe(fds) != 0) return "pipe failed";
   {
     auto display = make(fds[1]);
-    ErrorNumber errors;
     testing::ScriptedKeyboard keyboard;
-    Console console(*display, keyboard, errors);
+    Console console(*display, keyboard);
     writes(console);
   }
   ::close(fds[1]);

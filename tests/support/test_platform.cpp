@@ -34,8 +34,8 @@ std::optional<TextValue> ScriptedKeyboard::readLineText() {
 }
 
 TestPlatform::TestPlatform(TextValue commandTail, DeviceMap devices)
-    : console(display, keyboard, errors),
-      channels(errors, std::move(devices)),
+    : console(display, keyboard),
+      channels(system, std::move(devices)),
       platform(console, channels, clock, std::move(commandTail)) {}
 
 std::string TestPlatform::screenText(int row, int column, int length) const {

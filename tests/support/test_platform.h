@@ -1,6 +1,7 @@
 // A platform for tests: the real console logic on the screen model, a
 // display that records what would reach a terminal's text stream, scripted
-// keys and lines, a fixed date, and real channels on files.
+// keys and lines, a fixed date, and channels on real files through a system
+// that fails where a test asks it to.
 #pragma once
 
 #include <deque>
@@ -9,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/faulty_system.h"
 
 namespace folix::testing {
 
@@ -26,7 +28,7 @@ class CaptureDisplay final : public Display {
     transcript.push_back('\a');
     ++bells;
   }
-  int flush() override { return failWith; }
+  Status flush() override { return Status(errorNumberForErrno(failWith, false), Operation::console); }
 
   struct CellWrite {
     int row;
@@ -69,10 +71,10 @@ class FixedClock final : public Clock {
 struct TestPlatform {
   explicit TestPlatform(TextValue commandTail = {}, DeviceMap devices = {});
 
-  ErrorNumber errors;
   CaptureDisplay display;
   ScriptedKeyboard keyboard;
   Console console;
+  FaultySystem system;
   ChannelTable channels;
   FixedClock clock;
   Platform platform;
