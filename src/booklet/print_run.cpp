@@ -53,7 +53,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
   const int statusRow = options.statusRow;
-  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
+  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
   // A lost write or read ends the run at once: a booklet with a gap in it is
   // no booklet, and the caller reports the failure.
   // The page status comes before each half, blank halves too.

@@ -1,11 +1,34 @@
 #include "job/command_line.h"
 
+#include <algorithm>
+
 #include "platform/name_resolution.h"
 
 namespace folix {
 
 namespace {
 bool holds(const TextValue& text, const char* option) { return searchText(text, option) != 0; }
+
+constexpr int defaultSectionSheets = 8;
+constexpr int mostSectionSheets = 32;
+
+// The digits right after the first "/B"; 0 when there is no "/B".
+int sectionSheetsIn(const TextValue& commandText) {
+  const std::int64_t at = searchText(commandText, "/B");
+  if (at == 0) return 0;
+  auto digit = static_cast<std::size_t>(at + 1);  // 0-based, just past "/B"
+  if (digit >= commandText.size() || commandText[digit] < '0' || commandText[digit] > '9') {
+    return defaultSectionSheets;
+  }
+  int sheets = 0;
+  for (; digit < commandText.size() && commandText[digit] >= '0' && commandText[digit] <= '9'; ++digit) {
+    // Any number of digits: past the largest allowed value they change
+    // nothing.
+    sheets = std::min(sheets * 10 + (commandText[digit] - '0'), mostSectionSheets + 1);
+  }
+  return std::clamp(sheets, 1, mostSectionSheets);
+}
+
 }  // namespace
 
 TextValue nameFromCommandLine(const TextValue& commandText) {
@@ -27,6 +50,7 @@ void applyOptions(const TextValue& commandText, JobOptions& options) {
   if (holds(commandText, "/S")) options.soundOn = true;
   if (holds(commandText, "/X")) options.duplex = true;
   if (holds(commandText, "/A")) options.askAlternateOutput = true;
+  options.sectionSheets = sectionSheetsIn(commandText);
 }
 
 bool asksForHelp(const TextValue& commandText) { return holds(commandText, "/H") || holds(commandText, "/?"); }

@@ -12,7 +12,9 @@ namespace folix {
 // empty when the text starts with "/".
 TextValue nameFromCommandLine(const TextValue& commandText);
 
-// Sets in options what each option found in commandText asks for.
+// Sets in options what each option found in commandText asks for. "/B" may
+// be followed by the sheets of a section, 1 to 32; a bare "/B" means 8 and a
+// number out of range the nearest allowed one.
 void applyOptions(const TextValue& commandText, JobOptions& options);
 
 // True when commandText holds "/H" or "/?".

@@ -17,7 +17,8 @@ JobEnd endJob(Platform& platform, JobEnd end) {
   return end;
 }
 
-void showSheetCount(Platform& platform, int bookletPages) {
+// With sections, a second line says how many of them the sheets make.
+void showSheetCount(Platform& platform, int bookletPages, int sectionSheets) {
   Console& console = platform.console();
   const int sheets = bookletPages / 4;
   console.printLine("");
@@ -25,6 +26,16 @@ void showSheetCount(Platform& platform, int bookletPages) {
   console.printNumber(sheets, false);
   console.printText(sheets > 1 ? "sheets" : "sheet");
   console.printLine(" of paper.");
+  if (sectionSheets > 0) {
+    const int sections = (sheets + sectionSheets - 1) / sectionSheets;
+    console.printText("In ");
+    console.printNumber(sections, false);
+    console.printText(sections > 1 ? "sections" : "section");
+    console.printText(" of up to ");
+    console.printNumber(sectionSheets, false);
+    console.printText(sectionSheets > 1 ? "sheets" : "sheet");
+    console.printLine(".");
+  }
 }
 
 // False when the answer is empty.
@@ -65,6 +76,7 @@ BookletOptions bookletOptions(const Job& job) {
   options.wrapLines = job.options.wrapLines;
   options.soundOn = job.options.soundOn;
   options.duplex = job.options.duplex;
+  options.sectionSheets = job.options.sectionSheets;
   options.bareLineFeeds = job.pages.bareLineFeeds;
   options.fileName = job.inputName;
   options.lineWidth = job.lineWidth;
@@ -134,7 +146,7 @@ JobEnd runSteps(Job& job, Platform& platform) {
   job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
 
   if (job.options.countOnly) {
-    showSheetCount(platform, job.bookletPages);
+    showSheetCount(platform, job.bookletPages, job.options.sectionSheets);
     return JobEnd::sheetReport;
   }
   return printJob(job, platform);
@@ -164,6 +176,7 @@ void showHelp(Platform& platform) {
   console.printLine("/W - set line wrap on");
   console.printLine("/X - Print on HP compatible duplex printer");
   console.printLine("     (Automatically flips pages for you)");
+  console.printLine("/Bn - fold in sections of n sheets (8 if no n)");
   console.printLine("/S - sound on");
   console.printLine("/H or /? provides this help message");
 }

@@ -198,6 +198,41 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
   }
 }
 
+// In sections the prompt still stands once, after every outer side of the
+// job, and the gauge counts the sides of the whole job, not of a section.
+TEST_F(PrintRunTest, SectionsGoOutAsOneJob) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    int sectionSheets;
+    int pagesOfText;
+    const char* order;
+    const char* cells;
+  } cases[] = {
+      {12, false, 2, 12, "8/1 6/3 12/9 | 10/11 4/5 2/7", "19 21 23 /25 19 21 23 /25"},
+      {12, true, 2, 12, "8/1 2/7 6/3 4/5 12/9 10/11", "0 5 9 13 17 21 /25"},
+      // The last section's blank pages are its last ones: 10 pages of text.
+      {12, true, 2, 10, "8/1 2/7 6/3 4/5 0/9 10/0", "0 5 9 13 17 21 /25"},
+      {12, false, 1, 12, "4/1 8/5 12/9 | 10/11 6/7 2/3", "19 21 23 /25 19 21 23 /25"},
+      // Sections larger than the booklet change nothing.
+      {8, false, 32, 8, "8/1 6/3 | 4/5 2/7", "19 22 /25 19 22 /25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages in sections of " << c.sectionSheets << ", duplex "
+                                      << c.duplex);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    test.display.cellWrites.clear();
+    test.keyboard.keys = {key::enter};
+    test.keyboard.keyReads = 0;
+    prepare(c.pageCount, c.duplex, c.pagesOfText);
+    options.sectionSheets = c.sectionSheets;
+    EXPECT_EQ(print(), "completed");
+    EXPECT_EQ(order(), c.order);
+    EXPECT_EQ(gauge(), c.cells);
+    EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
+  }
+}
+
 // Side j: page j on the right and P + 1 - j on the left for odd j, the
 // other way round for even j.
 TEST_F(PrintRunTest, DuplexBookletOf512Pages) {

@@ -255,13 +255,14 @@ TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  TmuxSession::Screen expected(9, "");
+  TmuxSession::Screen expected(8, "");
   expected.insert(expected.end(),
                   {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
                    "/F - prints file name at top of page", "/P - prints page numbers",
                    "/D - prints current date on every page", "/C - only reports required physical page count",
                    "/2 - print to LPT2", "/A - prompt for alternate file to print to", "/W - set line wrap on",
                    "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
+                   "/Bn - fold in sections of n sheets (8 if no n)",
                    "/S - sound on", "/H or /? provides this help message", ""});
   EXPECT_EQ(s->capture(), expected);
 }

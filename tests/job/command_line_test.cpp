@@ -57,6 +57,45 @@ TEST(CommandLine, NameRuleAndOptionTable) {
   }
 }
 
+// "/B" takes the digits right after it; the other options around it keep
+// their own rules.
+TEST(CommandLine, SectionOption) {
+  const struct {
+    const char* tail;
+    int sectionSheets;  // 0: no sections
+    const char* flags;
+  } cases[] = {
+      {"NOTES.TXT", 0, ""},
+      {"NOTES.TXT /B", 8, ""},
+      {"NOTES.TXT /b", 8, ""},
+      {"NOTES.TXT /B4", 4, ""},
+      {"NOTES.TXT /b12 /x", 12, "X"},
+      {"NOTES.TXT /B1", 1, ""},
+      {"NOTES.TXT /B32", 32, ""},
+      {"NOTES.TXT /B33", 32, ""},
+      {"NOTES.TXT /B0", 1, ""},
+      {"NOTES.TXT /B00", 1, ""},
+      {"NOTES.TXT /B007", 7, ""},
+      {"NOTES.TXT /B99999999999999999999", 32, ""},
+      {"NOTES.TXT /B-3", 8, ""},
+      {"NOTES.TXT /B 4", 8, ""},
+      {"NOTES.TXT /X/B6/P", 6, "PX"},
+      {"NOTES.TXT /B6X", 6, ""},
+      {"NOTES.TXT /BX", 8, ""},
+      {"NOTES.TXT /PB4", 0, "P"},
+      {"NOTES.TXT B4", 0, ""},
+      {"NOTES.TXT /B3 /B5", 3, ""},
+      {"/B2", 2, ""},
+      {"/C/B", 8, "C"},
+  };
+  for (const auto& c : cases) {
+    JobOptions options;
+    applyOptions(upperCase(c.tail), options);
+    EXPECT_EQ(options.sectionSheets, c.sectionSheets) << c.tail;
+    EXPECT_EQ(flagsOf(options, false), c.flags) << c.tail;
+  }
+}
+
 TEST(CommandLine, LeadingBlanksAndNulsBeforeTheName) {
   EXPECT_EQ(nameFromCommandLine(std::string("\0 NOTES.TXT /P", 14)), "NOTES.TXT ");
   EXPECT_EQ(nameFromCommandLine("  /P"), "");

@@ -66,6 +66,7 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
                 "/W - set line wrap on\r\n"
                 "/X - Print on HP compatible duplex printer\r\n"
                 "     (Automatically flips pages for you)\r\n"
+                "/Bn - fold in sections of n sheets (8 if no n)\r\n"
                 "/S - sound on\r\n"
                 "/H or /? provides this help message\r\n");
   EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
@@ -74,10 +75,10 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the twelve help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 12, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 12, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 12, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the thirteen help lines scroll it up.
+  EXPECT_EQ(t.screenText(23 - 13, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 13, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 13, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -132,6 +133,30 @@ TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
     EXPECT_EQ(end, JobEnd::sheetReport);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.line + "\r\n") << c.line;
     EXPECT_EQ(dir.read("port1"), "") << "the printer is never opened";
+  }
+}
+
+// With /B a second line says how many sections the sheets make.
+TEST_F(JobTest, SheetReportCountsSectionsWithB) {
+  const struct {
+    int pages;
+    const char* options;
+    const char* lines;
+  } cases[] = {
+      {48, "/C /B", "You will need 12 sheets of paper.\r\nIn 2 sections of up to 8 sheets."},
+      {48, "/C /B12", "You will need 12 sheets of paper.\r\nIn 1 section of up to 12 sheets."},
+      {48, "/C /b5 /x", "You will need 12 sheets of paper.\r\nIn 3 sections of up to 5 sheets."},
+      {3, "/C /B", "You will need 1 sheet of paper.\r\nIn 1 section of up to 8 sheets."},
+      {9, "/C /B1", "You will need 3 sheets of paper.\r\nIn 3 sections of up to 1 sheet."},
+      {512, "/C/B40", "You will need 128 sheets of paper.\r\nIn 4 sections of up to 32 sheets."},
+      {48, "/C", "You will need 12 sheets of paper."},
+  };
+  for (const auto& c : cases) {
+    // Pages ended by form feeds, the last one too.
+    dir.write("text.txt", std::string(static_cast<std::size_t>(c.pages), '\f'));
+    const TestPlatform& t = run(std::string("text.txt ") + c.options);
+    EXPECT_EQ(end, JobEnd::sheetReport);
+    EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.lines + "\r\n") << c.options;
   }
 }
 
