@@ -74,6 +74,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
     const auto passEnd =
         std::find_if(passStart, sides.end(), [pass](const BookletSide& side) { return side.pass != pass; });
     if (pass > 1) {
+      // The whole first pass must have reached the printer before the user
+      // takes its sheets out.
+      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
       console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
       if (options.soundOn) console.beep();
       if (!awaitEnter(console)) {

@@ -107,6 +107,9 @@ JobEnd printJob(const Job& job, Platform& platform) {
     return failed(s);
   }
   if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+  // The end of the stream waits in the buffer until now: a failure to send
+  // it is a failed write like any other.
+  if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return failed(s);
   if (abandoned) return JobEnd::abandoned;
 
   // A failed close can be the first sign of a lost write (a full disk that
@@ -215,6 +218,9 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
 
 void pressKeyToExit(Platform& platform) {
   Console& console = platform.console();
+  // What was printed before the failure goes out before the wait. The report
+  // already stands; a second failure here has nowhere to go.
+  static_cast<void>(platform.channels().flushAll());
   console.printLine("");
   console.printLine("Press any key to exit.");
   while (console.readKey() == key::none) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/name_resolution.h"
@@ -33,7 +34,8 @@ ChannelTable::ChannelTable(System& system, DeviceMap devices) : system_(system),
 
 ChannelTable::~ChannelTable() {
   for (Channel& channel : channels_) {
-    // Nothing is left to report a failed close to.
+    // Nothing is left to report a failed close to, nor a lost write: what
+    // still waits in a buffer is not sent.
     if (channel.fd >= 0) static_cast<void>(system_.close(channel.fd));
     channel.fd = -1;
   }
@@ -124,6 +126,9 @@ Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mo
   }
   slot.fd = static_cast<int>(opened.value);
   slot.printerPort = printerPort;
+  slot.buffered = mode == OpenMode::output;
+  slot.pending.clear();
+  if (slot.buffered) slot.pending.reserve(outputBufferSize);
   return {};
 }
 
@@ -163,15 +168,48 @@ Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffe
 }
 
 Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
-  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::write, channel);
+  if (!open->buffered) return sendAll(channel, *open, bytes);
+  while (!bytes.empty()) {
+    const std::size_t room = outputBufferSize - open->pending.size();
+    const std::size_t taken = std::min(room, bytes.size());
+    open->pending.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (open->pending.size() == outputBufferSize) {
+      if (const Status sent = flushChannel(channel); !sent.ok()) return sent;
+    }
+  }
+  return {};
+}
+
+Status ChannelTable::flushChannel(int channel) {
+  Channel* open = openedChannel(channel);
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::write, channel);
+  if (open->pending.empty()) return {};
+  const Status sent = sendAll(channel, *open, open->pending);
+  // Bytes whose write failed are not tried again: a later try would put
+  // them into the stream after a gap, or twice.
+  open->pending.clear();
+  return sent;
+}
+
+Status ChannelTable::flushAll() {
+  for (int channel = 1; channel <= channelCount; ++channel) {
+    if (!isOpen(channel)) continue;
+    if (const Status sent = flushChannel(channel); !sent.ok()) return sent;
+  }
+  return {};
+}
+
+Status ChannelTable::sendAll(int channel, Channel& open, std::string_view bytes) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const SystemResult written = system_.write(open->fd, bytes.data() + done, bytes.size() - done);
+    const SystemResult written = system_.write(open.fd, bytes.data() + done, bytes.size() - done);
     if (written.failed()) {
       if (written.error == EINTR) continue;
-      return failure(errorNumberForErrno(written.error, open->printerPort));
+      return failure(errorNumberForErrno(written.error, open.printerPort));
     }
     if (written.value == 0) return failure(ErrorNumber::shortWrite);
     done += static_cast<std::size_t>(written.value);
@@ -182,14 +220,17 @@ Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
 Status ChannelTable::closeChannel(int channel) {
   Channel* open = openedChannel(channel);
   if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::close, channel);
+  const Status sent = flushChannel(channel);
   const int fd = open->fd;
   open->fd = -1;
+  open->buffered = false;
+  open->pending = std::string();
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
-  if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR) {
+  if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR && sent.ok()) {
     return Status(errorNumberForErrno(closed.error, open->printerPort), Operation::close, channel);
   }
-  return {};
+  return sent;
 }
 
 Status ChannelTable::closeAll() {

@@ -356,8 +356,9 @@ TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
   EXPECT_EQ(test.keyboard.keys.size(), 1u);
 }
 
-// The first write already fails: the run stops there, before the left
-// half's page status, with the number the error report shows.
+// The first write already fails. The stream goes out 64 KiB at a time, so
+// an 8-page booklet is first sent right before the reinsert prompt: the run
+// stops there, before the prompt, with the number the error report shows.
 TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   const struct {
     const char* outputName;
@@ -373,7 +374,7 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{c.number});
     EXPECT_EQ(lastStatus.operation(), Operation::write);
-    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19");
+    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19 S8 S3 G22 S6 G25");
     EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
@@ -388,9 +389,11 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
     std::size_t limit;
     const char* statusWrites;
   } cases[] = {
-      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 G19 S8"},
-      {"form feed", firstSide.size() - 1, "Printing S1 G19 S8"},
-      {"second side's half selection", firstSide.size() + 6, "Printing S1 G19 S8 S3 G22"},
+      // The pass is sent before the reinsert prompt, in one piece: the run
+      // stops there, and the prompt never shows.
+      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 G19 S8 S3 G22 S6 G25"},
+      {"form feed", firstSide.size() - 1, "Printing S1 G19 S8 S3 G22 S6 G25"},
+      {"second side's half selection", firstSide.size() + 6, "Printing S1 G19 S8 S3 G22 S6 G25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -404,6 +407,43 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
     }
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
+  }
+}
+
+// A stream larger than the buffer goes out as each 64 KiB fill: a lost write
+// stops the run at the half that filled the buffer, not at the end of the
+// pass.
+TEST_F(PrintRunTest, WriteLostAtAFullBufferStopsTheRunThere) {
+  const std::string filler(30000, 'x');
+  std::vector<std::string> pages;
+  for (int k = 1; k <= 8; ++k) pages.push_back("p" + std::to_string(k) + filler + "\f");
+  const struct {
+    const char* what;
+    bool duplex;
+    const char* statusWrites;
+  } cases[] = {
+      // 8 and 1 take 60,032 bytes; 3 fills the buffer.
+      {"two passes", false, "Printing S1 G19 S8 S3 G22"},
+      // 8 and 1, then 7 on the right half of the inner side.
+      {"duplex", true, "Printing S1 S8 S7 G7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    test.display.cellWrites.clear();
+    openPrinter();
+    useInput(pages);
+    bookletPages = 8;
+    options.duplex = c.duplex;
+    {
+      const testing::FileSizeLimit limit(100);
+      EXPECT_EQ(print(), "failed");
+      EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
+      EXPECT_EQ(lastStatus.operation(), Operation::write);
+    }
+    EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
+    EXPECT_EQ(visible(printed()), visible((rightHalf + "p1" + filler).substr(0, 100)));
+    EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
 

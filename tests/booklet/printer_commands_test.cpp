@@ -84,7 +84,9 @@ TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
 }
 
 // A set-up that cannot reach the printer says so, with the number the
-// error report shows: a full disk under a file, out of paper on a port.
+// error report shows: a full disk under a file, out of paper on a port. The
+// commands wait in the channel's buffer, so the failure shows when they are
+// sent.
 TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   const struct {
     const char* outputName;
@@ -93,11 +95,13 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   for (const auto& c : cases) {
     testing::TestPlatform test({}, DeviceMap{"/dev/full", ""});
     ASSERT_TRUE(test.channels.openChannel(printerChannel, c.outputName, OpenMode::output).ok()) << c.outputName;
-    const Status setUp = initializePrinter(BookletOptions{}, test.channels);
+    EXPECT_TRUE(initializePrinter(BookletOptions{}, test.channels).ok()) << c.outputName;
+    const Status setUp = test.channels.flushChannel(printerChannel);
     EXPECT_EQ(numberValue(setUp.number()), c.number) << c.outputName;
     EXPECT_EQ(setUp.operation(), Operation::write) << c.outputName;
     EXPECT_EQ(setUp.channel(), printerChannel) << c.outputName;
-    EXPECT_EQ(numberValue(resetPrinter(test.channels).number()), c.number) << c.outputName;
+    EXPECT_TRUE(resetPrinter(test.channels).ok()) << c.outputName;
+    EXPECT_EQ(numberValue(test.channels.flushChannel(printerChannel).number()), c.number) << c.outputName;
   }
 }
 
@@ -107,7 +111,8 @@ TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
   openPrinter();
   {
     const testing::FileSizeLimit limit(20);
-    EXPECT_EQ(initializePrinter(options, test.channels).number(), ErrorNumber{57});
+    EXPECT_TRUE(initializePrinter(options, test.channels).ok());
+    EXPECT_EQ(test.channels.flushChannel(printerChannel).number(), ErrorNumber{57});
   }
   EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
 }

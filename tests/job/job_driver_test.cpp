@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,81 @@ TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   EXPECT_EQ(platform->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
+}
+
+// The printer stream goes out 64 KiB at a time, before the reinsert prompt
+// and at the end: a write that fails there ends the job with the error
+// report, like any failed write, and never with "Printing completed".
+TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
+  const std::string page = "page one\r\n";
+  std::string longText;  // 512 pages of 66 lines of 78 characters
+  for (int line = 0; line < 512 * 66; ++line) longText += std::string(78, 'b') + "\r\n";
+  const struct {
+    const char* what;
+    const std::string& text;
+    const char* tail;
+    int failingWrite;  // 1 for the first write on the port
+    int error;
+    const char* message;
+    int writes;           // on the port, the failed one included
+    std::size_t printed;  // bytes that reached the port
+  } cases[] = {
+      {"the end of a duplex job", page, "notes.txt /X", 1, EIO, "Device Fault", 1, 0},
+      {"before the reinsert prompt", page, "notes.txt", 1, ETIMEDOUT, "Device timed out", 1, 0},
+      {"the end of the second pass", page, "notes.txt", 2, ENOSPC, "Out of paper", 2, 0},
+      // 512 pages of 5,280 bytes: the third full buffer is lost.
+      {"a full buffer", longText, "notes.txt /X", 3, EIO, "Device Fault", 3, 2 * 65536},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", c.text);
+    dir.write("port1", "");
+    platform = std::make_unique<TestPlatform>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    platform->keyboard.keys = {key::enter, 'k'};
+    platform->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
+    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
+    const std::string& transcript = platform->display.transcript;
+    const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\n" + kExitNotice;
+    ASSERT_GE(transcript.size(), report.size());
+    EXPECT_EQ(transcript.substr(transcript.size() - report.size()), report);
+    EXPECT_EQ(transcript.find("Printing completed"), std::string::npos);
+    EXPECT_EQ(platform->system.calls(testing::Call::write), c.writes);
+    const std::string printed = dir.read("port1");
+    if (c.failingWrite == 2) {
+      // The first pass reached the printer: one side, ended by its form feed.
+      EXPECT_EQ(printed.substr(printed.size() - page.size() - 1), page + "\f");
+    } else {
+      EXPECT_EQ(printed.size(), c.printed);
+    }
+    bool prompted = false;
+    for (const auto& w : platform->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
+    EXPECT_EQ(prompted, c.failingWrite == 2) << "the prompt comes only once the first pass has gone out";
+  }
+}
+
+// One write call per 64 KiB of the stream, and one for what is left at the
+// end; without duplex one more before the reinsert prompt.
+TEST_F(JobTest, PrinterStreamGoesOutIn64KiBWrites) {
+  std::string text;
+  for (int line = 0; line < 512 * 66; ++line) text += std::string(78, 'b') + "\r\n";
+  dir.write("notes.txt", text);
+  for (const char* tail : {"notes.txt /X /P", "notes.txt /P"}) {
+    SCOPED_TRACE(tail);
+    dir.write("port1", "");
+    keys = {key::enter};
+    const TestPlatform& t = run(tail);
+    EXPECT_EQ(end, JobEnd::completed);
+    const auto size = static_cast<int>(dir.read("port1").size());
+    ASSERT_GT(size, 512 * 66 * 80);
+    const int fullBuffers = size / 65536;
+    const bool duplex = std::string(tail).find("/X") != std::string::npos;
+    if (duplex) {
+      EXPECT_EQ(t.system.calls(testing::Call::write), fullBuffers + 1);
+    } else {
+      EXPECT_GE(t.system.calls(testing::Call::write), fullBuffers + 1);
+      EXPECT_LE(t.system.calls(testing::Call::write), fullBuffers + 2);
+    }
+  }
 }
 
 TEST(ErrorReport, MessagesForEachNumber) {

@@ -243,12 +243,16 @@ TEST_F(ChannelTableTest, ReadingAFolderFails) {
 
 TEST_F(ChannelTableTest, FullDiskIsAShortWriteOnAFile) {
   ASSERT_TRUE(channels.openChannel(2, "/dev/full", OpenMode::output).ok());
-  const Status full = channels.writeChannel(2, "abc");
+  // The bytes wait in the buffer; sending them finds the full disk.
+  EXPECT_TRUE(channels.writeChannel(2, "abc").ok());
+  const Status full = channels.flushChannel(2);
   EXPECT_EQ(full.number(), ErrorNumber::shortWrite);
   EXPECT_EQ(full.operation(), Operation::write);
   EXPECT_EQ(full.channel(), 2);
   EXPECT_TRUE(channels.writeChannel(2, "").ok()) << "every operation starts from 0";
+  EXPECT_TRUE(channels.flushChannel(2).ok()) << "the lost bytes are not tried again";
   EXPECT_EQ(channels.writeChannel(9, "abc").number(), ErrorNumber::badChannel);
+  EXPECT_EQ(channels.flushChannel(9).number(), ErrorNumber::badChannel);
 }
 
 TEST_F(ChannelTableTest, PrinterNamesOpenTheMappedPortsInAnyCase) {
@@ -274,7 +278,8 @@ TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
   // A full device behind a port name reads as a printer out of paper.
   ChannelTable ports(system, {"/dev/full", ""});
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
-  EXPECT_EQ(ports.writeChannel(2, "page").number(), ErrorNumber::outOfPaper);
+  EXPECT_TRUE(ports.writeChannel(2, "page").ok());
+  EXPECT_EQ(ports.flushChannel(2).number(), ErrorNumber::outOfPaper);
 }
 
 TEST_F(ChannelTableTest, PortIntoAFifo) {
@@ -299,7 +304,8 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
   ::close(lateReader);
   ::signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(ports.writeChannel(2, "more").number(), ErrorNumber::deviceIoError);
+  EXPECT_TRUE(ports.writeChannel(2, "more").ok());
+  EXPECT_EQ(ports.closeChannel(2).number(), ErrorNumber::deviceIoError) << "the close sends what waits";
 }
 
 TEST_F(ChannelTableTest, CloseAllClosesEveryChannel) {
