@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ ChildResult awaitChild(pid_t pid, Clock::time_point started, double limitSeconds
   ChildResult result;
   rusage usage{};
   const auto deadline = started + std::chrono::duration<double>(limitSeconds);
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
     int status = 0;
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
@@ -129,11 +131,17 @@ ChildResult awaitChild(pid_t pid, Clock::time_point started, double limitSeconds
         const ssize_t n = ::read(drain, chunk, sizeof chunk);
         if (n > 0 && sink != nullptr) sink->append(chunk, static_cast<std::size_t>(n));
       }
+    } else if (exited >= 0) {
+      // Woken the moment the child ends: a sleep between looks would add up
+      // to its own length to every time measured.
+      pollfd watch{exited, POLLIN, 0};
+      ::poll(&watch, 1, 100);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   }
   result.wallSeconds = secondsSince(started);
+  if (exited >= 0) ::close(exited);
   result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.maxResidentKb = usage.ru_maxrss;
   return result;

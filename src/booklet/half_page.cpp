@@ -78,6 +78,12 @@ Status ejectSide(ChannelTable& channels) { return sent(channels, TextValue(1, fo
 
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
                      const Clock& clock, ChannelTable& channels) {
+  PageReader reader(pageTable, channels);
+  return printHalfPage(pageTable, page, half, options, clock, channels, reader);
+}
+
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels, PageReader& reader) {
   const auto p = static_cast<std::size_t>(page);
   const std::int64_t start = pageTable[p];
   const std::int64_t next = pageTable[p + 1];
@@ -93,8 +99,11 @@ Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const
     const TextValue date = options.showDate ? todayText(clock) : TextValue{};
     status = sent(channels, headerLine(options, page, date) + "\r\n\r\n");
   }
-  if (status.ok()) status = sendBody(channels, start, std::max<std::int64_t>(0, next - start));
-  return status;
+  if (!status.ok()) return status;
+  if (!reader.fits(page)) return sendBody(channels, start, std::max<std::int64_t>(0, next - start));
+  std::string_view body;
+  if (status = reader.page(page, body); !status.ok()) return status;
+  return sent(channels, body.substr(0, body.find(formFeed)));
 }
 
 }  // namespace folix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "booklet/booklet_options.h"
+#include "booklet/page_reader.h"
 #include "booklet/sheet_half.h"
 #include "pagination/page_table.h"
 #include "platform/channel_table.h"
@@ -18,6 +19,10 @@ namespace folix {
 // missing bytes go out as blanks.
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
                      const Clock& clock, ChannelTable& channels);
+// The same, with the page's text from reader (on pageTable and channels),
+// which may hold it from an earlier read.
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels, PageReader& reader);
 
 // The 80-column header line of page n on the date given.
 TextValue headerLine(const BookletOptions& options, int n, const TextValue& date);

@@ -57,11 +57,13 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   // A lost write or read ends the run at once: a booklet with a gap in it is
   // no booklet, and the caller reports the failure.
   // The page status comes before each half, blank halves too.
+  PageReader reader(pageTable, channels);
   auto printSide = [&](const BookletSide& side) {
-    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels);
+    Status status =
+        printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels, reader);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
-    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels);
+    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, reader);
     if (!status.ok()) return status;
     return ejectSide(channels);
   };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "booklet/booklet_order.h"
 #include "booklet_fixture.h"
 #include "platform/keyboard.h"
 
@@ -230,6 +231,94 @@ TEST_F(PrintRunTest, SectionsGoOutAsOneJob) {
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(gauge(), c.cells);
     EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
+  }
+}
+
+// Each page's text is read once. Pages that the order asks for one after the
+// other from one end of a section come in one read: with duplex, 1 alone,
+// 8 alone, then 2 to 7 with 7; without, only 4 with 5.
+TEST_F(PrintRunTest, EveryPageIsReadOnce) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    int sectionSheets;
+    int pagesOfText;
+    int reads;
+  } cases[] = {
+      {8, true, 0, 8, 3},
+      {8, false, 0, 8, 7},
+      // 1, 8, 2-7; then 9, 12, 10-11.
+      {12, true, 2, 12, 6},
+      // Blank pages are never read: 1 alone, then 2 to 5 with 2.
+      {8, true, 0, 5, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
+                                      << c.duplex << ", sections of " << c.sectionSheets);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    test.keyboard.keys = {key::enter};
+    prepare(c.pageCount, c.duplex, c.pagesOfText);
+    options.sectionSheets = c.sectionSheets;
+    const int readsBefore = test.system.calls(testing::Call::read);
+    const std::int64_t bytesBefore = test.system.bytesRead;
+    EXPECT_EQ(print(), "completed");
+    EXPECT_EQ(test.system.calls(testing::Call::read) - readsBefore, c.reads);
+    EXPECT_EQ(test.system.bytesRead - bytesBefore, pageTable[static_cast<std::size_t>(c.pagesOfText) + 1] - 1);
+  }
+}
+
+// The text shrank after the analysis: what a read that takes several pages
+// does not deliver goes out as blanks, exactly as page by page.
+TEST_F(PrintRunTest, ShortReadOfSeveralPagesSendsBlanks) {
+  prepare(8, true, 8);
+  // "p1\fp2\fp3\fp" is left of "p1\fp2\f...p8\f".
+  std::filesystem::resize_file(dir.file("input.txt"), 10);
+  EXPECT_EQ(print(), "completed");
+  const std::string blank = "   ";
+  const std::string expected = rightHalf + "p1" + leftHalf + blank + "\f" +  // 1 and 8
+                               rightHalf + blank + leftHalf + "p2" + "\f" +  // 7 and 2
+                               rightHalf + "p3" + leftHalf + blank + "\f" +  // 3 and 6
+                               rightHalf + blank + leftHalf + "p  " + "\f";  // 5 and 4
+  EXPECT_EQ(visible(printed()), visible(expected));
+}
+
+// A long booklet: every byte read once, in far fewer reads than pages with
+// duplex, and never more reads than pages without; the stream is the same
+// as page by page.
+TEST_F(PrintRunTest, LongBookletReadsEachPageOnce) {
+  std::vector<std::string> pages;
+  for (int k = 1; k <= 512; ++k) pages.push_back("p" + std::to_string(k) + std::string(5000, 'x') + "\f");
+  for (const bool duplex : {true, false}) {
+    for (const int sectionSheets : {0, 8}) {
+      SCOPED_TRACE(::testing::Message() << "duplex " << duplex << ", sections of " << sectionSheets);
+      EXPECT_TRUE(test.channels.closeAll().ok());
+      test.keyboard.keys = {key::enter};
+      openPrinter();
+      useInput(pages);
+      bookletPages = 512;
+      options.duplex = duplex;
+      options.sectionSheets = sectionSheets;
+      const int readsBefore = test.system.calls(testing::Call::read);
+      const std::int64_t bytesBefore = test.system.bytesRead;
+      EXPECT_EQ(print(), "completed");
+      const int reads = test.system.calls(testing::Call::read) - readsBefore;
+      EXPECT_EQ(test.system.bytesRead - bytesBefore, pageTable[513] - 1);
+      if (duplex) {
+        EXPECT_LE(reads, 512 / 6);
+      } else {
+        EXPECT_LE(reads, 512);
+      }
+      std::string expected;
+      for (const BookletSide& side : bookletOrder(512, duplex, sectionSheets)) {
+        // Each page up to its form feed.
+        const auto text = [&](int page) {
+          const std::string& whole = pages[static_cast<std::size_t>(page - 1)];
+          return whole.substr(0, whole.size() - 1);
+        };
+        expected += rightHalf + text(side.rightPage) + leftHalf + text(side.leftPage) + "\f";
+      }
+      EXPECT_TRUE(printed() == expected) << "the stream differs from the pages in booklet order";
+    }
   }
 }
 

@@ -36,6 +36,9 @@ class FaultySystem final : public System {
   // calls on a descriptor).
   std::function<void(Call, const std::string&)> beforeCall;
 
+  // The bytes that the reads delivered, on any descriptor.
+  std::int64_t bytesRead = 0;
+
   // How many calls of this kind were made, failed ones included.
   int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The bytes written so far on descriptors whose path ends with pathEnd.
