@@ -7,9 +7,10 @@
 //   d. processor time while the program waits 2 s at the reinsert prompt,
 //      with the keyboard a terminal and with stdin a pipe held open.
 //
-// Usage: folix_bench [--quick] [folder]
+// Usage: folix_bench [--quick] [--folix BINARY] [folder]
 // The files are made in a fresh folder inside folder (default $TMPDIR or
-// /tmp) and removed at the end. --quick makes every file 10 times smaller.
+// /tmp) and removed at the end. --quick makes every file 10 times smaller;
+// --folix measures another build of the program (an older one, to compare).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -385,12 +386,15 @@ void removeFile(const std::string& path) { std::filesystem::remove(path); }
 int main(int argc, char** argv) {
   bool quick = false;
   std::string base;
+  std::string folix = FOLIX_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
       quick = true;
+    } else if (arg == "--folix" && i + 1 < argc) {
+      folix = std::filesystem::absolute(argv[++i]).string();
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [folder]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [folder]\n", argv[0]);
       return 2;
     } else {
       base = arg;
@@ -400,7 +404,6 @@ int main(int argc, char** argv) {
   std::string pattern = base + "/folix-bench-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
   const std::string folder = pattern;
-  const std::string folix = FOLIX_BINARY;
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   const std::int64_t scale = quick ? 10 : 1;
 
