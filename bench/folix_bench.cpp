@@ -6,6 +6,7 @@
 //   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
 //   d. processor time while the program waits 2 s at the reinsert prompt,
 //      with the keyboard a terminal and with stdin a pipe held open.
+// Where folix-preview is built, b also times it drawing that job.
 //
 // Usage: folix_bench [--quick] [--folix BINARY] [folder]
 // The files are made in a fresh folder inside folder (default $TMPDIR or
@@ -467,10 +468,28 @@ int main(int argc, char** argv) {
     if (pipelineThere) {
       const double pipelineTime = median(pipelineTimes);
       std::printf("   %-33s %8.4f s   %.1f times the folix job (%s of PostScript)\n",
-                  "enscript | psbook | psnup -2", pipelineTime, pipelineTime / jobTime, megabytes(fileSize(file("pipeline.ps"))).c_str());
+                  "enscript | psbook | psnup -2", pipelineTime, pipelineTime / jobTime,
+                  megabytes(fileSize(file("pipeline.ps"))).c_str());
     } else {
       std::printf("   enscript | psbook | psnup -2     not measured: enscript or psutils not installed\n");
     }
+
+#ifdef FOLIX_PREVIEW_BINARY
+    // The same booklet drawn by folix-preview: a PDF, and PNGs at 150 dpi.
+    const std::string preview = FOLIX_PREVIEW_BINARY;
+    const ChildResult pdf = fastestOf(3, {preview, "job512.prn"}, folder, "");
+    const std::int64_t pdfSize = fileSize(file("job512.pdf"));
+    if (pdfSize <= 0) fail("folix-preview wrote no PDF of the 512-page job");
+    const ChildResult png = fastestOf(1, {preview, "--png", "sides", "job512.prn"}, folder, "");
+    const std::string pdfLabel = "folix-preview, PDF (" + megabytes(pdfSize) + ")";
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (256 sides, fastest of 3)\n", pdfLabel.c_str(), pdf.wallSeconds,
+                pdf.maxResidentKb);
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n", "folix-preview, PNGs at 150 dpi",
+                png.wallSeconds, png.maxResidentKb);
+    removeFile(file("job512.pdf"));
+    std::error_code kept;
+    std::filesystem::remove_all(file("sides"), kept);
+#endif
 
     // The calls of one job, as the kernel saw them: writes to the output file
     // and reads of the text (the analysis and the printing together).

@@ -29,10 +29,34 @@ void showPageStatus(Console& console, int statusRow, int page) {
   console.writeAt("Page: " + numberText(page) + "     ", statusRow, pageStatusColumn, lightGrey);
 }
 
-// n cells from the left; cells beyond them keep what they showed, so the
-// second pass leaves the full bar of the first one standing.
+// n cells from the left; cells beyond them keep what they showed.
 void showGauge(Console& console, int statusRow, int n) {
   if (n > 0) console.writeAt(copiesOf(n, TextValue(1, gaugeCell)), statusRow, gaugeColumn, lightGreen);
+}
+
+// The gauge's cells as the run found them, so that every pass starts from
+// the same empty gauge.
+std::vector<Cell> gaugeBackground(const Console& console, int statusRow) {
+  std::vector<Cell> cells;
+  for (int column = gaugeColumn; column < gaugeColumn + gaugeCells; ++column) {
+    cells.push_back(console.screen().cell(statusRow, column));
+  }
+  return cells;
+}
+
+// Writes cells back, a run of equal cells at a time: a run of one code page
+// 437 byte never reads as UTF-8, so every cell comes back as it was.
+void restoreGauge(Console& console, int statusRow, const std::vector<Cell>& cells) {
+  for (std::size_t start = 0; start < cells.size();) {
+    std::size_t end = start + 1;
+    if (cells[start].utf8.empty()) {
+      while (end < cells.size() && cells[end] == cells[start]) ++end;
+    }
+    const TextValue text =
+        cells[start].utf8.empty() ? TextValue(end - start, static_cast<char>(cells[start].ch)) : cells[start].utf8;
+    console.writeAt(text, statusRow, gaugeColumn + static_cast<int>(start), cells[start].attr);
+    start = end;
+  }
 }
 
 // True for Enter, false for Escape; every other key is ignored. readKey
@@ -54,11 +78,14 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   ChannelTable& channels = platform.channels();
   const int statusRow = options.statusRow;
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
-  // A lost write or read ends the run at once: a booklet with a gap in it is
-  // no booklet, and the caller reports the failure.
-  // The page status comes before each half, blank halves too.
+  // The page status names each half's page before it is sent, blank halves
+  // too; the gauge follows the first. A lost write or read ends the run at
+  // once: a booklet with a gap in it is no booklet, and the caller reports
+  // the failure.
   PageReader reader(pageTable, channels);
-  auto printSide = [&](const BookletSide& side) {
+  auto sendSide = [&](const BookletSide& side, int gaugeShown) {
+    showPageStatus(console, statusRow, side.rightPage);
+    showGauge(console, statusRow, gaugeShown);
     Status status =
         printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels, reader);
     if (!status.ok()) return status;
@@ -70,6 +97,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
 
   // Whatever the analysis left on the row stays where "Printing" does not
   // cover it.
+  const std::vector<Cell> emptyGauge = gaugeBackground(console, statusRow);
   console.writeAt("Printing", statusRow, 1, lightGrey);
   for (auto passStart = sides.begin(); passStart != sides.end();) {
     const int pass = passStart->pass;
@@ -86,16 +114,13 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
         return {};
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
+      restoreGauge(console, statusRow, emptyGauge);
     }
+    // Each pass's gauge runs from empty to full in equal steps, one a side.
+    const auto sidesInPass = static_cast<int>(passEnd - passStart);
     for (auto side = passStart; side != passEnd; ++side) {
-      // With duplex on the printer turns each sheet itself, so one pass
-      // sends both sides of every sheet.
       const auto sidesLeft = static_cast<int>(passEnd - side);
-      showPageStatus(console, statusRow, side->rightPage);
-      showGauge(console, statusRow,
-                options.duplex ? gaugeCells - 50 * sidesLeft / bookletPages
-                               : gaugeCells - 25 * sidesLeft / bookletPages);
-      if (const Status s = printSide(*side); !s.ok()) return s;
+      if (const Status s = sendSide(*side, gaugeCells - gaugeCells * sidesLeft / sidesInPass); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
     passStart = passEnd;

@@ -9,7 +9,7 @@
 namespace folix {
 
 // How a job ended.
-enum class [[nodiscard]] JobEnd {
+enum class JobEnd {
   completed,        // the booklet was printed
   sheetReport,      // /C: the sheets were counted
   help,             // /H or /?
@@ -22,7 +22,7 @@ enum class [[nodiscard]] JobEnd {
 
 // The whole job, from the banner to the end, with every channel closed and
 // the screen up to date when it returns.
-JobEnd runJob(Platform& platform);
+[[nodiscard]] JobEnd runJob(Platform& platform);
 
 // The exit status for a job that ended so.
 int exitStatus(JobEnd end);
@@ -30,7 +30,7 @@ int exitStatus(JobEnd end);
 void showBanner(Platform& platform);
 void showHelp(Platform& platform);
 // The error report for number, then the exit notice and its key.
-JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
+[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
 // "Press any key to exit.", then one key.
 void pressKeyToExit(Platform& platform);
 

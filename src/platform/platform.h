@@ -23,7 +23,6 @@ class Platform {
   // The command line after the program's name, leading blanks and tabs
   // removed, as long as it is.
   const TextValue& commandTail() const { return commandTail_; }
-  TextValue todayText() const { return folix::todayText(clock_); }
 
  private:
   Console& console_;

@@ -31,6 +31,8 @@ class [[nodiscard]] Status {
   // "ok", or for example "write on channel 2: error 61".
   std::string describe() const;
 
+  friend constexpr bool operator==(const Status&, const Status&) = default;
+
  private:
   ErrorNumber number_ = ErrorNumber::none;
   Operation operation_ = Operation::none;

@@ -24,16 +24,9 @@ TextValue trimRight(std::string_view text) {
   return TextValue(text.substr(0, end));
 }
 
-bool sameText(std::string_view a, std::string_view b) { return a == b; }
-
 TextValue leftPart(std::string_view text, std::int64_t n) {
   if (n <= 0) return {};
   return TextValue(text.substr(0, static_cast<std::size_t>(n)));
-}
-
-TextValue middlePart(std::string_view text, std::int64_t start, std::int64_t n) {
-  if (start < 1 || n <= 0 || start > static_cast<std::int64_t>(text.size())) return {};
-  return TextValue(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
 }
 
 std::int64_t searchText(std::string_view text, std::string_view pattern, std::int64_t start) {
@@ -48,8 +41,6 @@ TextValue copiesOf(std::int64_t n, std::string_view text) {
 }
 
 TextValue blanks(std::int64_t n) { return copiesOf(n, " "); }
-
-TextValue byteText(int code) { return TextValue(1, static_cast<char>(static_cast<unsigned char>(code))); }
 
 void overlayText(TextValue& line, std::int64_t start, std::string_view piece) {
   const auto length = static_cast<std::int64_t>(line.size());
@@ -72,7 +63,5 @@ TextValue numberText(std::int64_t n) {
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
-
-std::int32_t freeTextSpace() { return 32768; }
 
 }  // namespace folix

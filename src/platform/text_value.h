@@ -20,15 +20,8 @@ TextValue trimLeft(std::string_view text);
 // Copy without the trailing run of blanks.
 TextValue trimRight(std::string_view text);
 
-// True when both have the same length and bytes; letter case counts.
-bool sameText(std::string_view a, std::string_view b);
-
 // The first n bytes, or the whole text when n is at least its length.
 TextValue leftPart(std::string_view text, std::int64_t n);
-
-// At most n bytes from the 1-based start; empty when start is 0 or lies
-// beyond the end.
-TextValue middlePart(std::string_view text, std::int64_t start, std::int64_t n);
 
 // 1-based index of the first occurrence of pattern at or after start; 0 when
 // there is none, when start is below 1 or when it lies beyond the end.
@@ -41,9 +34,6 @@ TextValue copiesOf(std::int64_t n, std::string_view text);
 // n blanks (empty for n <= 0).
 TextValue blanks(std::int64_t n);
 
-// The text of the one byte whose code is code (0 to 255).
-TextValue byteText(int code);
-
 // Copies piece over line from the 1-based start, never past the end of line:
 // line keeps its length. A start of 0 or less, or beyond the end, changes
 // nothing.
@@ -52,9 +42,5 @@ void overlayText(TextValue& line, std::int64_t start, std::string_view piece);
 // Decimal digits of n without leading zeros, "-" first when negative, no
 // blank on either side.
 TextValue numberText(std::int64_t n);
-
-// Free bytes of the text space. Texts here have no shared space to exhaust,
-// so this is always the whole space of 32,768 bytes.
-std::int32_t freeTextSpace();
 
 }  // namespace folix

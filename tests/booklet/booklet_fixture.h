@@ -2,9 +2,7 @@
 // whose page table is known, and bytes written as hexadecimal.
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,7 +60,11 @@ inline std::string visible(std::string_view bytes) {
 
 class BookletTest : public ::testing::Test {
  protected:
-  explicit BookletTest(DeviceMap devices = {}) : test({}, std::move(devices)) { options.statusRow = 20; }
+  // LPT1 leads to the file port1.
+  BookletTest() : test({}, DeviceMap{dir.file("port1"), ""}) {
+    options.statusRow = 20;
+    dir.write("port1", "");
+  }
 
   // Channel 2 on a fresh file (or on name, a file or a device name).
   void openPrinter(const std::string& name = {}) {
@@ -100,29 +102,6 @@ class BookletTest : public ::testing::Test {
   TestPlatform test;
   BookletOptions options;
   PageTable pageTable{};
-};
-
-// Files may grow to limit bytes, and a write beyond answers EFBIG instead of
-// raising SIGXFSZ, for as long as this lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace folix::testing

@@ -32,8 +32,8 @@ std::string shown(const std::vector<BookletSide>& sides) {
   std::string text;
   for (const BookletSide& s : sides) {
     text += "[pass " + std::to_string(s.pass) + " sheet " + std::to_string(s.sheet) +
-            (s.face == outer ? " outer " : " inner ") + std::to_string(s.leftPage) + "/" +
-            std::to_string(s.rightPage) + "]";
+            (s.face == outer ? " outer " : " inner ") + std::to_string(s.leftPage) + "/" + std::to_string(s.rightPage) +
+            "]";
   }
   return text;
 }

@@ -179,8 +179,9 @@ TEST_F(HalfPageTest, LongPageIsSentWholeUpToItsFirstFormFeed) {
 // commands are out, nothing of its text.
 TEST_F(HalfPageTest, FailedReadStopsTheHalfWithItsNumber) {
   openPrinter();
-  std::filesystem::create_directory(dir.file("folder"));
-  openInput(dir.file("folder"));
+  // The read fails as it does on a folder.
+  openInput(dir.write("input.txt", std::string(100, 'x')));
+  test.system.fail(testing::Call::read, EISDIR, "input.txt", 0, -1);
   pageTable[1] = 1;
   pageTable[2] = 100;
   const Status status = printHalf(SheetHalf::right, 1);
@@ -192,12 +193,11 @@ TEST_F(HalfPageTest, FailedReadStopsTheHalfWithItsNumber) {
 TEST_F(HalfPageTest, FailedWriteStopsTheHalfWithItsNumber) {
   openPrinter();
   useInput({patterned(200000)});
-  {
-    const testing::FileSizeLimit limit(100000);
-    const Status status = printHalf(SheetHalf::right, 1);
-    EXPECT_EQ(status.number(), ErrorNumber{57});
-    EXPECT_EQ(status.operation(), Operation::write);
-  }
+  // A file grown to its size limit, which no error number names.
+  test.system.limitWrites(100000, EFBIG);
+  const Status status = printHalf(SheetHalf::right, 1);
+  EXPECT_EQ(status.number(), ErrorNumber{57});
+  EXPECT_EQ(status.operation(), Operation::write);
   EXPECT_EQ(printed().size(), 100000u);
 }
 

@@ -65,7 +65,9 @@ std::vector<std::string> sidesOf(const std::string& stream) {
 }
 
 // The status row's writes, one word each: "S8" the page status for page 8,
-// "G19" 19 gauge cells, "R" the reinsert prompt, "E" its erasure.
+// "G19" 19 gauge cells, "R" the reinsert prompt, "E" its erasure, "Z" the
+// gauge's 25 cells put back as they were before the run (any colour but
+// the gauge's green).
 std::vector<std::string> statusWrites(const testing::CaptureDisplay& display) {
   std::vector<std::string> words;
   for (const auto& w : display.cellWrites) {
@@ -76,6 +78,8 @@ std::vector<std::string> statusWrites(const testing::CaptureDisplay& display) {
       words.push_back("S" + w.text.substr(6, w.text.size() - 11));
     } else if (w.column == 15 && w.attr == 10 && w.text == std::string(w.text.size(), '\xB2')) {
       words.push_back("G" + std::to_string(w.text.size()));
+    } else if (w.column == 15 && w.attr != 10 && w.text.size() == 25) {
+      words.push_back("Z");
     } else if (w.column == 45 && w.attr == 15 && w.text == prompt) {
       words.push_back("R");
     } else if (w.column == 45 && w.attr == 10 && w.text == std::string(28, ' ')) {
@@ -95,8 +99,6 @@ std::string joined(const std::vector<std::string>& words) {
 
 class PrintRunTest : public BookletTest {
  protected:
-  // LPT1 leads to /dev/full: a printer port that is always out of paper.
-  PrintRunTest() : BookletTest(DeviceMap{"/dev/full", ""}) {}
 
   void prepare(int pageCount, bool duplex, int pagesOfText) {
     openPrinter();
@@ -116,6 +118,13 @@ class PrintRunTest : public BookletTest {
 
   int bookletPages = 0;
   Status lastStatus;
+
+  // A blank status row, as a run that follows another one would not find it,
+  // and no writes recorded yet.
+  void freshRow() {
+    test.console.writeAt(std::string(80, ' '), row, 1, 7);
+    test.display.cellWrites.clear();
+  }
 
   // The sides in the order sent, "|" where the reinsert prompt stood.
   std::string order() {
@@ -137,7 +146,7 @@ class PrintRunTest : public BookletTest {
   }
 
   // Per side the gauge cells written after its first page status (0 for
-  // none), and "/25" where a pass ended.
+  // none), "/25" where a pass ended and "~" where the gauge was emptied.
   std::string gauge() {
     std::vector<std::string> words;
     int statuses = 0;
@@ -148,6 +157,8 @@ class PrintRunTest : public BookletTest {
           words.push_back("0");
           sideHasGauge = false;
         }
+      } else if (w == "Z") {
+        words.push_back("~");
       } else if (w[0] == 'G') {
         if (statuses % 2 == 1 && !sideHasGauge) {
           words.back() = w.substr(1);
@@ -189,7 +200,7 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
                                       << c.duplex);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     test.keyboard.keys = {key::enter};
     test.keyboard.keyReads = 0;
     prepare(c.pageCount, c.duplex, c.pagesOfText);
@@ -210,19 +221,19 @@ TEST_F(PrintRunTest, SectionsGoOutAsOneJob) {
     const char* order;
     const char* cells;
   } cases[] = {
-      {12, false, 2, 12, "8/1 6/3 12/9 | 10/11 4/5 2/7", "19 21 23 /25 19 21 23 /25"},
+      {12, false, 2, 12, "8/1 6/3 12/9 | 10/11 4/5 2/7", "0 9 17 /25 ~ 0 9 17 /25"},
       {12, true, 2, 12, "8/1 2/7 6/3 4/5 12/9 10/11", "0 5 9 13 17 21 /25"},
       // The last section's blank pages are its last ones: 10 pages of text.
       {12, true, 2, 10, "8/1 2/7 6/3 4/5 0/9 10/0", "0 5 9 13 17 21 /25"},
-      {12, false, 1, 12, "4/1 8/5 12/9 | 10/11 6/7 2/3", "19 21 23 /25 19 21 23 /25"},
+      {12, false, 1, 12, "4/1 8/5 12/9 | 10/11 6/7 2/3", "0 9 17 /25 ~ 0 9 17 /25"},
       // Sections larger than the booklet change nothing.
-      {8, false, 32, 8, "8/1 6/3 | 4/5 2/7", "19 22 /25 19 22 /25"},
+      {8, false, 32, 8, "8/1 6/3 | 4/5 2/7", "0 13 /25 ~ 0 13 /25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages in sections of " << c.sectionSheets << ", duplex "
                                       << c.duplex);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     test.keyboard.keys = {key::enter};
     test.keyboard.keyReads = 0;
     prepare(c.pageCount, c.duplex, c.pagesOfText);
@@ -349,21 +360,45 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
     const char* cells;
   } cases[] = {
       {4, true, "0 13 /25"},
-      {4, false, "19 /25 19 /25"},
+      {4, false, "0 /25 ~ 0 /25"},
       {8, true, "0 7 13 19 /25"},
-      {8, false, "19 22 /25 19 22 /25"},
+      {8, false, "0 13 /25 ~ 0 13 /25"},
       {12, true, "0 5 9 13 17 21 /25"},
-      {12, false, "19 21 23 /25 19 21 23 /25"},
+      {12, false, "0 9 17 /25 ~ 0 9 17 /25"},
+      {16, true, "0 4 7 10 13 16 19 22 /25"},
+      {16, false, "0 7 13 19 /25 ~ 0 7 13 19 /25"},
+      {20, false, "0 5 10 15 20 /25 ~ 0 5 10 15 20 /25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, duplex " << c.duplex);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     test.keyboard.keys = {key::enter};
     prepare(c.pageCount, c.duplex, c.pageCount);
     EXPECT_EQ(print(), "completed");
     EXPECT_EQ(gauge(), c.cells);
   }
+}
+
+// Over the analysis display's full yellow bar, the second pass starts from
+// that bar again, not from the first pass's green one.
+TEST_F(PrintRunTest, SecondPassGaugeStartsFromTheRowAsTheRunFoundIt) {
+  const std::string bar(25, '\xB2');
+  test.console.writeAt("Analyzing", row, 1, 7);
+  test.console.writeAt(bar, row, 15, 14);
+  test.display.cellWrites.clear();
+  test.keyboard.keys = {key::enter};
+  prepare(8, false, 8);
+  EXPECT_EQ(print(), "completed");
+  EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
+  const auto put = std::find_if(test.display.cellWrites.begin(), test.display.cellWrites.end(),
+                                [](const auto& w) { return w.column == 15 && w.attr == 14; });
+  ASSERT_NE(put, test.display.cellWrites.end());
+  EXPECT_EQ(put->row, row);
+  EXPECT_EQ(put->text, bar);
+  EXPECT_EQ(test.screenText(row, 15, 25), bar);
+  EXPECT_EQ(test.screen().cell(row, 15).attr, 10);
+  EXPECT_EQ(test.screen().cell(row, 39).attr, 10);
 }
 
 // Blank halves are named too: an 8-page booklet with 5 pages of text shows
@@ -399,14 +434,14 @@ TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
   for (bool soundOn : {false, true}) {
     SCOPED_TRACE(soundOn ? "sound on" : "sound off");
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     test.display.bells = 0;
     test.keyboard.keys = {key::enter};
     prepare(8, false, 8);
     options.soundOn = soundOn;
     EXPECT_EQ(print(), "completed");
     EXPECT_EQ(joined(statusWrites(test.display)),
-              "Printing S1 G19 S8 S3 G22 S6 G25 R E S5 G19 S4 S7 G22 S2 G25");
+              "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
     EXPECT_EQ(test.display.bells, soundOn ? 1 : 0);
   }
 }
@@ -422,7 +457,7 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   EXPECT_EQ(test.keyboard.keyReads, 11);
   EXPECT_EQ(test.display.bells, 1);
   EXPECT_EQ(joined(statusWrites(test.display)),
-            "Printing S1 G19 S8 S3 G22 S6 G25 R E S5 G19 S4 S7 G22 S2 G25");
+            "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
   EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3 4/5 2/7");
   // The erasure (colour 10) leaves columns 45 to 64 blank; the page status
   // has been written over the rest of it.
@@ -439,7 +474,7 @@ TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
   prepare(8, false, 8);
   EXPECT_EQ(print(), "abandoned");
   EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3");
-  EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19 S8 S3 G22 S6 G25 R");
+  EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R");
   EXPECT_EQ(test.screenText(row, 45, 28), prompt);
   EXPECT_EQ(test.screen().cell(row, 45).attr, 15);
   EXPECT_EQ(test.keyboard.keys.size(), 1u);
@@ -452,18 +487,20 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   const struct {
     const char* outputName;
     std::int16_t number;
-  } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
+  } cases[] = {{"printer.out", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputName);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
-    openPrinter(c.outputName);
+    freshRow();
+    openPrinter(c.outputName == std::string("LPT1") ? c.outputName : "");
+    // A full disk, or a printer out of paper.
+    test.system.fail(testing::Call::write, ENOSPC, "", 0, -1);
     useInput(numberedPages(8));
     bookletPages = 8;
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{c.number});
     EXPECT_EQ(lastStatus.operation(), Operation::write);
-    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 G19 S8 S3 G22 S6 G25");
+    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25");
     EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
@@ -480,20 +517,20 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
   } cases[] = {
       // The pass is sent before the reinsert prompt, in one piece: the run
       // stops there, and the prompt never shows.
-      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 G19 S8 S3 G22 S6 G25"},
-      {"form feed", firstSide.size() - 1, "Printing S1 G19 S8 S3 G22 S6 G25"},
-      {"second side's half selection", firstSide.size() + 6, "Printing S1 G19 S8 S3 G22 S6 G25"},
+      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 S8 S3 G13 S6 G25"},
+      {"form feed", firstSide.size() - 1, "Printing S1 S8 S3 G13 S6 G25"},
+      {"second side's half selection", firstSide.size() + 6, "Printing S1 S8 S3 G13 S6 G25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     prepare(8, false, 8);
-    {
-      const testing::FileSizeLimit limit(c.limit);
-      EXPECT_EQ(print(), "failed");
-      EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
-    }
+    // A file grown to its size limit, which no error number names.
+    test.system.reset();
+    test.system.limitWrites(static_cast<std::int64_t>(c.limit), EFBIG, "printer.out");
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
   }
@@ -512,24 +549,24 @@ TEST_F(PrintRunTest, WriteLostAtAFullBufferStopsTheRunThere) {
     const char* statusWrites;
   } cases[] = {
       // 8 and 1 take 60,032 bytes; 3 fills the buffer.
-      {"two passes", false, "Printing S1 G19 S8 S3 G22"},
+      {"two passes", false, "Printing S1 S8 S3 G13"},
       // 8 and 1, then 7 on the right half of the inner side.
       {"duplex", true, "Printing S1 S8 S7 G7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     openPrinter();
     useInput(pages);
     bookletPages = 8;
     options.duplex = c.duplex;
-    {
-      const testing::FileSizeLimit limit(100);
-      EXPECT_EQ(print(), "failed");
-      EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
-      EXPECT_EQ(lastStatus.operation(), Operation::write);
-    }
+    // A file grown to its size limit.
+    test.system.reset();
+    test.system.limitWrites(100, EFBIG, "printer.out");
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
+    EXPECT_EQ(lastStatus.operation(), Operation::write);
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((rightHalf + "p1" + filler).substr(0, 100)));
     EXPECT_EQ(test.keyboard.keyReads, 0);
@@ -540,23 +577,25 @@ TEST_F(PrintRunTest, WriteLostAtAFullBufferStopsTheRunThere) {
 // does: nothing follows the commands of the half whose text was lost, not
 // even the side's form feed.
 TEST_F(PrintRunTest, FailedReadStopsTheRun) {
-  std::filesystem::create_directory(dir.file("folder"));
   const struct {
     const char* what;
     std::vector<std::int64_t> table;  // entries 1 to 5
     std::string printed;
     const char* statusWrites;
   } cases[] = {
-      {"right half", {1, 11, 21, 31, 41}, rightHalf, "Printing S1 G19"},
+      {"right half", {1, 11, 21, 31, 41}, rightHalf, "Printing S1"},
       // Page 1 is blank, so the first read is the left half's page 4.
-      {"left half", {0, 0, 0, 1, 11}, leftHalf, "Printing S1 G19 S4"},
+      {"left half", {0, 0, 0, 1, 11}, leftHalf, "Printing S1 S4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(test.channels.closeAll().ok());
-    test.display.cellWrites.clear();
+    freshRow();
     openPrinter();
-    openInput(dir.file("folder"));
+    // The read fails as it does on a folder.
+    openInput(dir.write("input.txt", std::string(50, 'x')));
+    test.system.reset();
+    test.system.fail(testing::Call::read, EISDIR, "input.txt", 0, -1);
     for (std::size_t k = 1; k <= 5; ++k) pageTable[k] = c.table[k - 1];
     bookletPages = 4;
     EXPECT_EQ(print(), "failed");

@@ -91,10 +91,15 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   const struct {
     const char* outputName;
     std::int16_t number;
-  } cases[] = {{"/dev/full", 61}, {"LPT1", 27}};
+  } cases[] = {{"out.prn", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
-    testing::TestPlatform test({}, DeviceMap{"/dev/full", ""});
-    ASSERT_TRUE(test.channels.openChannel(printerChannel, c.outputName, OpenMode::output).ok()) << c.outputName;
+    const testing::TempDir dir;
+    dir.write("port1", "");
+    testing::TestPlatform test({}, DeviceMap{dir.file("port1"), ""});
+    const std::string name = c.outputName == std::string("LPT1") ? c.outputName : dir.file(c.outputName);
+    ASSERT_TRUE(test.channels.openChannel(printerChannel, name, OpenMode::output).ok()) << c.outputName;
+    // A full disk, or a printer out of paper.
+    test.system.fail(testing::Call::write, ENOSPC, "", 0, -1);
     EXPECT_TRUE(initializePrinter(BookletOptions{}, test.channels).ok()) << c.outputName;
     const Status setUp = test.channels.flushChannel(printerChannel);
     EXPECT_EQ(numberValue(setUp.number()), c.number) << c.outputName;
@@ -109,11 +114,10 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
 // set-up as well; the file keeps what fitted.
 TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
   openPrinter();
-  {
-    const testing::FileSizeLimit limit(20);
-    EXPECT_TRUE(initializePrinter(options, test.channels).ok());
-    EXPECT_EQ(test.channels.flushChannel(printerChannel).number(), ErrorNumber{57});
-  }
+  // A file grown to its size limit, which no error number names.
+  test.system.limitWrites(20, EFBIG);
+  EXPECT_TRUE(initializePrinter(options, test.channels).ok());
+  EXPECT_EQ(test.channels.flushChannel(printerChannel).number(), ErrorNumber{57});
   EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
 }
 

@@ -1,20 +1,19 @@
 #include "job/job_driver.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "support/faulty_system.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
 namespace folix {
 namespace {
 
+using testing::Call;
 using testing::ScopedWorkingDir;
 using testing::TempDir;
 using testing::TestPlatform;
@@ -39,6 +38,7 @@ class JobTest : public ::testing::Test {
     platform = std::make_unique<TestPlatform>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
     for (const auto& line : lines) platform->keyboard.lines.push_back(line);
     for (int k : keys) platform->keyboard.keys.push_back(k);
+    if (arrange) arrange(*platform);
     end = runJob(platform->platform);
     for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(platform->channels.isOpen(channel)) << channel;
     return *platform;
@@ -48,6 +48,8 @@ class JobTest : public ::testing::Test {
   ScopedWorkingDir cwd;
   std::vector<std::string> lines;
   std::vector<int> keys;
+  // Runs on the fresh platform before the job: the place for faults.
+  std::function<void(TestPlatform&)> arrange;
   std::unique_ptr<TestPlatform> platform;
   JobEnd end = JobEnd::completed;
 };
@@ -208,38 +210,16 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
-// The transcript of a job run by an unprivileged user, in a child process:
-// root reads every file, so only such a user meets an unreadable input.
-std::string transcriptAsUnprivilegedUser(const std::string& tail, std::deque<int> keys) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
-    TestPlatform t(tail);
-    t.keyboard.keys = std::move(keys);
-    static_cast<void>(runJob(t.platform));
-    const std::string& bytes = t.display.transcript;
-    const bool sent = ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string transcript;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) transcript.append(chunk, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
-  return transcript;
-}
-
+// The system refuses every open of the input, as it does for a user
+// without read permission.
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const std::string path = dir.write("secret.txt", "text");
-  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  EXPECT_EQ(transcriptAsUnprivilegedUser("secret.txt /C", {'k'}),
-            kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
+  dir.write("secret.txt", "text");
+  keys = {'k'};
+  arrange = [](TestPlatform& t) { t.system.fail(Call::open, EACCES, "secret.txt", 0, -1); };
+  const TestPlatform& t = run("secret.txt /C");
+  EXPECT_EQ(end, JobEnd::errorReport);
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
+  EXPECT_EQ(dir.read("secret.txt"), "text");
 }
 
 TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
@@ -262,24 +242,107 @@ TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
   EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\x1B" "E");
 }
 
+// The disk is full from the first byte on.
 TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
   dir.write("notes.txt", "page one\r\n");
-  lines = {"/dev/full"};
+  lines = {"out.prn"};
   keys = {13};
+  arrange = [](TestPlatform& t) { t.system.limitWrites(0, ENOSPC, "out.prn"); };
   const TestPlatform& t = run("notes.txt /A /X");
   EXPECT_EQ(end, JobEnd::errorReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: /dev/full\r\n\r\n" + kAnalysis +
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: out.prn\r\n\r\n" + kAnalysis +
                                       "\r\n*** Error ***\r\n\aError number 61 \r\n" + kExitNotice);
+  EXPECT_EQ(dir.read("out.prn"), "");
 }
 
 TEST_F(JobTest, PrinterOutOfPaperIsNamed) {
   dir.write("notes.txt", "page one\r\n");
   keys = {13};
-  platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{"/dev/full", ""});
-  platform->keyboard.keys = {13};
-  EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-  EXPECT_EQ(platform->display.transcript,
-            kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
+  arrange = [](TestPlatform& t) { t.system.limitWrites(0, ENOSPC, "port1"); };
+  const TestPlatform& t = run("notes.txt");
+  EXPECT_EQ(end, JobEnd::errorReport);
+  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
+}
+
+// What the printer port, the disk or the input can fail with while the job
+// runs, each reported by its own message, with nothing after the report.
+TEST_F(JobTest, FaultsDuringTheJobAreReported) {
+  const std::string report = "\r\n*** Error ***\r\n\a";
+  const struct {
+    const char* what;
+    Call call;
+    int err;
+    const char* pathEnd;
+    int after;
+    std::string tail;
+  } cases[] = {
+      // A job this small goes out in one write, after the printer reset.
+      {"port times out", Call::write, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
+      {"port fault", Call::write, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
+      {"port will not open", Call::open, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
+      // The scale and the box are drawn before the first read.
+      {"analysis read", Call::read, EIO, "notes.txt", 0,
+       kAnalysis.substr(0, kAnalysis.size() - 2) + report + "Error number 57 \r\n"},
+      {"analysis length", Call::statOpen, EIO, "notes.txt", 0, "\r\n" + report + "Error number 57 \r\n"},
+      {"read while printing", Call::read, EIO, "notes.txt", 1, kAnalysis + report + "Error number 57 \r\n"},
+      // A close that fails can be a write the disk held back: it comes
+      // before the completion message, which then never shows.
+      {"printer close", Call::close, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", "page one\r\n");
+    dir.write("port1", "");
+    keys = {13};
+    arrange = [&c](TestPlatform& t) { t.system.fail(c.call, c.err, c.pathEnd, c.after); };
+    const TestPlatform& t = run("notes.txt /X");
+    EXPECT_EQ(end, JobEnd::errorReport);
+    EXPECT_EQ(t.display.transcript, kBanner + c.tail + kExitNotice);
+    EXPECT_EQ(dir.read("notes.txt"), "page one\r\n");
+  }
+}
+
+// The input changes between the analysis and the printing: here, right
+// before the printer port opens.
+TEST_F(JobTest, InputChangedBeforeThePrinting) {
+  const std::string text = "page one\r\n";
+  {
+    // The name as the command line gave it, upper case, with the blank
+    // before "/X".
+    SCOPED_TRACE("removed: reported missing, not created again");
+    dir.write("notes.txt", text);
+    keys = {13};
+    arrange = [this](TestPlatform& t) {
+      t.system.beforeCall = [this](Call call, const std::string& path) {
+        if (call == Call::open && path.ends_with("port1")) std::filesystem::remove(dir.file("notes.txt"));
+      };
+    };
+    const TestPlatform& t = run("notes.txt /X");
+    EXPECT_EQ(end, JobEnd::errorReport);
+    EXPECT_EQ(t.display.transcript,
+              kBanner + kAnalysis + "\r\n*** Error ***\r\n\aFile NOTES.TXT  not found\r\n" + kExitNotice);
+    EXPECT_FALSE(dir.exists("notes.txt"));
+    EXPECT_EQ(dir.read("port1").find("page one"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("replaced by a shorter file: its bytes, blanks for the rest");
+    dir.write("notes.txt", text);
+    dir.write("other.txt", "PAGE 1\r\n");
+    keys = {13};
+    arrange = [this](TestPlatform& t) {
+      t.system.beforeCall = [this](Call call, const std::string& path) {
+        if (call == Call::open && path.ends_with("port1")) {
+          std::filesystem::rename(dir.file("other.txt"), dir.file("notes.txt"));
+        }
+      };
+    };
+    const TestPlatform& t = run("notes.txt /X");
+    EXPECT_EQ(end, JobEnd::completed);
+    EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n");
+    const std::string printed = dir.read("port1");
+    EXPECT_NE(printed.find("PAGE 1\r\n  \x0C"), std::string::npos);
+    EXPECT_EQ(printed.find("page one"), std::string::npos);
+  }
 }
 
 TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {

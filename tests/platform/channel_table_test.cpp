@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/name_resolution.h"
+#include "support/faulty_system.h"
 #include "support/temp_dir.h"
 
 namespace folix {
@@ -36,7 +36,7 @@ class ChannelTableTest : public ::testing::Test {
 
   TempDir dir;
   ScopedWorkingDir cwd;
-  PosixSystem system;
+  testing::FaultySystem system;
   ChannelTable channels;
 };
 
@@ -211,26 +211,14 @@ TEST_F(ChannelTableTest, FailedOpensGiveTheirNumbers) {
   EXPECT_EQ(dir.read("plain.txt"), "x");
 }
 
-// The error number an unprivileged user gets when opening name; run in a
-// child that drops root's privileges, since root reads every file.
-ErrorNumber openAsUnprivilegedUser(const std::string& name) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
-    PosixSystem system;
-    ChannelTable table(system, {});
-    ::_exit(numberValue(table.openChannel(1, name, OpenMode::binary).number()));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return ErrorNumber{static_cast<std::int16_t>(WIFEXITED(status) ? WEXITSTATUS(status) : -1)};
-}
-
+// The system refuses every open of the file, for writing and for reading,
+// as it does for a user without read permission.
 TEST_F(ChannelTableTest, UnreadableFileIsRefused) {
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string path = dir.write("secret.txt", "x");
-  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  EXPECT_EQ(openAsUnprivilegedUser(path), ErrorNumber::accessDenied);
+  system.fail(testing::Call::open, EACCES, "secret.txt", 0, -1);
+  EXPECT_EQ(channels.openChannel(1, path, OpenMode::binary).number(), ErrorNumber::accessDenied);
+  EXPECT_EQ(system.calls(testing::Call::open), 2) << "for reading and writing, then for reading only";
+  EXPECT_FALSE(channels.isOpen(1));
   EXPECT_EQ(dir.read("secret.txt"), "x");
 }
 
@@ -242,7 +230,8 @@ TEST_F(ChannelTableTest, ReadingAFolderFails) {
 }
 
 TEST_F(ChannelTableTest, FullDiskIsAShortWriteOnAFile) {
-  ASSERT_TRUE(channels.openChannel(2, "/dev/full", OpenMode::output).ok());
+  ASSERT_TRUE(channels.openChannel(2, "out.prn", OpenMode::output).ok());
+  system.limitWrites(0, ENOSPC);
   // The bytes wait in the buffer; sending them finds the full disk.
   EXPECT_TRUE(channels.writeChannel(2, "abc").ok());
   const Status full = channels.flushChannel(2);
@@ -274,12 +263,33 @@ TEST_F(ChannelTableTest, AMissingPortIsAnUnavailableDeviceAndIsNotCreated) {
   EXPECT_FALSE(dir.exists("port1"));
 }
 
+// The same failure of a write reads differently on a printer port and on a
+// file: a full device behind a port name is a printer out of paper.
 TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
-  // A full device behind a port name reads as a printer out of paper.
-  ChannelTable ports(system, {"/dev/full", ""});
-  ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
-  EXPECT_TRUE(ports.writeChannel(2, "page").ok());
-  EXPECT_EQ(ports.flushChannel(2).number(), ErrorNumber::outOfPaper);
+  dir.write("port1", "");
+  const struct {
+    int err;
+    const char* name;
+    ErrorNumber number;
+  } cases[] = {
+      {ENOSPC, "LPT1", ErrorNumber::outOfPaper},    {ENOSPC, "out.prn", ErrorNumber::shortWrite},
+      {EIO, "LPT1", ErrorNumber::deviceFault},      {EIO, "out.prn", ErrorNumber::deviceIoError},
+      {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut}, {EPIPE, "LPT1", ErrorNumber::deviceIoError},
+      {EFBIG, "out.prn", ErrorNumber::deviceIoError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " errno " << c.err);
+    system.reset();
+    ASSERT_TRUE(channels.openChannel(2, c.name, OpenMode::output).ok());
+    system.fail(testing::Call::write, c.err);
+    // The failure shows when the buffer is sent.
+    EXPECT_TRUE(channels.writeChannel(2, "page").ok());
+    EXPECT_EQ(channels.flushChannel(2), Status(c.number, Operation::write, 2));
+    EXPECT_TRUE(channels.writeChannel(2, "next").ok()) << "the failure was one write's";
+    EXPECT_TRUE(channels.closeChannel(2).ok());
+  }
+  EXPECT_EQ(dir.read("port1"), "next");
+  EXPECT_EQ(dir.read("out.prn"), "next");
 }
 
 TEST_F(ChannelTableTest, PortIntoAFifo) {

@@ -31,19 +31,9 @@ TEST(TextOperations, TrimLeftRemovesBlanksAndNulsOnly) {
   EXPECT_EQ(trimLeft("a  "), "a  ");
 }
 
-TEST(TextOperations, SameTextCountsCaseAndLength) {
-  EXPECT_TRUE(sameText("NOTES", "NOTES"));
-  EXPECT_FALSE(sameText("NOTES", "notes"));
-  EXPECT_FALSE(sameText("NOTES", "NOTES "));
-  EXPECT_TRUE(sameText("", ""));
-}
-
 TEST(TextOperations, PartsAndSearch) {
   EXPECT_EQ(leftPart("NOTES.TXT", 5), "NOTES");
   EXPECT_EQ(leftPart("AB", 5), "AB");
-  EXPECT_EQ(middlePart("NOTES.TXT", 7, 10), "TXT");
-  EXPECT_EQ(middlePart("NOTES.TXT", 0, 3), "");
-  EXPECT_EQ(middlePart("NOTES.TXT", 10, 3), "");
   EXPECT_EQ(searchText("A/B/C", "/"), 2);
   EXPECT_EQ(searchText("A/B/C", "/", 3), 4);
   EXPECT_EQ(searchText("A/B/C", "/", 5), 0);
@@ -52,8 +42,6 @@ TEST(TextOperations, PartsAndSearch) {
   EXPECT_EQ(searchText("ABC", "X"), 0);
   EXPECT_EQ(copiesOf(3, "\xC4xyz"), "\xC4\xC4\xC4");
   EXPECT_EQ(blanks(4), "    ");
-  EXPECT_EQ(byteText(12), "\x0C");
-  EXPECT_EQ(byteText(0), std::string(1, '\0'));
 }
 
 TEST(TextOperations, OverlayNeverChangesTheLength) {
@@ -77,8 +65,6 @@ TEST(TextOperations, OverlayNeverChangesTheLength) {
     EXPECT_EQ(line, c.result) << c.start << " " << c.piece;
   }
 }
-
-TEST(TextOperations, FreeTextSpaceIsTheWholeSpace) { EXPECT_EQ(freeTextSpace(), 32768); }
 
 TEST(TodayText, MonthDayYearWithLeadingZeros) {
   const struct {

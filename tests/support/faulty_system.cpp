@@ -21,6 +21,14 @@ void FaultySystem::limitWrites(std::int64_t limit, int error, std::string pathEn
   limits_.push_back({limit, error, std::move(pathEnd)});
 }
 
+void FaultySystem::reset() {
+  rules_.clear();
+  limits_.clear();
+  written_.clear();
+  readPiece = writePiece = 0;
+  beforeCall = nullptr;
+}
+
 std::int64_t FaultySystem::bytesWritten(const std::string& pathEnd) const {
   std::int64_t total = 0;
   for (const auto& [path, bytes] : written_) {

@@ -36,6 +36,10 @@ class FaultySystem final : public System {
   // calls on a descriptor).
   std::function<void(Call, const std::string&)> beforeCall;
 
+  // Drops every rule and limit and forgets the bytes written; the counts
+  // of calls stay.
+  void reset();
+
   // The bytes that the reads delivered, on any descriptor.
   std::int64_t bytesRead = 0;
 
@@ -75,7 +79,7 @@ class FaultySystem final : public System {
   PosixSystem real_;
   std::vector<Rule> rules_;
   std::vector<Limit> limits_;
-  std::vector<std::pair<int, std::string>> open_;  // descriptor, path
+  std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
   int counts_[7] = {};
 };
