@@ -183,6 +183,8 @@ void Console::writeAt(std::string_view text, int row, int column, int colour) {
   const int start = (row - 1) * ScreenModel::columns + (column - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
+  // The status row is written a few times a side: no growing on the way.
+  segment.reserve(cells.size());
   int segmentStart = 0;
   auto showSegment = [&] {
     if (segment.empty()) return;
