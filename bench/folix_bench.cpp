@@ -449,10 +449,18 @@ int main(int argc, char** argv) {
     constexpr int runs = 11;
     std::vector<double> jobTimes, copyTimes, pipelineTimes;
     run(job, folder, "job512.prn\n");  // warm-up: binary, text and output into the caches
+    // Each run starts with nothing left to write from the run before: the
+    // writeback of one run's output would otherwise slow the next one, and
+    // the pipeline's 3 MB fall on whichever runs after it.
     for (int i = 0; i < runs; ++i) {
+      ::sync();
       jobTimes.push_back(run(job, folder, "job512.prn\n").wallSeconds);
+      ::sync();
       copyTimes.push_back(run(copy, folder, "", file("copy.txt")).wallSeconds);
-      if (pipelineThere) pipelineTimes.push_back(run(pipeline, folder, "").wallSeconds);
+      if (pipelineThere) {
+        ::sync();
+        pipelineTimes.push_back(run(pipeline, folder, "").wallSeconds);
+      }
     }
     const std::int64_t printed = fileSize(file("job512.prn"));
     if (printed < size) fail("the 512-page job printed only " + std::to_string(printed) + " bytes");
