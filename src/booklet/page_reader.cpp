@@ -1,5 +1,7 @@
 #include "booklet/page_reader.h"
 
+#include <algorithm>
+
 namespace folix {
 
 bool PageReader::fits(int page) const {
@@ -12,16 +14,19 @@ bool PageReader::joinable(int page) const { return fits(page) && !read_[static_c
 
 Status PageReader::fill(Window& window, int first, int last) {
   const std::int64_t start = startOf(first);
-  // Bytes that a short read does not deliver stay blanks.
-  window.bytes.assign(static_cast<std::size_t>(endOf(last) - start), ' ');
+  const auto length = static_cast<std::size_t>(endOf(last) - start);
+  // Sized once: the bytes are read over, not blanked first.
+  if (window.bytes.size() < static_cast<std::size_t>(windowSize)) window.bytes.resize(windowSize);
   window.first = first;
   window.last = last;
   std::int64_t delivered = 0;
-  const Status status = channels_.readAt(inputChannel, start, window.bytes, delivered);
+  const Status status = channels_.readAt(inputChannel, start, window.bytes.data(), length, delivered);
   if (!status.ok() && status.number() != ErrorNumber::shortRead) {
     window.last = window.first - 1;
     return status;
   }
+  // Bytes that a short read does not deliver go out as blanks.
+  std::fill(window.bytes.begin() + delivered, window.bytes.begin() + static_cast<std::ptrdiff_t>(length), ' ');
   for (int p = first; p <= last; ++p) read_[static_cast<std::size_t>(p)] = true;
   return {};
 }

@@ -41,6 +41,8 @@ class PageReader {
     int first = 0;  // the pages held, first to last; none while last < first
     int last = -1;
     std::uint64_t used = 0;  // when it last served a page
+    // windowSize bytes once the window is first filled; the pages held are
+    // at its start.
     TextValue bytes;
   };
 

@@ -145,14 +145,19 @@ Status ChannelTable::channelLength(int channel, std::int64_t& length) {
 }
 
 Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered) {
+  return readAt(channel, position, buffer.data(), buffer.size(), delivered);
+}
+
+Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std::size_t size,
+                            std::int64_t& delivered) {
   delivered = 0;
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
   if (open == nullptr) return failure(ErrorNumber::badChannel);
   if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
-  while (done < buffer.size()) {
-    const SystemResult read = system_.readAt(open->fd, buffer.data() + done, buffer.size() - done,
+  while (done < size) {
+    const SystemResult read = system_.readAt(open->fd, data + done, size - done,
                                              position - 1 + static_cast<std::int64_t>(done));
     if (read.failed()) {
       if (read.error == EINTR) continue;
@@ -163,7 +168,7 @@ Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffe
     done += static_cast<std::size_t>(read.value);
   }
   delivered = static_cast<std::int64_t>(done);
-  if (done < buffer.size()) return failure(ErrorNumber::shortRead);
+  if (done < size) return failure(ErrorNumber::shortRead);
   return {};
 }
 

@@ -72,6 +72,8 @@ class ChannelTable {
   // that arrived. When fewer arrive (the end of the file) the rest of buffer
   // keeps its bytes and the status is 62.
   Status readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered);
+  // The same into size bytes at data.
+  Status readAt(int channel, std::int64_t position, char* data, std::size_t size, std::int64_t& delivered);
 
   // Writes bytes unchanged; on an output channel they may wait in its buffer
   // until it fills, and the failure of the write that sends them is given by
