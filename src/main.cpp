@@ -1,16 +1,10 @@
 #include <csignal>
-#include <memory>
-#include <optional>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "job/job_driver.h"
-#include "platform/plain_display.h"
-#include "platform/stream_keyboard.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_mode.h"
+#include "platform/console_devices.h"
+#include "platform/interrupt_reset.h"
 
 int main(int argc, char** argv) {
   using namespace folix;
@@ -25,33 +19,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  const bool screenIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-  // Keys are edited raw only when the screen is a terminal too; with output
-  // redirected the terminal's own line editing shows what is typed.
-  const bool keysFromTerminal = screenIsTerminal && ::isatty(STDIN_FILENO) == 1;
+  ConsoleDevices devices(STDIN_FILENO, STDOUT_FILENO);
+  // After the terminal mode, whose restore then still runs once the printer
+  // has had its reset.
+  installInterruptReset();
 
-  std::unique_ptr<Display> display;
-  if (screenIsTerminal) {
-    display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, terminalRows(STDOUT_FILENO));
-  } else {
-    display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
-  }
-
-  std::optional<TerminalMode> rawMode;
-  std::unique_ptr<Keyboard> keyboard;
-  if (keysFromTerminal) {
-    rawMode.emplace(STDIN_FILENO, STDOUT_FILENO);
-  }
-  if (rawMode && rawMode->active()) {
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-  } else {
-    keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
-  }
-
-  Console console(*display, *keyboard);
+  Console console(devices.display(), devices.keyboard());
   PosixSystem system;
-  ChannelTable channels(system, DeviceMap::systemPorts());
+  const QueueAccess queues = QueueAccess::fromEnvironment();
+  ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
-  Platform platform(console, channels, clock, commandTailFrom(argc, argv));
-  return exitStatus(runJob(platform));
+  Platform platform(console, channels, clock, argumentsFrom(argc, argv));
+  platform.usePrintQueues(queues);
+  const JobEnd end = runJob(platform);
+  console.finish();
+  return exitStatus(end);
 }

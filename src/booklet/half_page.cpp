@@ -28,11 +28,12 @@ Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length)
   TextValue piece;
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);
-    // Bytes that a short read does not deliver go out as blanks.
     piece.assign(static_cast<std::size_t>(size), ' ');
+    // The page table holds for the file as it was analysed: text written
+    // since would print in the old pages, and a missing byte as a blank.
+    if (const Status unchanged = channels.checkUnchanged(inputChannel); !unchanged.ok()) return unchanged;
     std::int64_t delivered = 0;
-    const Status read = channels.readAt(inputChannel, start + done, piece, delivered);
-    if (!read.ok() && read.number() != ErrorNumber::shortRead) return read;
+    if (const Status read = channels.readAt(inputChannel, start + done, piece, delivered); !read.ok()) return read;
 
     const std::size_t end = piece.find(formFeed);
     if (end != TextValue::npos) return sent(channels, std::string_view(piece).substr(0, end));
@@ -56,7 +57,7 @@ TextValue headerLine(const BookletOptions& options, int n, const TextValue& date
     // Blanks that end the name (as the command line leaves them) count in
     // its length and shift it left.
     const auto nameLength = static_cast<std::int64_t>(options.fileName.size());
-    overlayText(line, nameCentre - nameLength / 2, upperCase(options.fileName));
+    overlayText(line, nameCentre - nameLength / 2, options.fileName);
   }
   if (options.showPageNumbers) {
     const TextValue label = "Page " + numberText(n);

@@ -18,15 +18,15 @@ Status PageReader::fill(Window& window, int first, int last) {
   // Sized once: the bytes are read over, not blanked first.
   if (window.bytes.size() < static_cast<std::size_t>(windowSize)) window.bytes.resize(windowSize);
   window.first = first;
-  window.last = last;
+  window.last = first - 1;
+  // The page table holds for the file as it was analysed: text written
+  // since would print in the old pages, and a missing byte as a blank.
+  if (const Status unchanged = channels_.checkUnchanged(inputChannel); !unchanged.ok()) return unchanged;
   std::int64_t delivered = 0;
-  const Status status = channels_.readAt(inputChannel, start, window.bytes.data(), length, delivered);
-  if (!status.ok() && status.number() != ErrorNumber::shortRead) {
-    window.last = window.first - 1;
-    return status;
+  if (const Status read = channels_.readAt(inputChannel, start, window.bytes.data(), length, delivered); !read.ok()) {
+    return read;
   }
-  // Bytes that a short read does not deliver go out as blanks.
-  std::fill(window.bytes.begin() + delivered, window.bytes.begin() + static_cast<std::ptrdiff_t>(length), ' ');
+  window.last = last;
   for (int p = first; p <= last; ++p) read_[static_cast<std::size_t>(p)] = true;
   return {};
 }

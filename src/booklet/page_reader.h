@@ -32,8 +32,8 @@ class PageReader {
   bool fits(int page) const;
 
   // Sets bytes to the text of page (one that fits), valid until the next
-  // call. Bytes that a short read does not deliver are blanks; a read that
-  // fails gives its status.
+  // call. A read that fails or comes short (62), or a file changed since it
+  // was opened (62), gives its status.
   Status page(int page, std::string_view& bytes);
 
  private:

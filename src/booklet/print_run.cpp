@@ -12,41 +12,41 @@ namespace folix {
 
 namespace {
 
-constexpr int lightGrey = 7;
-constexpr int lightGreen = 10;
-constexpr int brightWhite = 15;
+constexpr Attribute lightGrey = Attribute::lightGrey;
+constexpr Attribute lightGreen = Attribute::lightGreen;
+constexpr Attribute brightWhite = Attribute::brightWhite;
 
-constexpr int gaugeColumn = 15;
+constexpr Column gaugeColumn{15};
 constexpr int gaugeCells = 25;
 constexpr char gaugeCell = '\xB2';  // code page 437 "▓"
 
-constexpr int promptColumn = 45;
+constexpr Column promptColumn{45};
 constexpr std::string_view reinsertPrompt = "Reinsert paper & press Enter";
-constexpr int pageStatusColumn = 65;
+constexpr Column pageStatusColumn{65};
 
 // The trailing blanks wipe the digits of a longer number shown before.
-void showPageStatus(Console& console, int statusRow, int page) {
+void showPageStatus(Console& console, Row statusRow, int page) {
   console.writeAt("Page: " + numberText(page) + "     ", statusRow, pageStatusColumn, lightGrey);
 }
 
 // n cells from the left; cells beyond them keep what they showed.
-void showGauge(Console& console, int statusRow, int n) {
+void showGauge(Console& console, Row statusRow, int n) {
   if (n > 0) console.writeAt(copiesOf(n, TextValue(1, gaugeCell)), statusRow, gaugeColumn, lightGreen);
 }
 
 // The gauge's cells as the run found them, so that every pass starts from
 // the same empty gauge.
-std::vector<Cell> gaugeBackground(const Console& console, int statusRow) {
+std::vector<Cell> gaugeBackground(const Console& console, Row statusRow) {
   std::vector<Cell> cells;
-  for (int column = gaugeColumn; column < gaugeColumn + gaugeCells; ++column) {
-    cells.push_back(console.screen().cell(statusRow, column));
+  for (int column = gaugeColumn.value; column < gaugeColumn.value + gaugeCells; ++column) {
+    cells.push_back(console.screen().cell(statusRow.value, column));
   }
   return cells;
 }
 
 // Writes cells back, a run of equal cells at a time: a run of one code page
 // 437 byte never reads as UTF-8, so every cell comes back as it was.
-void restoreGauge(Console& console, int statusRow, const std::vector<Cell>& cells) {
+void restoreGauge(Console& console, Row statusRow, const std::vector<Cell>& cells) {
   for (std::size_t start = 0; start < cells.size();) {
     std::size_t end = start + 1;
     if (cells[start].utf8.empty()) {
@@ -54,7 +54,7 @@ void restoreGauge(Console& console, int statusRow, const std::vector<Cell>& cell
     }
     const TextValue text =
         cells[start].utf8.empty() ? TextValue(end - start, static_cast<char>(cells[start].ch)) : cells[start].utf8;
-    console.writeAt(text, statusRow, gaugeColumn + static_cast<int>(start), cells[start].attr);
+    console.writeAt(text, statusRow, Column{gaugeColumn.value + static_cast<int>(start)}, Attribute{cells[start].attr});
     start = end;
   }
 }
@@ -63,20 +63,20 @@ void restoreGauge(Console& console, int statusRow, const std::vector<Cell>& cell
 // waits briefly for a key, so the poll does not keep a processor busy.
 bool awaitEnter(Console& console) {
   for (;;) {
-    const int k = console.readKey();
-    if (k == key::escape) return false;
-    if (k == key::enter) return true;
+    const Key k = console.readKey();
+    if (k == keys::escape) return false;
+    if (k == keys::enter) return true;
   }
 }
 
 }  // namespace
 
 Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned) {
+                    bool& abandoned, PassJobs* passJobs) {
   abandoned = false;
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
-  const int statusRow = options.statusRow;
+  const Row statusRow{options.statusRow};
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
   // The page status names each half's page before it is sent, blank halves
   // too; the gauge follows the first. A lost write or read ends the run at
@@ -98,7 +98,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   // Whatever the analysis left on the row stays where "Printing" does not
   // cover it.
   const std::vector<Cell> emptyGauge = gaugeBackground(console, statusRow);
-  console.writeAt("Printing", statusRow, 1, lightGrey);
+  console.writeAt("Printing", statusRow, Column{1}, lightGrey);
   for (auto passStart = sides.begin(); passStart != sides.end();) {
     const int pass = passStart->pass;
     const auto passEnd =
@@ -109,12 +109,16 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
       console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
       if (options.soundOn) console.beep();
+      console.showStatusRow(statusRow);
       if (!awaitEnter(console)) {
         abandoned = true;
         return {};
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
       restoreGauge(console, statusRow, emptyGauge);
+      if (passJobs != nullptr) {
+        if (const Status s = passJobs->passBeginning(); !s.ok()) return s;
+      }
     }
     // Each pass's gauge runs from empty to full in equal steps, one a side.
     const auto sidesInPass = static_cast<int>(passEnd - passStart);
@@ -123,6 +127,11 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       if (const Status s = sendSide(*side, gaugeCells - gaugeCells * sidesLeft / sidesInPass); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
+    if (passJobs != nullptr) {
+      // The pass's job ends only once every byte of it has gone out.
+      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
+      if (const Status s = passJobs->passSent(); !s.ok()) return s;
+    }
     passStart = passEnd;
   }
   return {};

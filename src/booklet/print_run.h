@@ -3,6 +3,7 @@
 #pragma once
 
 #include "booklet/booklet_options.h"
+#include "booklet/pass_jobs.h"
 #include "pagination/page_table.h"
 #include "platform/platform.h"
 
@@ -12,8 +13,9 @@ namespace folix {
 // pageTable and bookletPages (a multiple of 4 from 4 to 512). Succeeds when
 // every side of every pass was sent, or when Escape at the reinsert prompt
 // ended the run (abandoned is then set); otherwise gives the first write or
-// read that failed, which ends the run at once.
+// read that failed, which ends the run at once. With passJobs, each pass
+// ends its job, and the reinsert prompt comes once that job has printed.
 Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned);
+                    bool& abandoned, PassJobs* passJobs = nullptr);
 
 }  // namespace folix

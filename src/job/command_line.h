@@ -1,24 +1,59 @@
-// What the command tail says: the input name before the first "/", and the
-// two-character options found anywhere in it.
+// What the command line says: the input name, and the options looked for in
+// the rest of it.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "job/job.h"
 #include "platform/text_value.h"
 
 namespace folix {
 
-// The input name of an upper-case command text: the text (leading blanks
+class ChannelTable;
+
+// The command line once read.
+struct CommandLine {
+  // As typed; empty when the command line names no file.
+  TextValue inputName;
+  // Upper case; the text in which the two-character options are looked for.
+  TextValue optionText;
+  // --help, -h or -? (any letter case) among the words, or /H or /? in the
+  // option text.
+  bool help = false;
+  // --version (any letter case) among the words.
+  bool version = false;
+};
+
+// True for a word that is a path on this machine: it names an existing file,
+// or the part before its last "/" names an existing folder other than "/".
+using PathTest = std::function<bool(const TextValue& word)>;
+
+// Reads the words after the program's name. The first word that isPath
+// accepts is the input name, and the options come from the other words only,
+// so the "/h" of "/home/ann/notes.txt" is no option. When no word is a path,
+// the words joined by one blank form the command tail, and the name is the
+// text of that tail (leading blanks and NULs removed) before its first "/",
+// blanks before that "/" included; none when the tail starts with "/". The
+// words --help, -h, -? and --version are never the name.
+CommandLine readCommandLine(const std::vector<TextValue>& words, const PathTest& isPath);
+
+// The path test of the running machine: fileExists of channels, or an
+// existing folder before the last "/".
+PathTest machinePathTest(ChannelTable& channels);
+
+// The input name of a command tail (case as typed): the text (leading blanks
 // and NULs removed) before its first "/", blanks before that "/" included;
 // empty when the text starts with "/".
-TextValue nameFromCommandLine(const TextValue& commandText);
+TextValue nameFromCommandLine(const TextValue& commandTail);
 
-// Sets in options what each option found in commandText asks for. "/B" may
-// be followed by the sheets of a section, 1 to 32; a bare "/B" means 8 and a
-// number out of range the nearest allowed one.
-void applyOptions(const TextValue& commandText, JobOptions& options);
+// Sets in options what each option found in the upper-case optionText asks
+// for. "/B" may be followed by the sheets of a section, 1 to 32; a bare "/B"
+// means 8 and a number out of range the nearest allowed one.
+void applyOptions(const TextValue& optionText, JobOptions& options);
 
-// True when commandText holds "/H" or "/?".
-bool asksForHelp(const TextValue& commandText);
+// True when optionText holds "/H" or "/?".
+bool asksForHelp(const TextValue& optionText);
 
 // The names are the same when equal without trailing blanks and without
 // regard to letter case.

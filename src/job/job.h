@@ -25,9 +25,10 @@ struct JobOptions {
 
 struct Job {
   JobOptions options;
-  // From the command line (upper case, may end in blanks) or as typed.
+  // As typed on the command line (where the old name rule takes it, it may
+  // end in blanks) or at the prompt.
   TextValue inputName;
-  // The command tail in upper case.
+  // The part of the command line that holds the options, in upper case.
   TextValue commandText;
   int lineWidth = 80;
   // What the analysis found.

@@ -4,7 +4,9 @@
 #include "booklet/print_run.h"
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
+#include "job/printer_output.h"
 #include "pagination/page_analysis.h"
+#include "platform/home_folder.h"
 
 namespace folix {
 
@@ -43,7 +45,7 @@ bool askForInputName(Job& job, Platform& platform) {
   Console& console = platform.console();
   if (job.options.soundOn) console.beep();
   console.printText("Enter file name to print: ");
-  job.inputName = console.readLine();
+  job.inputName = withHomeFolder(console.readLine(), homeFolder());
   console.printLine("");
   return !job.inputName.empty();
 }
@@ -54,8 +56,9 @@ bool askForAlternateOutput(Job& job, Platform& platform) {
   console.printLine("");
   if (job.options.soundOn) console.beep();
   console.printText("Enter alternate output file: ");
-  const TextValue answer = console.readLine();
-  if (!answer.empty()) job.options.outputName = answer;
+  const TextValue answer = withHomeFolder(console.readLine(), homeFolder());
+  // Blanks alone name nothing: the output stays the port.
+  if (answer.find_first_not_of(" \t") != TextValue::npos) job.options.outputName = answer;
   // Opening the output empties it, so a name that reaches the input file by
   // another spelling, a path or a link is refused as well.
   if (sameName(job.options.outputName, job.inputName) ||
@@ -88,28 +91,32 @@ JobEnd printJob(const Job& job, Platform& platform) {
   ChannelTable& channels = platform.channels();
   Console& console = platform.console();
   const BookletOptions options = bookletOptions(job);
-  auto failed = [&](const Status& status) { return reportError(job, platform, status.number()); };
+  // A queue job still open when the run fails is canceled before the report.
+  PrinterOutput output;
+  auto failed = [&](const Status& status) {
+    output.cancel();
+    return reportError(job, platform, status.number(), output.failureReason());
+  };
 
-  if (const Status s = channels.openChannel(printerChannel, job.options.outputName, OpenMode::output); !s.ok()) {
-    return failed(s);
-  }
+  if (const Status s = output.open(job, options, platform); !s.ok()) return failed(s);
   if (const Status s = initializePrinter(options, channels); !s.ok()) return failed(s);
 
-  // The binary mode would create a file that vanished since the analysis
-  // and print a booklet of blanks; report it missing instead.
-  if (!channels.fileExists(job.inputName)) return reportError(job, platform, ErrorNumber::fileNotFound);
-  if (const Status s = channels.openChannel(inputChannel, job.inputName, OpenMode::binary); !s.ok()) {
-    return failed(s);
-  }
+  // Channel 1 is still open on the file the analysis read: a file renamed,
+  // removed or replaced since cannot slip in under the same name.
 
   bool abandoned = false;
-  if (const Status s = printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned); !s.ok()) {
-    return failed(s);
+  const Status printed =
+      printBooklet(job.pages.pageTable, job.bookletPages, options, platform, abandoned, output.passJobs());
+  // A reader of the transcript alone learns how far the run got.
+  console.showStatusRow(Row{options.statusRow});
+  if (!printed.ok()) return failed(printed);
+  // A queue's passes end with their own reset.
+  if (!output.toQueue()) {
+    if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+    // The end of the stream waits in the buffer until now: a failure to
+    // send it is a failed write like any other.
+    if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return failed(s);
   }
-  if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
-  // The end of the stream waits in the buffer until now: a failure to send
-  // it is a failed write like any other.
-  if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return failed(s);
   if (abandoned) return JobEnd::abandoned;
 
   // A failed close can be the first sign of a lost write (a full disk that
@@ -124,19 +131,25 @@ JobEnd printJob(const Job& job, Platform& platform) {
 JobEnd runSteps(Job& job, Platform& platform) {
   Console& console = platform.console();
 
+  const CommandLine commandLine = readCommandLine(platform.arguments(), machinePathTest(platform.channels()));
+  if (commandLine.version && !commandLine.help) {
+    showVersion(platform);
+    return JobEnd::version;
+  }
   showBanner(platform);
-  job.commandText = upperCase(platform.commandTail());
-  if (!job.commandText.empty()) {
-    job.inputName = nameFromCommandLine(job.commandText);
-    applyOptions(job.commandText, job.options);
-    if (asksForHelp(job.commandText)) {
-      showHelp(platform);
-      return JobEnd::help;
-    }
+  job.commandText = commandLine.optionText;
+  job.inputName = commandLine.inputName;
+  applyOptions(job.commandText, job.options);
+  if (commandLine.help) {
+    showHelp(platform);
+    return JobEnd::help;
   }
 
   if (job.inputName.empty() && !askForInputName(job, platform)) return JobEnd::emptyName;
-  if (!platform.channels().fileExists(job.inputName)) {
+  ErrorNumber lookup = ErrorNumber::none;
+  if (!platform.channels().fileExists(job.inputName, &lookup)) {
+    // Out of descriptors the file may well be there: say why instead.
+    if (lookup != ErrorNumber::none) return reportError(job, platform, lookup);
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
@@ -160,7 +173,7 @@ JobEnd runSteps(Job& job, Platform& platform) {
 void showBanner(Platform& platform) {
   Console& console = platform.console();
   const TextValue rule = copiesOf(79, "\xC4");
-  console.moveCursor(25, 1);
+  console.moveCursor(Row{25}, Column{1});
   console.printLine("");
   console.printLine(rule);
   console.printLine("Folix - Orvane Booklet Printing Utility");
@@ -182,9 +195,12 @@ void showHelp(Platform& platform) {
   console.printLine("/Bn - fold in sections of n sheets (8 if no n)");
   console.printLine("/S - sound on");
   console.printLine("/H or /? provides this help message");
+  console.printLine("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
 }
 
-JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
+void showVersion(Platform& platform) { platform.console().printLine("folix " FOLIX_VERSION); }
+
+JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail) {
   Console& console = platform.console();
   console.printLine("");
   console.printLine("*** Error ***");
@@ -212,6 +228,7 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number) {
       console.printNumber(numberValue(number), true);
       break;
   }
+  if (!detail.empty()) console.printLine(detail);
   pressKeyToExit(platform);
   return JobEnd::errorReport;
 }
@@ -223,7 +240,7 @@ void pressKeyToExit(Platform& platform) {
   static_cast<void>(platform.channels().flushAll());
   console.printLine("");
   console.printLine("Press any key to exit.");
-  while (console.readKey() == key::none) {
+  while (console.readKey() == keys::none) {
   }
 }
 
@@ -233,10 +250,20 @@ JobEnd runJob(Platform& platform) {
 }
 
 int exitStatus(JobEnd end) {
-  // Every ending exits with 0 for now; the endings are told apart so that
-  // they can get their own statuses.
-  static_cast<void>(end);
-  return 0;
+  switch (end) {
+    case JobEnd::completed:
+    case JobEnd::sheetReport:
+    case JobEnd::help:
+    case JobEnd::version:
+    case JobEnd::emptyName:
+      return 0;
+    case JobEnd::inputMissing:
+    case JobEnd::sameNameRefused:
+    case JobEnd::errorReport:
+    case JobEnd::abandoned:
+      return 1;
+  }
+  return 1;
 }
 
 }  // namespace folix

@@ -12,7 +12,8 @@ namespace folix {
 enum class JobEnd {
   completed,        // the booklet was printed
   sheetReport,      // /C: the sheets were counted
-  help,             // /H or /?
+  help,             // /H or /?, --help, -h or -?
+  version,          // --version
   emptyName,        // nothing typed at the name prompt
   inputMissing,     // "Does not exist!"
   sameNameRefused,  // the output would have been the input
@@ -24,13 +25,19 @@ enum class JobEnd {
 // the screen up to date when it returns.
 [[nodiscard]] JobEnd runJob(Platform& platform);
 
-// The exit status for a job that ended so.
+// The exit status for a job that ended so: 0 when it ended as asked (printed,
+// counted, the help or the version shown, nothing typed at the name
+// prompt), 1 when it did not. An ending signal ends the run by that signal
+// instead, which a shell reports as 128 + its number.
 int exitStatus(JobEnd end);
 
 void showBanner(Platform& platform);
 void showHelp(Platform& platform);
-// The error report for number, then the exit notice and its key.
-[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number);
+// "folix" and the version, on one line.
+void showVersion(Platform& platform);
+// The error report for number, then the exit notice and its key. detail,
+// when given, is the printer's own words, on the line after the message.
+[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail = {});
 // "Press any key to exit.", then one key.
 void pressKeyToExit(Platform& platform);
 

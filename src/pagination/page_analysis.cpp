@@ -9,10 +9,10 @@ namespace folix {
 namespace {
 
 constexpr std::int64_t gaugeCells = 25;
-constexpr int gaugeColumn = 15;
-constexpr int labelColour = 7;
-constexpr int emptyGaugeColour = 6;
-constexpr int filledGaugeColour = 14;
+constexpr Column gaugeColumn{15};
+constexpr Attribute labelColour = Attribute::lightGrey;
+constexpr Attribute emptyGaugeColour = Attribute::brown;
+constexpr Attribute filledGaugeColour = Attribute::yellow;
 
 const TextValue scaleLine = "              0%   25%   50%   75%   100%";
 // Code page 437 box corners and rules, under the scale from its "0%" on.
@@ -44,8 +44,8 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
 
   console.printLine(scaleLine);
   console.printLine(boxLine);
-  const int statusRow = console.cursorRow();
-  console.writeAt("Analyzing", statusRow, 1, labelColour);
+  const Row statusRow = console.cursorRow();
+  console.writeAt("Analyzing", statusRow, Column{1}, labelColour);
   console.writeAt(copiesOf(gaugeCells, emptyShade), statusRow, gaugeColumn, emptyGaugeColour);
 
   std::int64_t bytesLeft = fileLength;
@@ -73,22 +73,25 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
       console.printLine("Too many pages- printing only 512");
       break;
     }
-    // A short read means the file shrank since its length was taken: it
-    // ends where the bytes ran out.
+    // A short read means the file shrank since its length was taken; the
+    // check after the loop reports it.
     if (std::ssize(blockText) < wanted) break;
     blockStart += std::ssize(blockText);
     bytesLeft = fileLength - blockStart + 1;
   } while (blockStart <= fileLength);
 
   scanner.finish();
-  // Every byte is in: a failed close of a channel only read loses nothing.
-  static_cast<void>(channels.closeChannel(inputChannel));
+  // Pages found in a file that changed meanwhile belong to no version of it.
+  if (const Status unchanged = channels.checkUnchanged(inputChannel); !unchanged.ok()) {
+    return abandon(channels, unchanged);
+  }
   result.pageTable = scanner.pageTable();
   result.pagesFound = scanner.pageCount();
-  result.statusRow = statusRow;
+  result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
+  console.showStatusRow(statusRow);
   console.printLine("");
   return {};
 }

@@ -33,11 +33,13 @@ struct LineRules {
   int lineWidth = 80;
 };
 
-// Reads inputName on channel 1 from its first byte to its last and fills
-// result, drawing the analysis display and its gauge. Succeeds with channel 1
-// closed and the cursor at the start of a line below the display; when the
-// file cannot be opened or read, gives that failure with channel 1 closed
-// and result untouched.
+// Opens inputName on channel 1 (binary mode: read only, never created),
+// reads it from its first byte to its last and fills result, drawing the
+// analysis display and its gauge. Succeeds with channel 1 still open on the
+// file, for the print run to read the very file that was analysed, and the
+// cursor at the start of a line below the display. When the file cannot be
+// opened or read, or changed while it was read (62), gives that failure
+// with channel 1 closed and result untouched.
 Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& channels, Console& console,
                     PageAnalysis& result);
 

@@ -5,40 +5,86 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
+#include "platform/interrupt_reset.h"
 #include "platform/name_resolution.h"
 
 namespace folix {
 
 namespace {
 
-bool pathExists(const char* path) {
+bool isCharacterDevice(const char* path) {
   struct stat info {};
-  return ::stat(path, &info) == 0;
+  return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-bool writingRefused(int err) {
-  return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EISDIR;
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
 
 DeviceMap DeviceMap::systemPorts() {
+  // A regular file left in /dev under a port's name is no printer.
   auto port = [](const char* parallel, const char* usb) {
-    return std::string(pathExists(parallel) || !pathExists(usb) ? parallel : usb);
+    return std::string(isCharacterDevice(parallel) || !isCharacterDevice(usb) ? parallel : usb);
   };
-  return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1")};
+  return {port("/dev/lp0", "/dev/usb/lp0"), port("/dev/lp1", "/dev/usb/lp1"), true};
 }
 
 ChannelTable::ChannelTable(System& system, DeviceMap devices) : system_(system), devices_(std::move(devices)) {}
 
 ChannelTable::~ChannelTable() {
-  for (Channel& channel : channels_) {
-    // Nothing is left to report a failed close to, nor a lost write: what
-    // still waits in a buffer is not sent.
-    if (channel.fd >= 0) static_cast<void>(system_.close(channel.fd));
-    channel.fd = -1;
+  for (int channel = 1; channel <= channelCount; ++channel) {
+    Channel& slot = channels_[static_cast<std::size_t>(channel)];
+    // Nothing is left to report a failed close to.
+    if (slot.fd >= 0) static_cast<void>(system_.close(slot.fd));
+    forget(channel);
   }
+}
+
+void ChannelTable::forget(int channel) {
+  Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  if (channel == printerChannel && slot.fd >= 0) disarmPrinterReset();
+  slot = Channel{};
+}
+
+bool ChannelTable::onDeviceFileSystem(const std::string& path) {
+  // /dev/shm and other file systems mounted below /dev are ordinary places
+  // for files; the device file system itself is not.
+  char real[PATH_MAX];
+  if (::realpath(folderOf(path).c_str(), real) == nullptr) return false;
+  const std::string folder = real;
+  if (folder != "/dev" && folder.rfind("/dev/", 0) != 0) return false;
+  FileInfo dev, here;
+  if (system_.statPath("/dev", dev).failed() || system_.statPath(folder, here).failed()) return true;
+  return dev.device == here.device;
+}
+
+Status ChannelTable::claimOutputFile(int fd, int channel) {
+  auto failure = [&](ErrorNumber number) {
+    static_cast<void>(system_.close(fd));
+    return Status(number, Operation::open, channel);
+  };
+  FileInfo info;
+  if (const SystemResult stat = system_.statOpen(fd, info); stat.failed()) {
+    return failure(errorNumberForErrno(stat.error, false));
+  }
+  // A device or FIFO has nothing to empty and no job of its own to guard.
+  if (!info.regular) return {};
+  // The lock comes before the emptying: a job that finds the file held
+  // changes nothing in it.
+  if (const SystemResult locked = system_.lockExclusive(fd); locked.failed()) {
+    return failure(locked.error == EWOULDBLOCK ? ErrorNumber::fileLocked : errorNumberForErrno(locked.error, false));
+  }
+  if (const SystemResult emptied = system_.truncate(fd); emptied.failed()) {
+    return failure(errorNumberForErrno(emptied.error, false));
+  }
+  return {};
 }
 
 bool ChannelTable::isRegularFile(const std::string& path) {
@@ -77,16 +123,29 @@ ChannelTable::Channel* ChannelTable::openedChannel(int channel) {
 }
 
 bool ChannelTable::isOpen(int channel) const {
-  return channel >= 1 && channel <= channelCount && channels_[static_cast<std::size_t>(channel)].fd >= 0;
+  if (channel < 1 || channel > channelCount) return false;
+  const Channel& slot = channels_[static_cast<std::size_t>(channel)];
+  return slot.fd >= 0 || slot.sink != nullptr;
 }
 
-bool ChannelTable::fileExists(std::string_view name) {
+bool ChannelTable::fileExists(std::string_view name, ErrorNumber* failure) {
   if (trimRight(name).empty() || holdsNul(name) || !devicePath(name).empty()) return false;
-  if (!hasWildcards(name)) return isRegularFile(resolveName(name));
+  if (!hasWildcards(name)) {
+    int lookupError = 0;
+    const std::string path = resolveName(name, &lookupError);
+    if (isRegularFile(path)) return true;
+    if (lookupError != 0 && failure != nullptr) *failure = errorNumberForErrno(lookupError, false);
+    return false;
+  }
 
   const SplitName split = splitResolvedName(name);
   std::vector<std::string> entries;
-  if (system_.listFolder(split.folder, entries).failed()) return false;
+  if (const SystemResult listed = system_.listFolder(split.folder, entries); listed.failed()) {
+    if ((listed.error == EMFILE || listed.error == ENFILE) && failure != nullptr) {
+      *failure = errorNumberForErrno(listed.error, false);
+    }
+    return false;
+  }
   for (const std::string& candidate : entries) {
     if (wildcardMatch(split.last, candidate) &&
         isRegularFile(split.folder == "/" ? "/" + candidate : split.folder + "/" + candidate)) {
@@ -100,35 +159,86 @@ Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mo
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::open, channel); };
   if (channel < 1 || channel > channelCount) return failure(ErrorNumber::badChannel);
   Channel& slot = channels_[static_cast<std::size_t>(channel)];
-  if (slot.fd >= 0) return failure(ErrorNumber::channelAlreadyOpen);
+  if (isOpen(channel)) return failure(ErrorNumber::channelAlreadyOpen);
 
   std::string path = devicePath(name);
   const bool printerPort = !path.empty();
   if (!printerPort) {
     if (hasWildcards(name) || holdsNul(name)) return failure(ErrorNumber::badName);
-    path = resolveName(name);
+    int lookupError = 0;
+    path = resolveName(name, &lookupError);
+    // A folder that could not be searched may hold the file in another
+    // spelling: the name is unknown, not missing.
+    if (lookupError != 0) return failure(errorNumberForErrno(lookupError, false));
     if (path.empty()) return failure(ErrorNumber::fileNotFound);
   }
 
   SystemResult opened;
+  // A port, and any name on the device file system, is never created: a
+  // missing one is an unavailable device, not a new file in /dev.
+  const bool mayCreate = mode == OpenMode::output && !printerPort && !onDeviceFileSystem(path);
   if (mode == OpenMode::output) {
-    // A port is never created: a missing one is an unavailable device, not a
-    // new file in /dev.
-    opened = openRetrying(path, printerPort ? O_WRONLY | O_TRUNC : O_WRONLY | O_CREAT | O_TRUNC);
+    // Emptied only once the lock is held (claimOutputFile).
+    opened = openRetrying(path, mayCreate ? O_WRONLY | O_CREAT : O_WRONLY);
   } else {
-    opened = openRetrying(path, O_RDWR);
-    if (opened.error == ENOENT && !printerPort) opened = openRetrying(path, O_RDWR | O_CREAT);
-    if (writingRefused(opened.error)) opened = openRetrying(path, O_RDONLY);
+    // The input is only read: no write access that would keep a script
+    // from running or show a file watcher a write, and never a new file.
+    opened = openRetrying(path, O_RDONLY);
   }
   if (opened.failed()) {
-    const int err = opened.error == ENOENT && !printerPort ? missingPathErrno(path) : opened.error;
+    int err = opened.error;
+    if (err == ENOENT && mode == OpenMode::output && !mayCreate) return failure(ErrorNumber::deviceUnavailable);
+    if (err == ENOENT && !printerPort) err = missingPathErrno(path);
     return failure(errorNumberForErrno(err, printerPort));
   }
-  slot.fd = static_cast<int>(opened.value);
-  slot.printerPort = printerPort;
-  slot.buffered = mode == OpenMode::output;
-  slot.pending.clear();
-  if (slot.buffered) slot.pending.reserve(outputBufferSize);
+  const int fd = static_cast<int>(opened.value);
+  Channel opening;
+  opening.fd = fd;
+  opening.printerPort = printerPort;
+  if (printerPort && devices_.devicesOnly) {
+    FileInfo info;
+    if (system_.statOpen(fd, info).failed() || !info.characterDevice) {
+      static_cast<void>(system_.close(fd));
+      return failure(ErrorNumber::deviceUnavailable);
+    }
+  }
+  if (mode == OpenMode::output) {
+    if (const Status claimed = claimOutputFile(fd, channel); !claimed.ok()) return claimed;
+  } else {
+    FileInfo info;
+    if (const SystemResult stat = system_.statOpen(fd, info); stat.failed()) {
+      static_cast<void>(system_.close(fd));
+      return failure(errorNumberForErrno(stat.error, printerPort));
+    }
+    opening.watched = true;
+    opening.size = info.size;
+    opening.modified = info.modified;
+  }
+  opening.buffered = mode == OpenMode::output;
+  if (opening.buffered) opening.pending.reserve(outputBufferSize);
+  slot = std::move(opening);
+  if (channel == printerChannel && mode == OpenMode::output) armPrinterReset(fd);
+  return {};
+}
+
+Status ChannelTable::checkUnchanged(int channel) {
+  Channel* open = openedChannel(channel);
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::read, channel);
+  if (!open->watched) return {};
+  FileInfo info;
+  if (const SystemResult stat = system_.statOpen(open->fd, info); stat.failed()) {
+    return Status(errorNumberForErrno(stat.error, open->printerPort), Operation::read, channel);
+  }
+  if (info.size != open->size || info.modified != open->modified) {
+    return Status(ErrorNumber::shortRead, Operation::read, channel);
+  }
+  return {};
+}
+
+Status ChannelTable::attachSink(int channel, ChannelSink& sink) {
+  if (channel < 1 || channel > channelCount) return Status(ErrorNumber::badChannel, Operation::open, channel);
+  if (isOpen(channel)) return Status(ErrorNumber::channelAlreadyOpen, Operation::open, channel);
+  channels_[static_cast<std::size_t>(channel)].sink = &sink;
   return {};
 }
 
@@ -136,6 +246,7 @@ Status ChannelTable::channelLength(int channel, std::int64_t& length) {
   length = 0;
   Channel* open = openedChannel(channel);
   if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::length, channel);
+  if (open->sink != nullptr) return {};
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(open->fd, info); stat.failed()) {
     return Status(errorNumberForErrno(stat.error, open->printerPort), Operation::length, channel);
@@ -153,7 +264,7 @@ Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std:
   delivered = 0;
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (open == nullptr || open->sink != nullptr) return failure(ErrorNumber::badChannel);
   if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
   while (done < size) {
@@ -173,8 +284,13 @@ Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std:
 }
 
 Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   Channel* open = openedChannel(channel);
-  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::write, channel);
+  if (open == nullptr) return failure(ErrorNumber::badChannel);
+  if (open->sink != nullptr) {
+    const Status sent = open->sink->write(bytes);
+    return sent.ok() ? sent : failure(sent.number());
+  }
   if (!open->buffered) return sendAll(channel, *open, bytes);
   while (!bytes.empty()) {
     const std::size_t room = outputBufferSize - open->pending.size();
@@ -207,7 +323,7 @@ Status ChannelTable::flushAll() {
   return {};
 }
 
-Status ChannelTable::sendAll(int channel, Channel& open, std::string_view bytes) {
+Status ChannelTable::sendAll(int channel, const Channel& open, std::string_view bytes) {
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -225,15 +341,18 @@ Status ChannelTable::sendAll(int channel, Channel& open, std::string_view bytes)
 Status ChannelTable::closeChannel(int channel) {
   Channel* open = openedChannel(channel);
   if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::close, channel);
+  if (open->sink != nullptr) {
+    open->sink = nullptr;
+    return {};
+  }
   const Status sent = flushChannel(channel);
   const int fd = open->fd;
-  open->fd = -1;
-  open->buffered = false;
-  open->pending = std::string();
+  const bool printerPort = open->printerPort;
+  forget(channel);
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
   if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR && sent.ok()) {
-    return Status(errorNumberForErrno(closed.error, open->printerPort), Operation::close, channel);
+    return Status(errorNumberForErrno(closed.error, printerPort), Operation::close, channel);
   }
   return sent;
 }

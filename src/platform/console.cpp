@@ -1,17 +1,22 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/name_completion.h"
 
 namespace folix {
 
 namespace {
 
 constexpr std::size_t kLineLimit = 127;
+// Rows that a candidate listing may take: the screen less the prompt's row.
+constexpr int kListingRows = ScreenModel::rows - 1;
 
 // A text that is well-formed UTF-8 (a typed name) shows each multi-byte
-// character in one cell; any other text is code page 437, a byte per cell.
+// character in one cell, or in two for a wide one; any other text is code
+// page 437, a byte per cell.
 std::vector<Cell> cellsOf(std::string_view text, std::uint8_t attr) {
   std::vector<Cell> cells;
   cells.reserve(text.size());
@@ -24,11 +29,18 @@ std::vector<Cell> cellsOf(std::string_view text, std::uint8_t attr) {
     const std::size_t length = utf8 ? utf8CharacterLength(text, pos) : 0;
     if (length > 1) {
       cell.utf8 = std::string(text.substr(pos, length));
+      cell.wide = cellsFor(codePointOf(cell.utf8)) == 2;
       pos += length;
     } else {
       ++pos;
     }
-    cells.push_back(std::move(cell));
+    cells.push_back(cell);
+    if (cell.wide) {
+      Cell tail;
+      tail.attr = attr;
+      tail.tail = true;
+      cells.push_back(tail);
+    }
   }
   return cells;
 }
@@ -38,6 +50,19 @@ std::size_t expectedUtf8Length(int lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 1;
+}
+
+// The characters of text as the editor keeps them: well-formed UTF-8
+// characters whole, every other byte on its own.
+std::vector<TextValue> charactersOf(std::string_view text) {
+  std::vector<TextValue> characters;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t length = std::max<std::size_t>(1, utf8CharacterLength(text, pos));
+    characters.emplace_back(text.substr(pos, length));
+    pos += length;
+  }
+  return characters;
 }
 
 }  // namespace
@@ -61,20 +86,47 @@ void Console::printNumber(std::int64_t n, bool withLineEnd) {
   flush();
 }
 
-void Console::putStream(std::string_view text) {
+int Console::putStream(std::string_view text, bool shown) {
+  int advanced = 0;
+  std::vector<Cell> run;
   for (const Cell& cell : cellsOf(text, kNormalAttribute)) {
-    if (cell.ch == '\r' && cell.utf8.empty()) {
+    const bool control = cell.utf8.empty() && !cell.tail && (cell.ch == '\r' || cell.ch == '\n');
+    if (!control) {
+      run.push_back(cell);
+      continue;
+    }
+    advanced += putGlyphs(run, shown);
+    run.clear();
+    if (cell.ch == '\r') {
       screen_.carriageReturn();
-      display_.carriageReturn();
-    } else if (cell.ch == '\n' && cell.utf8.empty()) {
-      screen_.lineFeed();
-      display_.lineFeed();
+      if (shown) display_.carriageReturn();
     } else {
-      const bool wrapped = screen_.putGlyph(cell);
-      display_.glyph(cell);
-      if (wrapped) display_.wrap();
+      screen_.lineFeed();
+      if (shown) display_.lineFeed();
     }
   }
+  return advanced + putGlyphs(run, shown);
+}
+
+int Console::putGlyphs(const std::vector<Cell>& cells, bool shown) {
+  int advanced = 0;
+  for (const Cell& cell : cells) {
+    // A wide character never straddles two rows: a blank fills the last
+    // column and the character starts the next row.
+    if (cell.wide && screen_.cursorColumn() == ScreenModel::columns) {
+      Cell filler;
+      filler.attr = cell.attr;
+      const bool wrapped = screen_.putGlyph(filler);
+      if (shown) display_.glyph(filler);
+      if (wrapped && shown) display_.wrap();
+      ++advanced;
+    }
+    const bool wrapped = screen_.putGlyph(cell);
+    if (shown) display_.glyph(cell);
+    if (wrapped && shown) display_.wrap();
+    ++advanced;
+  }
+  return advanced;
 }
 
 TextValue Console::readLine() {
@@ -82,29 +134,69 @@ TextValue Console::readLine() {
   TextValue line;
   if (keyboard_.deliversLines()) {
     line = keyboard_.readLineText().value_or(TextValue{});
-    putStream(line);
+    // A terminal that echoed the line has shown it and its line end; the
+    // model still follows.
+    const bool shown = !keyboard_.echoesLines();
+    putStream(line, shown);
+    putStream("\r\n", shown);
   } else {
     line = editLine();
+    putStream("\r\n");
   }
-  putStream("\r\n");
   flush();
   return line;
 }
 
 TextValue Console::editLine() {
+  // What stands left of the cursor is the prompt, shown again after a
+  // listing of candidates.
+  std::vector<Cell> prompt;
+  for (int column = 1; column < screen_.cursorColumn(); ++column) prompt.push_back(screen_.cell(screen_.cursorRow(), column));
+
   TextValue line;
-  std::vector<std::size_t> characterBytes;  // bytes of each character shown
+  std::vector<TextValue> characters;  // as typed, for erasing and showing again
+  std::vector<int> advances;          // cells the cursor advanced for each
+  bool refusing = false;              // a bell has rung for this burst of keys
+  bool tabbed = false;                // the key before was a Tab
+
+  auto accept = [&](const TextValue& character) {
+    if (line.size() + character.size() > kLineLimit) {
+      if (!refusing) display_.bell();
+      refusing = true;
+      return;
+    }
+    line += character;
+    characters.push_back(character);
+    advances.push_back(putGlyphs(cellsOf(character, kNormalAttribute)));
+  };
+
   for (;;) {
+    flush();
     int k = pendingKey_ != key::none ? pendingKey_ : keyboard_.readKey();
     pendingKey_ = key::none;
     if (keyboard_.atEnd() && (k == key::none || k == key::escape)) return {};
-    if (k == key::none) continue;
+    if (k == key::none) {
+      refusing = false;  // a pause ends a burst
+      continue;
+    }
     if (k == key::enter) return line;
+    if (k == key::tab) {
+      const NameCompletion completion = completeName(line);
+      if (!completion.addition.empty()) {
+        for (const TextValue& character : charactersOf(completion.addition)) accept(character);
+      } else if (tabbed && completion.candidates.size() > 1) {
+        listCandidates(completion.candidates, prompt, characters);
+      }
+      tabbed = true;
+      continue;
+    }
+    tabbed = false;
     if (k == key::backspace) {
-      if (!characterBytes.empty()) {
-        line.resize(line.size() - characterBytes.back());
-        characterBytes.pop_back();
-        eraseLastCharacter();
+      if (!characters.empty()) {
+        line.resize(line.size() - characters.back().size());
+        characters.pop_back();
+        eraseCells(advances.back());
+        advances.pop_back();
       }
       continue;
     }
@@ -121,50 +213,70 @@ TextValue Console::editLine() {
       typed.push_back(static_cast<char>(next));
     }
     // A broken sequence is shown and kept as separate code page 437 bytes.
-    std::vector<TextValue> characters;
-    if (typed.size() > 1 && utf8CharacterLength(typed, 0) == typed.size()) {
-      characters.push_back(typed);
-    } else {
-      for (char b : typed) characters.emplace_back(1, b);
-    }
-    for (const TextValue& character : characters) {
-      if (line.size() + character.size() > kLineLimit) {
-        display_.bell();
-        flush();
-        continue;
-      }
-      line += character;
-      characterBytes.push_back(character.size());
-      putStream(character);
-      flush();
-    }
+    for (const TextValue& character : charactersOf(typed)) accept(character);
   }
 }
 
-void Console::eraseLastCharacter() {
-  int row = screen_.cursorRow();
-  int column = screen_.cursorColumn() - 1;
-  if (column < 1) {
-    if (row == 1) return;
-    --row;
-    column = ScreenModel::columns;
+void Console::listCandidates(const std::vector<std::string>& names, const std::vector<Cell>& prompt,
+                             const std::vector<TextValue>& typed) {
+  std::size_t widest = 0;
+  for (const std::string& name : names) widest = std::max(widest, cellsOf(name, kNormalAttribute).size());
+  const std::size_t columnWidth = std::min<std::size_t>(widest + 2, ScreenModel::columns);
+  const std::size_t perRow = std::max<std::size_t>(1, ScreenModel::columns / columnWidth);
+  std::size_t rows = (names.size() + perRow - 1) / perRow;
+  std::size_t shownNames = names.size();
+  if (rows > static_cast<std::size_t>(kListingRows)) {
+    rows = static_cast<std::size_t>(kListingRows) - 1;
+    shownNames = rows * perRow;
   }
-  const Cell blank{};
-  screen_.setCell((row - 1) * ScreenModel::columns + (column - 1), blank);
-  display_.cellsWritten(row, column, {blank});
-  screen_.moveCursor(row, column);
-  display_.cursorMoved(row, column);
+
+  putStream("\r\n");
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<Cell> cells;
+    for (std::size_t i = row * perRow; i < std::min(shownNames, (row + 1) * perRow); ++i) {
+      std::vector<Cell> name = cellsOf(names[i], kNormalAttribute);
+      // A name that is longer than a row is cut at its end.
+      if (name.size() > ScreenModel::columns) name.resize(ScreenModel::columns);
+      if (!cells.empty()) cells.resize(cells.size() + columnWidth - (cells.size() % columnWidth), Cell{});
+      cells.insert(cells.end(), name.begin(), name.end());
+    }
+    if (cells.size() > ScreenModel::columns) cells.resize(ScreenModel::columns);
+    // A wide character cut in half goes whole.
+    if (!cells.empty() && cells.back().wide) cells.back() = Cell{};
+    putGlyphs(cells);
+    if (screen_.cursorColumn() != 1) putStream("\r\n");
+  }
+  if (shownNames < names.size()) putStream("... and " + numberText(static_cast<std::int64_t>(names.size() - shownNames)) + " more\r\n");
+  putGlyphs(prompt);
+  for (const TextValue& character : typed) putGlyphs(cellsOf(character, kNormalAttribute));
+}
+
+void Console::eraseCells(int count) {
+  for (int i = 0; i < count; ++i) {
+    int row = screen_.cursorRow();
+    int column = screen_.cursorColumn() - 1;
+    if (column < 1) {
+      if (row == 1) break;
+      --row;
+      column = ScreenModel::columns;
+    }
+    const Cell blank{};
+    screen_.setCell((row - 1) * ScreenModel::columns + (column - 1), blank);
+    display_.cellsWritten(row, column, {blank});
+    screen_.moveCursor(row, column);
+    display_.cursorMoved(row, column);
+  }
   flush();
 }
 
-int Console::readKey() {
+Key Console::readKey() {
   flush();
   if (pendingKey_ != key::none) {
     const int k = pendingKey_;
     pendingKey_ = key::none;
-    return k;
+    return Key(k);
   }
-  return keyboard_.readKey();
+  return Key(keyboard_.readKey());
 }
 
 void Console::beep() {
@@ -172,15 +284,15 @@ void Console::beep() {
   flush();
 }
 
-void Console::moveCursor(int row, int column) {
-  screen_.moveCursor(row, column);
+void Console::moveCursor(Row row, Column column) {
+  screen_.moveCursor(row.value, column.value);
   display_.cursorMoved(screen_.cursorRow(), screen_.cursorColumn());
   flush();
 }
 
-void Console::writeAt(std::string_view text, int row, int column, int colour) {
-  const std::vector<Cell> cells = cellsOf(text, static_cast<std::uint8_t>(colour & 0xFF));
-  const int start = (row - 1) * ScreenModel::columns + (column - 1);
+void Console::writeAt(std::string_view text, Row row, Column column, Attribute attribute) {
+  const std::vector<Cell> cells = cellsOf(text, static_cast<std::uint8_t>(attribute));
+  const int start = (row.value - 1) * ScreenModel::columns + (column.value - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
   // The status row is written a few times a side: no growing on the way.
@@ -207,7 +319,22 @@ void Console::writeAt(std::string_view text, int row, int column, int colour) {
   flush();
 }
 
+void Console::showStatusRow(Row row) {
+  if (row.value < 1 || row.value > ScreenModel::rows) return;
+  std::vector<Cell> cells;
+  for (int column = 1; column <= ScreenModel::columns; ++column) cells.push_back(screen_.cell(row.value, column));
+  display_.statusRowShown(cells);
+  flush();
+}
+
+void Console::finish() {
+  display_.finish(screen_);
+  const Status flushed = display_.flush();
+  if (failure_.ok()) failure_ = flushed;
+}
+
 void Console::flush() {
+  display_.settle(screen_);
   const Status flushed = display_.flush();
   if (failure_.ok()) failure_ = flushed;
 }

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
+#include "platform/screen_types.h"
 #include "platform/status.h"
 #include "platform/text_value.h"
 
@@ -29,21 +30,32 @@ class Console {
   void printNumber(std::int64_t n, bool withLineEnd);
 
   // One line of input, without Enter and untrimmed, at most 127 bytes; CR LF
-  // follows on the screen. On a terminal the console edits the line itself
-  // (echo, Backspace, a bell for a 128th character); otherwise it takes the
-  // next line and echoes it. At the end of input: the empty text.
+  // follows on the screen. On a terminal the console edits the line itself:
+  // echo; Backspace, which erases a wide character whole; one bell for a
+  // burst of keys refused past the 127th byte; Tab, which completes a file
+  // name and, pressed again, lists what it could become. Otherwise it takes
+  // the next line and echoes it (unless the terminal did). At the end of
+  // input: the empty text.
   TextValue readLine();
   // Keyboard::readKey, after what is pending has been shown.
-  int readKey();
+  Key readKey();
   // The bell; nothing moves.
   void beep();
 
-  int cursorRow() const { return screen_.cursorRow(); }
-  void moveCursor(int row, int column);
-  // Puts text into the cells from (row, column) on, each with the low byte of
-  // colour as attribute, running on into the next row past column 80; the
-  // cursor does not move and nothing scrolls.
-  void writeAt(std::string_view text, int row, int column, int colour);
+  Row cursorRow() const { return Row(screen_.cursorRow()); }
+  void moveCursor(Row row, Column column);
+  // Puts text into the cells from (row, column) on, each with attribute,
+  // running on into the next row past column 80; the cursor does not move
+  // and nothing scrolls.
+  void writeAt(std::string_view text, Row row, Column column, Attribute attribute);
+
+  // Shows status row row, as it stands, to a reader of the text stream
+  // alone (a transcript writes it as one line); a screen shows it already.
+  void showStatusRow(Row row);
+
+  // The run is over: the cursor goes to the start of an empty line below
+  // everything shown. Nothing is written after it.
+  void finish();
 
   const ScreenModel& screen() const { return screen_; }
   // Shows what is pending; called by every service above.
@@ -53,9 +65,16 @@ class Console {
   Status failure() const { return failure_; }
 
  private:
-  void putStream(std::string_view text);
-  void eraseLastCharacter();
+  // Cells of the text stream; the number of cells the cursor advanced.
+  int putStream(std::string_view text, bool shown = true);
+  // Puts cells at the cursor as glyphs, CR and LF included; the number of
+  // cells the cursor advanced (a wide character that does not fit in the
+  // row moves to the next one and advances three).
+  int putGlyphs(const std::vector<Cell>& cells, bool shown = true);
+  void eraseCells(int count);
   TextValue editLine();
+  void listCandidates(const std::vector<std::string>& names, const std::vector<Cell>& prompt,
+                      const std::vector<TextValue>& typed);
 
   Display& display_;
   Keyboard& keyboard_;

@@ -23,6 +23,8 @@ enum class ErrorNumber : std::int16_t {
   badName = 64,
   tooManyFiles = 67,
   deviceUnavailable = 68,
+  // Another job holds the output file.
+  fileLocked = 70,
   diskNotReady = 71,
   accessDenied = 75,
   pathNotFound = 76,

@@ -10,6 +10,7 @@ namespace folix {
 namespace key {
 inline constexpr int none = 0;
 inline constexpr int backspace = 8;
+inline constexpr int tab = 9;
 inline constexpr int enter = 13;
 inline constexpr int escape = 27;
 inline constexpr int f1 = -59;
@@ -28,6 +29,24 @@ inline constexpr int insert = -82;
 inline constexpr int del = -83;
 }  // namespace key
 
+// A key as the console hands it to the program: its character code (1 to
+// 255), minus the PC scan code of a key that has none, or none at all.
+class Key {
+ public:
+  constexpr explicit Key(int code) noexcept : code_(code) {}
+  constexpr int code() const { return code_; }
+  friend constexpr bool operator==(Key, Key) = default;
+
+ private:
+  int code_;
+};
+
+namespace keys {
+inline constexpr Key none{key::none};
+inline constexpr Key enter{key::enter};
+inline constexpr Key escape{key::escape};
+}  // namespace keys
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -45,9 +64,13 @@ class Keyboard {
   // takes lines with readLineText instead of editing keys itself.
   virtual bool deliversLines() const = 0;
 
-  // The next line without its LF and without a CR right before it, cut to
-  // 127 bytes (the rest of that line is dropped); empty optional at the end
-  // of input.
+  // True when the lines come from a terminal that has shown them as they
+  // were typed, line end included: the console then does not echo them.
+  virtual bool echoesLines() const { return false; }
+
+  // The next line without its end (CR, LF or CR LF each end a line), cut
+  // to 127 bytes (the rest of that line is dropped); empty optional at the
+  // end of input.
   virtual std::optional<TextValue> readLineText() = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <vector>
 
@@ -47,9 +49,14 @@ bool entryExists(const std::string& path) {
 }
 
 // The first entry of folder, in byte order, equal to part but for case.
-std::optional<std::string> caseInsensitiveEntry(const std::string& folder, const std::string& part) {
+// A folder that cannot be listed for want of descriptors leaves that errno
+// in lookupError: its entries are unknown, not absent.
+std::optional<std::string> caseInsensitiveEntry(const std::string& folder, const std::string& part, int* lookupError) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  if (dir == nullptr) {
+    if ((errno == EMFILE || errno == ENFILE) && lookupError != nullptr && *lookupError == 0) *lookupError = errno;
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate = entry->d_name;
@@ -62,7 +69,7 @@ std::optional<std::string> caseInsensitiveEntry(const std::string& folder, const
 
 // Resolves the parts one by one; after the first part that has no match the
 // rest cannot exist either and stay as given.
-std::string resolveParts(const std::vector<std::string>& parts, std::size_t count, bool absolute) {
+std::string resolveParts(const std::vector<std::string>& parts, std::size_t count, bool absolute, int* lookupError) {
   std::string path = absolute ? "/" : "";
   bool resolving = true;
   for (std::size_t i = 0; i < count; ++i) {
@@ -70,7 +77,7 @@ std::string resolveParts(const std::vector<std::string>& parts, std::size_t coun
     std::string chosen = part;
     if (resolving && part != "." && part != "..") {
       if (!entryExists(joined(path, part))) {
-        if (auto match = caseInsensitiveEntry(path, part)) {
+        if (auto match = caseInsensitiveEntry(path, part, lookupError)) {
           chosen = *match;
         } else {
           resolving = false;
@@ -92,12 +99,13 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string resolveName(std::string_view name) {
+std::string resolveName(std::string_view name, int* lookupError) {
+  if (lookupError != nullptr) *lookupError = 0;
   const std::string text = normalized(name);
   if (text.empty()) return {};
   const std::vector<std::string> parts = partsOf(text);
   if (parts.empty()) return "/";
-  return resolveParts(parts, parts.size(), text.front() == '/');
+  return resolveParts(parts, parts.size(), text.front() == '/', lookupError);
 }
 
 SplitName splitResolvedName(std::string_view name) {
@@ -105,7 +113,7 @@ SplitName splitResolvedName(std::string_view name) {
   const std::vector<std::string> parts = partsOf(text);
   const bool absolute = !text.empty() && text.front() == '/';
   if (parts.empty()) return {absolute ? "/" : ".", ""};
-  const std::string folder = resolveParts(parts, parts.size() - 1, absolute);
+  const std::string folder = resolveParts(parts, parts.size() - 1, absolute, nullptr);
   return {folder.empty() ? std::string(".") : folder, parts.back()};
 }
 

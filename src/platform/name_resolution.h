@@ -12,7 +12,10 @@ namespace folix {
 // that exact name if there is one, else the first entry of its folder, in
 // byte order, that matches it without regard to letter case; a part with no
 // match, and every part after it, stays as given (a new file keeps its name).
-std::string resolveName(std::string_view name);
+// When a folder on the way could not be searched because no descriptor was
+// free, lookupError (if given) is set to that errno (EMFILE or ENFILE),
+// else to 0.
+std::string resolveName(std::string_view name, int* lookupError = nullptr);
 
 // The path of name's folder, resolved as above, and its last part as given.
 struct SplitName {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "platform/cp437.h"
 #include "platform/fd_writer.h"
+#include "platform/glyph_text.h"
 
 namespace folix {
 
@@ -34,14 +34,27 @@ void PlainDisplay::settleCarriageReturn() {
 }
 
 void PlainDisplay::glyph(const Cell& cell) {
+  if (cell.tail) return;
   settleCarriageReturn();
-  if (!cell.utf8.empty()) {
-    pending_ += cell.utf8;
-  } else if (cell.ch >= 0x20 && cell.ch < 0x7F) {
-    pending_.push_back(static_cast<char>(cell.ch));
-  } else {
-    pending_ += cp437Glyph(cell.ch);
-  }
+  pending_ += glyphText(cell, charset_);
+  lineOpen_ = true;
+}
+
+void PlainDisplay::statusRowShown(const std::vector<Cell>& cells) {
+  settleCarriageReturn();
+  if (lineOpen_) pending_.push_back('\n');
+  std::string line;
+  for (const Cell& cell : cells) line += glyphText(cell, charset_);
+  line.erase(line.find_last_not_of(' ') + 1);
+  pending_ += line;
+  pending_.push_back('\n');
+  lineOpen_ = false;
+}
+
+void PlainDisplay::finish(const ScreenModel&) {
+  settleCarriageReturn();
+  if (lineOpen_) pending_.push_back('\n');
+  lineOpen_ = false;
 }
 
 // CR LF becomes LF; a CR that no LF follows is kept.
@@ -53,6 +66,7 @@ void PlainDisplay::carriageReturn() {
 void PlainDisplay::lineFeed() {
   carriageReturnPending_ = false;
   pending_.push_back('\n');
+  lineOpen_ = false;
 }
 
 Status PlainDisplay::flush() {

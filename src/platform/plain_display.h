@@ -1,17 +1,20 @@
-// The display for a standard output that is a file or a pipe: a clean
-// transcript of the text stream with LF line ends. Cursor moves, cell writes
-// and the bell leave no trace in it.
+// The display for a standard output that is a file, a pipe or a terminal
+// that understands no escape sequences: a clean transcript of the text
+// stream with LF line ends. Cursor moves, cell writes and the bell leave no
+// trace in it; the status row appears as one line at the moments the
+// console shows it.
 #pragma once
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 
 namespace folix {
 
 class PlainDisplay final : public Display {
  public:
-  explicit PlainDisplay(int fd) : fd_(fd) {}
+  explicit PlainDisplay(int fd, Charset charset = Charset::utf8) : fd_(fd), charset_(charset) {}
   ~PlainDisplay() override;
   PlainDisplay(const PlainDisplay&) = delete;
   PlainDisplay& operator=(const PlainDisplay&) = delete;
@@ -24,13 +27,19 @@ class PlainDisplay final : public Display {
   void cellsWritten(int, int, const std::vector<Cell>&) override {}
   void bell() override {}
   Status flush() override;
+  // One line: the glyphs of the cells, trailing blanks removed.
+  void statusRowShown(const std::vector<Cell>& cells) override;
+  // Ends a line that the stream left open.
+  void finish(const ScreenModel& model) override;
 
  private:
   void settleCarriageReturn();
 
   int fd_;
+  Charset charset_;
   std::string pending_;
   bool carriageReturnPending_ = false;
+  bool lineOpen_ = false;  // something stands on the current line
 };
 
 }  // namespace folix

@@ -42,7 +42,20 @@ bool ScreenModel::putGlyph(const Cell& cell) {
 
 void ScreenModel::setCell(int index, const Cell& cell) {
   if (index < 0 || index >= rows * columns) return;
-  cells_[static_cast<std::size_t>(index)] = cell;
+  const auto at = static_cast<std::size_t>(index);
+  if (cells_[at].tail && !cell.tail && at > 0 && cells_[at - 1].wide) cells_[at - 1] = Cell{};
+  if (cells_[at].wide && !cell.wide && at + 1 < cells_.size() && cells_[at + 1].tail) cells_[at + 1] = Cell{};
+  cells_[at] = cell;
+}
+
+int ScreenModel::lowestUsedRow() const {
+  for (int row = rows; row >= 1; --row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& c = cell(row, column);
+      if (c.ch != ' ' || !c.utf8.empty()) return row;
+    }
+  }
+  return 0;
 }
 
 void ScreenModel::scrollUp() {

@@ -19,6 +19,10 @@ struct Cell {
   // The whole character when the cell shows one multi-byte UTF-8 character
   // (a typed name); empty when ch is a code page 437 byte.
   std::string utf8;
+  // A character that a terminal draws two cells wide takes this cell (wide)
+  // and the one after it (tail, a blank that shows nothing of its own).
+  bool wide = false;
+  bool tail = false;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -46,8 +50,13 @@ class ScreenModel {
   bool putGlyph(const Cell& cell);
 
   // Direct write of one cell by its screen index (row - 1) * 80 + column - 1;
-  // indexes outside the screen are ignored. The cursor does not move.
+  // indexes outside the screen are ignored. The cursor does not move. Half
+  // of a wide character overwritten takes the other half with it, as on a
+  // terminal.
   void setCell(int index, const Cell& cell);
+
+  // The lowest row that shows anything but blanks; 0 for a blank screen.
+  int lowestUsedRow() const;
 
  private:
   void scrollUp();

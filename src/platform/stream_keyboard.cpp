@@ -58,22 +58,20 @@ int StreamKeyboard::readKey() {
 }
 
 std::optional<TextValue> StreamKeyboard::readLineText() {
+  // Only the first 127 bytes are kept as they come: a line that never ends
+  // (input from /dev/zero) is read and dropped, not held.
   TextValue line;
   bool any = false;
   while (fill(-1)) {
     const int b = take();
-    if (skipLineFeed_ && b == '\n') {
-      skipLineFeed_ = false;
-      continue;
-    }
-    skipLineFeed_ = false;
+    const bool secondHalfOfCrLf = skipLineFeed_ && b == '\n';
+    skipLineFeed_ = b == '\r';
+    if (secondHalfOfCrLf) continue;
     any = true;
-    if (b == '\n') break;
-    line.push_back(static_cast<char>(b));
+    if (b == '\r' || b == '\n') break;
+    if (line.size() < kLineLimit) line.push_back(static_cast<char>(b));
   }
   if (!any) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kLineLimit) line.resize(kLineLimit);
   return line;
 }
 

@@ -15,6 +15,7 @@ class StreamKeyboard final : public Keyboard {
   StreamKeyboard& operator=(const StreamKeyboard&) = delete;
 
   // The next byte; LF and CR give Enter (13), and CR LF is one Enter.
+  // Lines end the same way: at a CR, an LF or a CR LF.
   int readKey() override;
   bool atEnd() const override { return ended_ && next_ == buffer_.size(); }
   bool deliversLines() const override { return true; }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,11 @@ FileInfo infoOf(const struct stat& s) {
   FileInfo info;
   info.regular = S_ISREG(s.st_mode);
   info.folder = S_ISDIR(s.st_mode);
+  info.characterDevice = S_ISCHR(s.st_mode);
   info.size = static_cast<std::int64_t>(s.st_size);
   info.device = static_cast<std::uint64_t>(s.st_dev);
   info.inode = static_cast<std::uint64_t>(s.st_ino);
+  info.modified = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(s.st_mtim.tv_nsec);
   return info;
 }
 
@@ -55,6 +58,10 @@ SystemResult PosixSystem::write(int fd, const char* bytes, std::size_t size) {
 }
 
 SystemResult PosixSystem::close(int fd) { return fromCall(::close(fd)); }
+
+SystemResult PosixSystem::lockExclusive(int fd) { return fromCall(::flock(fd, LOCK_EX | LOCK_NB)); }
+
+SystemResult PosixSystem::truncate(int fd) { return fromCall(::ftruncate(fd, 0)); }
 
 SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = ::opendir(folder.c_str());

@@ -23,9 +23,12 @@ struct [[nodiscard]] SystemResult {
 struct FileInfo {
   bool regular = false;
   bool folder = false;
+  bool characterDevice = false;
   std::int64_t size = 0;  // bytes, for a regular file
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // The last change of the content, in nanoseconds since the epoch.
+  std::int64_t modified = 0;
 };
 
 class System {
@@ -47,6 +50,11 @@ class System {
   virtual SystemResult write(int fd, const char* bytes, std::size_t size) = 0;
   // close(2). The descriptor is free afterwards even when this fails.
   virtual SystemResult close(int fd) = 0;
+  // flock(2) of an exclusive lock without waiting: EWOULDBLOCK when another
+  // open of the file holds one. The lock goes with the descriptor's close.
+  virtual SystemResult lockExclusive(int fd) = 0;
+  // ftruncate(2) to length 0.
+  virtual SystemResult truncate(int fd) = 0;
   // The entry names of folder, "." and ".." left out, in the order the
   // system gives them. names is set only on success.
   virtual SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
@@ -61,6 +69,8 @@ class PosixSystem final : public System {
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
+  SystemResult lockExclusive(int fd) override;
+  SystemResult truncate(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 };
 

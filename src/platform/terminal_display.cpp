@@ -1,11 +1,10 @@
 #include "platform/terminal_display.h"
 
-#include <sys/ioctl.h>
-
+#include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/fd_writer.h"
+#include "platform/glyph_text.h"
 
 namespace folix {
 
@@ -18,15 +17,12 @@ std::string cursorPosition(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+bool isBlank(const Cell& cell) { return cell.ch == ' ' && cell.utf8.empty() && !cell.tail; }
+
 }  // namespace
 
-int terminalRows(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  return ScreenModel::rows;
-}
-
-TerminalDisplay::TerminalDisplay(int fd, int windowRows) : fd_(fd), windowRows_(windowRows) {}
+TerminalDisplay::TerminalDisplay(int fd, WindowSize window, Charset charset, SizeChanges sizeChanges)
+    : fd_(fd), window_(window), charset_(charset), sizeChanges_(std::move(sizeChanges)) {}
 
 // Nothing is left to report a failure to at the end of the run.
 TerminalDisplay::~TerminalDisplay() { static_cast<void>(flush()); }
@@ -44,50 +40,197 @@ std::string TerminalDisplay::colourSequence(std::uint8_t attr) {
 }
 
 int TerminalDisplay::windowRow(int row) const {
-  const int shown = row + (windowRows_ - ScreenModel::rows);
+  const int shown = row + (window_.rows - ScreenModel::rows);
   return shown >= 1 ? shown : 0;
 }
 
-void TerminalDisplay::appendGlyph(const Cell& cell) {
-  if (!cell.utf8.empty()) {
-    pending_ += cell.utf8;
+void TerminalDisplay::moveTerminalCursor(int row, int column) {
+  pending_ += cursorPosition(row, column);
+  terminalKnown_ = true;
+  terminalRow_ = row;
+  terminalColumn_ = column;
+  wrapPending_ = false;
+}
+
+void TerminalDisplay::placeTerminalCursor(int row, int column) {
+  if (!cursorPlaced_) return;  // the stream goes on where the shell left it
+  if (terminalKnown_ && !wrapPending_ && terminalRow_ == row && terminalColumn_ == column) return;
+  moveTerminalCursor(row, column);
+}
+
+void TerminalDisplay::followModelCursor() {
+  const int shown = windowRow(row_);
+  const int column = std::min(column_, window_.columns);
+  // Past the window's edge the cursor waits at the edge, where the last
+  // glyph drawn may have left it already.
+  if (column_ > window_.columns && terminalKnown_ && terminalRow_ == shown && terminalColumn_ == column) return;
+  placeTerminalCursor(shown >= 1 ? shown : 1, column);
+}
+
+void TerminalDisplay::drawGlyph(const Cell& cell, int column) {
+  const int width = cell.wide ? 2 : 1;
+  if (column + width - 1 <= window_.columns) {
+    pending_ += glyphText(cell, charset_);
   } else {
-    pending_ += cp437Glyph(cell.ch);
+    pending_.push_back(' ');  // a wide character that the window's edge cuts
+  }
+  const int drawn = std::min(width, window_.columns - column + 1);
+  if (column + drawn - 1 >= window_.columns) {
+    terminalColumn_ = window_.columns;
+    wrapPending_ = true;
+  } else {
+    terminalColumn_ = column + drawn;
   }
 }
 
-void TerminalDisplay::glyph(const Cell& cell) { appendGlyph(cell); }
+void TerminalDisplay::glyph(const Cell& cell) {
+  const int column = column_++;
+  if (cell.tail) return;  // drawn with its character
+  const int shown = windowRow(row_);
+  if (shown == 0 || column > window_.columns) return;
+  placeTerminalCursor(shown, column);
+  drawGlyph(cell, column);
+}
 
-void TerminalDisplay::carriageReturn() { pending_.push_back('\r'); }
+void TerminalDisplay::carriageReturn() {
+  column_ = 1;
+  if (!cursorPlaced_) {
+    pending_.push_back('\r');
+    return;
+  }
+  const int shown = windowRow(row_);
+  if (shown == 0 || !terminalKnown_ || terminalRow_ != shown) return;
+  pending_.push_back('\r');
+  terminalColumn_ = 1;
+  wrapPending_ = false;
+}
 
-void TerminalDisplay::lineFeed() { pending_.push_back('\n'); }
+void TerminalDisplay::lineFeed() {
+  const int shown = windowRow(row_);
+  if (row_ < ScreenModel::rows) ++row_;
+  if (!cursorPlaced_) {
+    pending_.push_back('\n');
+    return;
+  }
+  if (shown == 0) return;  // a row above the window: nothing on it moves
+  if (!terminalKnown_ || terminalRow_ != shown) moveTerminalCursor(shown, std::min(column_, window_.columns));
+  // At the bottom row the window scrolls with the model.
+  pending_.push_back('\n');
+  if (terminalRow_ < window_.rows) ++terminalRow_;
+  // The terminal may or may not return to column 1 (its output settings
+  // decide); only after a carriage return is the column certain.
+  if (terminalColumn_ != 1 || wrapPending_) terminalKnown_ = false;
+}
 
 // The model wraps as soon as column 80 is written; a terminal wider than 80
-// columns would not, so the wrap is made explicit.
-void TerminalDisplay::wrap() { pending_ += "\r\n"; }
+// columns would not, and a narrower one has stopped drawing at its edge, so
+// the wrap is made explicit.
+void TerminalDisplay::wrap() {
+  column_ = ScreenModel::columns + 1;
+  carriageReturn();
+  lineFeed();
+}
 
 void TerminalDisplay::cursorMoved(int row, int column) {
+  cursorPlaced_ = true;
+  row_ = row;
+  column_ = column;
   const int shown = windowRow(row);
-  pending_ += cursorPosition(shown >= 1 ? shown : 1, column);
+  moveTerminalCursor(shown >= 1 ? shown : 1, std::min(column, window_.columns));
+}
+
+void TerminalDisplay::appendCells(const std::vector<Cell>& cells, int column) {
+  int current = -1;
+  int at = column;
+  for (const Cell& cell : cells) {
+    if (at > window_.columns) break;
+    if (!cell.tail) {
+      if (cell.attr != current) {
+        pending_ += colourSequence(cell.attr);
+        current = cell.attr;
+      }
+      if (at + (cell.wide ? 1 : 0) <= window_.columns) {
+        pending_ += glyphText(cell, charset_);
+      } else {
+        pending_.push_back(' ');  // a wide character that the window's edge cuts
+      }
+    }
+    ++at;
+  }
+  pending_ += "\x1b[0m";
 }
 
 void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>& cells) {
   const int shown = windowRow(row);
-  if (shown == 0 || cells.empty()) return;
+  if (shown == 0 || cells.empty() || column > window_.columns) return;
   pending_ += "\x1b" "7";
   pending_ += cursorPosition(shown, column);
-  int current = -1;
-  for (const Cell& cell : cells) {
-    if (cell.attr != current) {
-      pending_ += colourSequence(cell.attr);
-      current = cell.attr;
-    }
-    appendGlyph(cell);
-  }
-  pending_ += "\x1b[0m\x1b" "8";
+  appendCells(cells, column);
+  pending_ += "\x1b" "8";
+  // Terminals differ in whether the restore brings back a wrap that was
+  // waiting; the next glyph is placed anew then.
+  if (wrapPending_) terminalKnown_ = false;
 }
 
 void TerminalDisplay::bell() { pending_.push_back('\a'); }
+
+void TerminalDisplay::redraw(const ScreenModel& model) {
+  pending_ += "\x1b[0m\x1b[H\x1b[2J";
+  for (int row = 1; row <= ScreenModel::rows; ++row) {
+    const int shown = windowRow(row);
+    if (shown == 0) continue;
+    int last = 0;
+    for (int column = 1; column <= ScreenModel::columns; ++column) {
+      if (!isBlank(model.cell(row, column))) last = column;
+    }
+    last = std::min(last, window_.columns);
+    if (last == 0) continue;
+    std::vector<Cell> cells;
+    for (int column = 1; column <= last; ++column) cells.push_back(model.cell(row, column));
+    pending_ += cursorPosition(shown, 1);
+    appendCells(cells, 1);
+  }
+  terminalKnown_ = false;
+}
+
+std::string TerminalDisplay::endingBytes(const ScreenModel& model) const {
+  const int lowest = model.lowestUsedRow();
+  const int row = model.cursorRow();
+  if (model.cursorColumn() == 1 && row > lowest) return "";
+  // From the cursor's row, or from the lowest row shown below it.
+  std::string bytes;
+  if (lowest > row) {
+    const int shown = windowRow(lowest);
+    bytes = cursorPosition(shown >= 1 ? shown : 1, 1);
+  }
+  return bytes + "\r\n";
+}
+
+void TerminalDisplay::settle(const ScreenModel& model) {
+  if (finished_) return;
+  if (sizeChanges_) {
+    if (const std::optional<WindowSize> size = sizeChanges_()) {
+      window_ = *size;
+      redraw(model);
+    }
+  }
+  if (!cursorPlaced_) return;
+  followModelCursor();
+  std::string ending = endingBytes(model);
+  if (ending != ending_) {
+    ending_ = std::move(ending);
+    if (endingListener_) endingListener_(ending_);
+  }
+}
+
+void TerminalDisplay::finish(const ScreenModel& model) {
+  if (finished_) return;
+  settle(model);
+  pending_ += ending_;
+  finished_ = true;
+  ending_.clear();
+  if (endingListener_) endingListener_(ending_);
+}
 
 Status TerminalDisplay::flush() {
   if (pending_.empty()) return {};

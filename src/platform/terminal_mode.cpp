@@ -17,6 +17,13 @@ termios gSaved{};
 termios gRaw{};
 volatile sig_atomic_t gRawWanted = 0;
 
+// Two buffers, so that a signal that comes while one is being filled finds
+// the other one whole.
+constexpr std::size_t kEndingRoom = 64;
+char gEnding[2][kEndingRoom];
+volatile sig_atomic_t gEndingLength[2] = {0, 0};
+volatile sig_atomic_t gEndingCurrent = 0;
+
 constexpr std::array<int, 10> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
                                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU};
 std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
@@ -31,9 +38,17 @@ void putBack() {
   }
 }
 
+void writeEnding() {
+  if (gOutputFd < 0) return;
+  const int current = gEndingCurrent;
+  const auto length = static_cast<std::size_t>(gEndingLength[current]);
+  if (length > 0) [[maybe_unused]] const ssize_t ignored = ::write(gOutputFd, gEnding[current], length);
+}
+
 void onEndingSignal(int sig) {
   // SA_RESETHAND has put the default action back; it runs once this returns.
   putBack();
+  writeEnding();
   ::raise(sig);
 }
 
@@ -67,6 +82,14 @@ void installStopHandler() {
 }
 
 }  // namespace
+
+void TerminalMode::setEndingBytes(std::string_view bytes) {
+  const int next = 1 - gEndingCurrent;
+  const std::size_t length = bytes.size() < kEndingRoom ? bytes.size() : kEndingRoom;
+  for (std::size_t i = 0; i < length; ++i) gEnding[next][i] = bytes[i];
+  gEndingLength[next] = static_cast<sig_atomic_t>(length);
+  gEndingCurrent = next;
+}
 
 TerminalMode::TerminalMode(int inputFd, int outputFd) {
   if (::tcgetattr(inputFd, &gSaved) != 0) return;
@@ -107,6 +130,7 @@ TerminalMode::~TerminalMode() {
   if (gInputFd < 0) return;
   gRawWanted = 0;
   putBack();
+  writeEnding();
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
     ::sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
   }

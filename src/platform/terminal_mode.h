@@ -4,6 +4,8 @@
 // stops the program (raw mode is set again when it continues).
 #pragma once
 
+#include <string_view>
+
 namespace folix {
 
 class TerminalMode {
@@ -18,6 +20,11 @@ class TerminalMode {
   // False when the settings could not be read or changed; the terminal is
   // then left as it was.
   bool active() const { return active_; }
+
+  // Bytes that every way out writes after the colours are reset, so that
+  // the shell's prompt starts on a fresh line below the screen; at most 64
+  // bytes are kept. May be called at any time, also without a mode.
+  static void setEndingBytes(std::string_view bytes);
 
  private:
   bool active_ = false;

@@ -61,7 +61,7 @@ inline std::string visible(std::string_view bytes) {
 class BookletTest : public ::testing::Test {
  protected:
   // LPT1 leads to the file port1.
-  BookletTest() : test({}, DeviceMap{dir.file("port1"), ""}) {
+  BookletTest() : test("", DeviceMap{dir.file("port1"), ""}) {
     options.statusRow = 20;
     dir.write("port1", "");
   }

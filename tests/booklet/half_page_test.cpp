@@ -78,10 +78,10 @@ TEST_F(HalfPageTest, WholeSideWithHeader) {
   EXPECT_TRUE(ejectSide(test.channels).ok());
 
   std::string header3 = line80(1, "12-23-2026");
-  header3.replace(35, 8, "BOOK.TXT");  // columns 36 to 43
+  header3.replace(35, 8, "book.txt");  // columns 36 to 43, as the name was given
   header3.replace(73, 6, "Page 3");    // columns 74 to 79
   std::string header2 = line80(1, "Page 2");
-  header2.replace(35, 8, "BOOK.TXT");
+  header2.replace(35, 8, "book.txt");
   header2.replace(69, 10, "12-23-2026");  // columns 70 to 79
   EXPECT_EQ(visible(printed()), visible(rightHalf + header3 + crlf + crlf + "three" + crlf +  //
                                         leftHalf + header2 + crlf + crlf + "two" + crlf + formFeed));
@@ -123,26 +123,35 @@ TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
 
 // The page table can promise more than the file still holds; what the read
 // does not deliver goes out as blanks, so the half keeps its length.
-TEST_F(HalfPageTest, ShortReadSendsBlanksForTheMissingBytes) {
+// The page table belongs to the file as it was analysed: a page that reads
+// short, or a file that changed since its open, stops the half with 62
+// before the piece that would hold blanks or other text is sent.
+TEST_F(HalfPageTest, ShortReadOrChangedFileStopsTheHalfWith62) {
   const struct {
     const char* what;
     std::string file;
     std::int64_t start, next;
-    std::string body;
+    std::string change;  // appended to the file after its open
+    std::string sent;
   } cases[] = {
-      {"4 of 10 bytes", "abcd", 1, 11, "abcd      "},
-      {"start beyond the end", "abcd", 9, 13, "    "},
-      {"over several pieces", std::string(70000, 'x'), 1, 200001,
-       std::string(70000, 'x') + std::string(130000, ' ')},
+      {"4 of 10 bytes", "abcd", 1, 11, "", ""},
+      {"start beyond the end", "abcd", 9, 13, "", ""},
+      {"short in the second piece", std::string(70000, 'x'), 1, 200001, "", std::string(65536, 'x')},
+      {"grown since the open", "abcdefghij", 1, 11, "k", ""},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(test.channels.closeAll().ok());
     openPrinter();
-    openInput(dir.write("short.txt", c.file));
+    const std::string path = dir.write("short.txt", c.file);
+    openInput(path);
+    if (!c.change.empty()) dir.write("short.txt", c.file + c.change);
     pageTable[1] = c.start;
     pageTable[2] = c.next;
-    EXPECT_TRUE(printHalf(SheetHalf::left, 1).ok()) << c.what;
-    EXPECT_TRUE(printed() == leftHalf + c.body) << c.what << ": " << printed().size() << " bytes";
+    const Status status = printHalf(SheetHalf::left, 1);
+    EXPECT_EQ(status.number(), ErrorNumber::shortRead) << c.what;
+    EXPECT_EQ(status.operation(), Operation::read) << c.what;
+    EXPECT_EQ(status.channel(), inputChannel) << c.what;
+    EXPECT_TRUE(printed() == leftHalf + c.sent) << c.what << ": " << printed().size() << " bytes";
   }
 }
 

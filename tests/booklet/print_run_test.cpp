@@ -122,7 +122,7 @@ class PrintRunTest : public BookletTest {
   // A blank status row, as a run that follows another one would not find it,
   // and no writes recorded yet.
   void freshRow() {
-    test.console.writeAt(std::string(80, ' '), row, 1, 7);
+    test.console.writeAt(std::string(80, ' '), Row{row}, Column{1}, Attribute{7});
     test.display.cellWrites.clear();
   }
 
@@ -278,19 +278,15 @@ TEST_F(PrintRunTest, EveryPageIsReadOnce) {
   }
 }
 
-// The text shrank after the analysis: what a read that takes several pages
-// does not deliver goes out as blanks, exactly as page by page.
-TEST_F(PrintRunTest, ShortReadOfSeveralPagesSendsBlanks) {
+// The text shrank after the analysis: the read that takes several pages
+// finds the change and the run stops there with 62, before any of their
+// text is sent.
+TEST_F(PrintRunTest, ChangedTextStopsAReadOfSeveralPages) {
   prepare(8, true, 8);
-  // "p1\fp2\fp3\fp" is left of "p1\fp2\f...p8\f".
   std::filesystem::resize_file(dir.file("input.txt"), 10);
-  EXPECT_EQ(print(), "completed");
-  const std::string blank = "   ";
-  const std::string expected = rightHalf + "p1" + leftHalf + blank + "\f" +  // 1 and 8
-                               rightHalf + blank + leftHalf + "p2" + "\f" +  // 7 and 2
-                               rightHalf + "p3" + leftHalf + blank + "\f" +  // 3 and 6
-                               rightHalf + blank + leftHalf + "p  " + "\f";  // 5 and 4
-  EXPECT_EQ(visible(printed()), visible(expected));
+  EXPECT_EQ(print(), "failed");
+  EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel));
+  EXPECT_EQ(visible(printed()), visible(rightHalf));
 }
 
 // A long booklet: every byte read once, in far fewer reads than pages with
@@ -384,8 +380,8 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
 // that bar again, not from the first pass's green one.
 TEST_F(PrintRunTest, SecondPassGaugeStartsFromTheRowAsTheRunFoundIt) {
   const std::string bar(25, '\xB2');
-  test.console.writeAt("Analyzing", row, 1, 7);
-  test.console.writeAt(bar, row, 15, 14);
+  test.console.writeAt("Analyzing", Row{row}, Column{1}, Attribute{7});
+  test.console.writeAt(bar, Row{row}, Column{15}, Attribute{14});
   test.display.cellWrites.clear();
   test.keyboard.keys = {key::enter};
   prepare(8, false, 8);
@@ -419,7 +415,7 @@ TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
 // Nothing on the row is cleared: where the analysis display still stands,
 // the ninth letter of "Analyzing" stays after "Printing".
 TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
-  test.console.writeAt("Analyzing", row, 1, 14);
+  test.console.writeAt("Analyzing", Row{row}, Column{1}, Attribute{14});
   test.display.cellWrites.clear();
   prepare(4, true, 4);
   EXPECT_EQ(print(), "completed");

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -25,6 +27,8 @@ namespace folix::testing {
 namespace {
 
 const std::string kReset = "\x1B" "E";
+// Half selection and cursor of a right half, as the side starts.
+std::string rightHalfCommands() { return "\x1B&f2y2X\x1B&a0r95C"; }
 const std::string kSameName = "Sorry - Can't make INPUT and OUTPUT filenames the same.\n";
 
 std::string alternatePrompt(const std::string& echo) { return "\nEnter alternate output file: " + echo + "\n"; }
@@ -110,34 +114,71 @@ class ChangedUnderTheJob : public Faults {
   std::optional<FolixProcess> folix;
 };
 
-TEST_F(ChangedUnderTheJob, RemovedInputIsReportedMissingAndNotCreatedAgain) {
-  ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
-  ASSERT_EQ(::unlink(dir.file("notes.txt").c_str()), 0);
-
-  const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
-  const BinaryRun run = folix->finish(10);
-  EXPECT_EQ(run.exitCode, 0);
-  // The name from the command line keeps the blank before "/A".
-  EXPECT_EQ(run.output, kTranscriptUpToPrinting + errorReport("File NOTES.TXT  not found"));
-  EXPECT_EQ(printed, expectedSetUp(true, false, false)) << "set up, then nothing: no page and no reset";
-  EXPECT_EQ(listing(), (std::set<std::string>{"out.fifo"}));
+// The job reads the very file it analysed, through the descriptor of the
+// analysis: a name removed or taken over by another file since changes
+// nothing, and nothing is created under the old name.
+TEST_F(ChangedUnderTheJob, RemovedOrReplacedInputPrintsTheFileThatWasAnalysed) {
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> change;
+    std::set<std::string> left;
+  } cases[] = {
+      {"removed", [](TempDir& d) { ASSERT_EQ(::unlink(d.file("notes.txt").c_str()), 0); }, {"out.fifo"}},
+      {"replaced by rename",
+       [](TempDir& d) {
+         d.write("notes.new", std::string(100000, 'z'));
+         ASSERT_EQ(::rename(d.file("notes.new").c_str(), d.file("notes.txt").c_str()), 0);
+       },
+       {"notes.txt", "out.fifo"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", kThreePages);
+    ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+    c.change(dir);
+    const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+    const BinaryRun run = folix->finish(10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(2) + "\nPrinting completed\n");
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
+                           expectedSide(std::string("two\r\n"), std::string("three\r\n")) + kReset);
+    EXPECT_EQ(listing(), c.left);
+  }
 }
 
-TEST_F(ChangedUnderTheJob, ShortenedInputPrintsBlanksForTheBytesThatAreGone) {
-  ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
-  // Cut in the middle of page 2: "tw" is left of it, nothing of page 3.
-  ASSERT_EQ(::truncate(dir.file("notes.txt").c_str(), 8), 0);
-
-  const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
-  const BinaryRun run = folix->finish(10);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kTranscriptUpToPrinting + "\nPrinting completed\n");
-  // Each page keeps the length the analysis found; the lost form feed that
-  // ended page 2 goes out as a blank too.
-  EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
-                         expectedSide(std::string("tw    "), std::string(7, ' ')) + kReset);
-  EXPECT_EQ(dir.read("notes.txt"), kThreePages.substr(0, 8));
-  EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
+// A file written to after the analysis no longer fits its page table: the
+// job stops with 62 before the first page text, never printing the old
+// pages with new text in them or blanks in place of lost bytes.
+TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  } cases[] = {
+      // Cut in the middle of page 2.
+      {"shortened", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 8), 0); }},
+      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "four\r\n"; }},
+      {"rewritten in place at the same length",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::in | std::ios::out) << "ONE";
+         const timespec later[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", kThreePages);
+    const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("notes.txt").c_str(), earlier, 0), 0);
+    ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+    c.change(dir.file("notes.txt"));
+    const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+    const BinaryRun run = folix->finish(10);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(1, 0) + errorReport("Error number 62 "));
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + rightHalfCommands())
+        << "the set-up and the cursor of the first half, then nothing";
+    EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +197,7 @@ TEST_F(Faults, ReadOnlyInputPrintsAndIsLeftAsItWas) {
 
   const std::string expectedOutput = expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset;
-  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis +
+  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) +
                                          "\nPrinting completed\n";
   auto check = [&](const BinaryRun& run) {
     EXPECT_EQ(run.exitCode, 0);
@@ -200,7 +241,7 @@ TEST_F(Faults, UnreadableInputIsReportedAsAccessDenied) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
     const BinaryRun run = runFolixUnprivileged(c.args, c.answers, dir.path());
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "an error report is a job that did not end as asked";
     // The analysis' opening empty line, then the report of its open.
     EXPECT_EQ(run.output, kBanner + c.prompts + "\n" + errorReport("Error number 75 "));
     EXPECT_EQ(listing(), (std::set<std::string>{"secret.txt"}));
@@ -278,7 +319,7 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + " and " + c.echo);
     const BinaryRun run = runFolix({c.input, "/A", "/X"}, c.answer + "\n", dir.path());
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, kBanner + alternatePrompt(c.echo) + kSameName);
     EXPECT_EQ(dir.read("notes.txt"), text);
     EXPECT_EQ(listing(), before);
@@ -319,7 +360,7 @@ TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
     SCOPED_TRACE(c.args.front());
     const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, kBanner + c.tail);
     EXPECT_EQ(dir.read("notes.txt"), "text\r\n");
     EXPECT_EQ(listing(), before);
@@ -343,20 +384,21 @@ TEST_F(Faults, LongNames) {
     std::vector<std::string> args;
     std::string answers;
     std::string transcript;
+    int exitCode;
   } cases[] = {
-      {"200 bytes on the command line", {name200, "/C"}, "", counted},
-      {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n"},
+      {"200 bytes on the command line", {name200, "/C"}, "", counted, 0},
+      {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n", 1},
       {"200 bytes typed", {"/C"}, name200 + "\n",
-       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n"},
+       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n", 1},
       // The cut name is an existing file, and the answer on the next line
       // goes to the next prompt.
       {"300 bytes typed", {"/C", "/A"}, name300 + "\nout.prn\n",
-       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted},
+       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, kBanner + c.transcript);
     EXPECT_EQ(listing(), before);
   }
@@ -371,7 +413,7 @@ TEST_F(Faults, BackspaceInRedirectedInputIsTakenAsTyped) {
   {
     SCOPED_TRACE("only notes.txt exists");
     const BinaryRun run = runFolix({"/C"}, typed + "\n", dir.path(), 10);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, kBanner + prompt + "Does not exist!\n");
   }
   {
@@ -405,7 +447,7 @@ TEST_F(Faults, NamesHoldingANulNameNoFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const BinaryRun run = runFolix(c.args, c.answers, dir.path(), 10);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, kBanner + c.transcript);
     EXPECT_EQ(dir.read("notes.txt"), text);
     EXPECT_EQ(listing(), before);
@@ -421,7 +463,8 @@ TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + "\nPrinting completed\n");
+  EXPECT_EQ(run.output,
+            kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);
@@ -442,7 +485,7 @@ TEST_F(Faults, OutputThatCannotBeOpenedIsReportedAfterTheAnalysis) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, c.answer + "\n", dir.path(), 10);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, kBanner + alternatePrompt(c.answer) + "\n" + kAnalysis + errorReport(c.message));
     EXPECT_EQ(dir.read("notes.txt"), "text\r\n");
     EXPECT_EQ(listing(), before);

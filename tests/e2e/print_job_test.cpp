@@ -40,7 +40,7 @@ class PrintJob : public ::testing::Test {
 TEST_F(PrintJob, DuplexJobInOnePass) {
   const BinaryRun run = runFolix({"NOTES.TXT", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) +
                             "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"),
             expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
@@ -50,8 +50,8 @@ TEST_F(PrintJob, DuplexJobInOnePass) {
 TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
   const BinaryRun run = runFolix({"notes.txt", "/A"}, "out.prn\n\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
-                            "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine +
+                            printingLine(2) + "\nPrinting completed\n");
   const auto sides = expectedSides(8, false);
   ASSERT_EQ(sides, (std::vector<std::pair<int, int>>{{8, 1}, {6, 3}, {4, 5}, {2, 7}}));
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, false, false) + sidesOf(sides) + "\x1B" "E");
@@ -59,9 +59,10 @@ TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
 
 TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1) << "an abandoned booklet is no job done";
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis);
+  EXPECT_EQ(run.output,
+            kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine + kReinsertLine);
   const auto sides = expectedSides(8, false);
   EXPECT_EQ(dir.read("out.prn"),
             expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\x1B" "E");
@@ -69,9 +70,11 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
 
 TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/dev/full\n", dir.path());
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis +
+  // The stream goes out 64 KiB at a time: this one only at the end, after
+  // every side has been handed to it.
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis + printingLine(4) +
                             "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");
   EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
   EXPECT_EQ(dir.read("notes.txt"), fivePageText());
@@ -90,10 +93,10 @@ TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
   dir.write("a.txt", "x\r\n");
   const BinaryRun run = runFolix({"a.txt", "/A", "/X", "/F", "/P"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  // "A.TXT " (the name from the command line keeps its blank) is 6 long and
-  // starts at column 37; "Page 1" ends in column 79.
+  // "a.txt" (the word that names the file, as typed) is 5 long and starts at
+  // column 38; "Page 1" ends in column 79.
   std::string header(80, ' ');
-  header.replace(36, 6, "A.TXT ");
+  header.replace(37, 5, "a.txt");
   header.replace(73, 6, "Page 1");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
                                      expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +
@@ -119,22 +122,25 @@ TEST_F(PrintJob, SectionsFoldOnTheirOwnAndPageNumbersRunOn) {
     std::vector<std::string> args;
     const char* answers;
     bool duplex;
+    std::string statusRows;
     std::vector<std::pair<int, int>> sides;  // left / right, in the order sent
   } cases[] = {
       {{"long.txt", "/A", "/P", "/X", "/B2"},
        "out.prn\n",
        true,
+       printingLine(18),
        {{8, 1}, {2, 7}, {6, 3}, {4, 5}, {16, 9}, {10, 15}, {14, 11}, {12, 13}, {20, 17}, {18, 19}}},
       {{"long.txt", "/a/p/b2"},
        "out.prn\n\n",
        false,
+       kReinsertLine + printingLine(2),
        {{8, 1}, {6, 3}, {16, 9}, {14, 11}, {20, 17}, {18, 19}, {12, 13}, {10, 15}, {4, 5}, {2, 7}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.duplex ? "duplex" : "two passes");
     const BinaryRun run = runFolix(c.args, c.answers, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis +
+    EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + c.statusRows +
                               "\nPrinting completed\n");
     std::string expected = expectedSetUp(c.duplex, false, false);
     for (const auto& [left, right] : c.sides) expected += expectedSide(page(left), page(right));

@@ -19,21 +19,6 @@
 namespace folix::testing {
 namespace {
 
-const std::string kHelp =
-    "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\n"
-    "/F - prints file name at top of page\n"
-    "/P - prints page numbers\n"
-    "/D - prints current date on every page\n"
-    "/C - only reports required physical page count\n"
-    "/2 - print to LPT2\n"
-    "/A - prompt for alternate file to print to\n"
-    "/W - set line wrap on\n"
-    "/X - Print on HP compatible duplex printer\n"
-    "     (Automatically flips pages for you)\n"
-    "/Bn - fold in sections of n sheets (8 if no n)\n"
-    "/S - sound on\n"
-    "/H or /? provides this help message\n";
-
 // Five pages, the first four ended by form feeds: a booklet of eight pages.
 const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
 const std::string kNotes = kPages[0] + "\f" + kPages[1] + "\f" + kPages[2] + "\f" + kPages[3] + "\f" + kPages[4];
@@ -139,30 +124,34 @@ TEST_F(Redirected, TranscriptIsPlainLinesInAPipeAndInAFile) {
     std::vector<std::string> args;
     std::string input;
     std::string transcript;
+    int exitCode;
   } cases[] = {
       {"completed job",
        {"notes.txt", "/A", "/X", "/S"},
        "out.prn\n",
-       kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + "\nPrinting completed\n"},
+       kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) + "\nPrinting completed\n",
+       0},
       {"name prompt and sheet count",
        {"/S", "/C"},
        "notes.txt\n",
-       kBanner + "Enter file name to print: notes.txt\n\n" + kAnalysis + "\nYou will need 2 sheets of paper.\n"},
+       kBanner + "Enter file name to print: notes.txt\n\n" + kAnalysis + "\nYou will need 2 sheets of paper.\n",
+       0},
       {"error report",
        {"notes.txt", "/A", "/S"},
        "nofolder/out.prn\nk",
-       kBanner + "\nEnter alternate output file: nofolder/out.prn\n\n" + kAnalysis + errorReport("Error number 76 ")},
-      {"help", {"/H"}, "", kBanner + kHelp},
+       kBanner + "\nEnter alternate output file: nofolder/out.prn\n\n" + kAnalysis + errorReport("Error number 76 "),
+       1},
+      {"help", {"/H"}, "", kBanner + kHelp, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
     const BinaryRun piped = runFolix(c.args, c.input, dir.path(), 10);
-    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.exitCode, c.exitCode);
     EXPECT_EQ(piped.output, c.transcript);
     EXPECT_EQ(controlBytesIn(piped.output), "");
 
     const BinaryRun filed = runToFile(c.args, Input::text, c.input, dir.path());
-    EXPECT_EQ(filed.exitCode, 0);
+    EXPECT_EQ(filed.exitCode, c.exitCode);
     EXPECT_EQ(filed.output, c.transcript);
     EXPECT_EQ(controlBytesIn(filed.output), "");
   }
@@ -175,16 +164,19 @@ TEST_F(Redirected, InputAtItsEndEndsEveryWait) {
     std::vector<std::string> args;
     std::string transcript;
     bool opensThePrinterPort;
+    int exitCode;
   } cases[] = {
-      {"name prompt: an empty name ends the job", {"/X"}, kBanner + "Enter file name to print: \n\n", false},
+      {"name prompt: an empty name ends the job", {"/X"}, kBanner + "Enter file name to print: \n\n", false, 0},
       {"alternate prompt: the empty answer keeps the missing port, whose report ends",
        {"notes.txt", "/A", "/X"},
        kBanner + "\nEnter alternate output file: \n\n" + kAnalysis + errorReport("Error number 68 "),
-       true},
+       true,
+       1},
       {"error report without a prompt before it",
        {"notes.txt", "/X"},
        kBanner + kAnalysis + errorReport("Error number 68 "),
-       true},
+       true,
+       1},
   };
   for (const auto& c : cases) {
     if (c.opensThePrinterPort && printerPort) continue;
@@ -192,13 +184,13 @@ TEST_F(Redirected, InputAtItsEndEndsEveryWait) {
       SCOPED_TRACE(std::string(c.wait) + ", input " + inputName(input));
       const BinaryRun run = runToFile(c.args, input, "", dir.path());
       EXPECT_FALSE(run.timedOut);
-      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.exitCode, c.exitCode);
       EXPECT_EQ(run.output, c.transcript);
     }
     SCOPED_TRACE(std::string(c.wait) + ", an empty pipe");
     const BinaryRun piped = runFolix(c.args, "", dir.path(), 10);
     EXPECT_FALSE(piped.timedOut);
-    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.exitCode, c.exitCode);
     EXPECT_EQ(piped.output, c.transcript);
   }
   if (printerPort) GTEST_SKIP() << "this machine has a printer port; the jobs that would print to it were left out";

@@ -43,6 +43,9 @@ Spawned spawnFolix(const std::vector<std::string>& args, const std::string& fold
   }
   const pid_t child = ::fork();
   if (child == 0) {
+    // The endings under test must not be ignored because the test runner
+    // ignores them.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
@@ -119,6 +122,7 @@ BinaryRun feedAndCollect(Spawned spawned, const std::string& input, int timeoutS
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status) && !run.timedOut) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && !run.timedOut) run.signal = WTERMSIG(status);
   return run;
 }
 
@@ -171,6 +175,10 @@ void FolixProcess::type(std::string_view bytes) {
     if (n <= 0) break;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void FolixProcess::sendSignal(int sig) {
+  if (pid_ > 0 && !exited_) ::kill(pid_, sig);
 }
 
 void FolixProcess::closeInput() {
@@ -226,6 +234,7 @@ BinaryRun FolixProcess::finish(int timeoutSeconds) {
   }
   run.output = output_;
   if (exited_ && !run.timedOut && WIFEXITED(status_)) run.exitCode = WEXITSTATUS(status_);
+  if (exited_ && !run.timedOut && WIFSIGNALED(status_)) run.signal = WTERMSIG(status_);
   return run;
 }
 

@@ -12,6 +12,7 @@ namespace folix::testing {
 struct BinaryRun {
   std::string output;  // everything written to standard output
   int exitCode = -1;   // -1 when it did not exit normally
+  int signal = 0;      // the signal that ended it, 0 when none did
   bool timedOut = false;
 };
 
@@ -47,10 +48,14 @@ class FolixProcess {
   FolixProcess& operator=(const FolixProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // For the signals a test sends it.
+  pid_t pid() const { return pid_; }
   // Writes bytes to its standard input; meant for prompt answers, which
   // fit in the pipe.
   void type(std::string_view bytes);
   void closeInput();
+  // Sends it sig.
+  void sendSignal(int sig);
   // Collects its output until the output ends in tail; false when
   // timeoutSeconds pass first or the process ends without it.
   bool waitForOutputEnding(std::string_view tail, int timeoutSeconds);

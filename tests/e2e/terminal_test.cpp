@@ -6,30 +6,11 @@
 #include <memory>
 
 #include "expected_stream.h"
+#include "screen_texts.h"
 #include "tmux_session.h"
 
 namespace folix::testing {
 namespace {
-
-std::string repeated(int n, const std::string& glyph) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
-}
-
-const std::string kRule = repeated(79, "─");
-const std::string kTitle = "Folix - Orvane Booklet Printing Utility";
-const std::string kNamePrompt = "Enter file name to print:";  // the screen shows no trailing blank
-const std::string kAlternatePrompt = "Enter alternate output file:";
-const std::string kScale = "              0%   25%   50%   75%   100%";
-const std::string kBox = "              ┌─────┬─────┬─────┬─────┐";
-const std::string kGauge = repeated(25, "▓");
-const std::string kAnalysisRow = "Analyzing     " + kGauge;
-const std::string kReinsert = "Reinsert paper & press Enter";
-const std::string kPromptRow = "Printing      " + kGauge + "     " + kReinsert;
-std::string printingRow(int page) {
-  return "Printing      " + kGauge + std::string(25, ' ') + "Page: " + std::to_string(page);
-}
 
 // Colours as the terminal numbers them: the attributes 10, 14 and 15 are the
 // bright green, yellow and white; attribute 7 is the terminal's own default.
@@ -68,17 +49,6 @@ std::string twoPassBooklet() { return expectedSetUp(false, false, false) + sides
 
 TmuxSession::Screen bottomRows(const TmuxSession::Screen& screen, std::size_t n) {
   return TmuxSession::Screen(screen.end() - static_cast<std::ptrdiff_t>(n), screen.end());
-}
-
-std::vector<std::string> characters(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    out.push_back(utf8.substr(i, length));
-    i += length;
-  }
-  return out;
 }
 
 // Empty when the cells from column on hold text in these colours, else
@@ -229,9 +199,13 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  EXPECT_EQ(s->capture(), atPrompt) << "nothing more is written, no completion message";
-  EXPECT_EQ(cellsDiffer(s->captureCells()[24], 45, kReinsert, kBrightWhite, kBlack), "");
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
+  // No completion message; the prompt's row moves up, so that the cursor
+  // stands on an empty row below it.
+  TmuxSession::Screen afterwards(atPrompt.begin() + 1, atPrompt.end());
+  afterwards.push_back("");
+  EXPECT_EQ(s->capture(), afterwards);
+  EXPECT_EQ(cellsDiffer(s->captureCells()[23], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 
@@ -246,16 +220,16 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_EQ(cellsDiffer(s->captureCells()[21], 1, "Error number 76 ", kDefault, kDefault), "");
   EXPECT_FALSE(s->waitForExit(0).has_value());
   s->type("x");
-  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
   EXPECT_EQ(s->capture(), atReport) << "the key is not shown";
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
-TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
+TEST_F(Terminal, HelpShowsItsFourteenLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  TmuxSession::Screen expected(8, "");
+  TmuxSession::Screen expected(7, "");
   expected.insert(expected.end(),
                   {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
                    "/F - prints file name at top of page", "/P - prints page numbers",
@@ -263,8 +237,24 @@ TEST_F(Terminal, HelpShowsItsTwelveLinesUnderTheBanner) {
                    "/2 - print to LPT2", "/A - prompt for alternate file to print to", "/W - set line wrap on",
                    "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
                    "/Bn - fold in sections of n sheets (8 if no n)",
-                   "/S - sound on", "/H or /? provides this help message", ""});
+                   "/S - sound on", "/H or /? provides this help message",
+                   "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)", ""});
   EXPECT_EQ(s->capture(), expected);
+}
+
+TEST_F(Terminal, CtrlCWhilePrintingResetsThePrinterAndLeavesTheCursorBelowTheStatusRow) {
+  const auto s = start({"notes.txt", "/A"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.prn");
+  ASSERT_TRUE(waitForRow(*s, 25, kPromptRow)) << screenText(s->capture());
+  s->press("C-c");
+  ASSERT_EQ(s->waitForExit(), 128 + 2) << screenText(s->capture());
+  const TmuxSession::Screen screen = s->capture();
+  const int row = s->cursorRow();
+  ASSERT_GE(row, 2);
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 2)], kPromptRow) << "the status row is right above the cursor";
+  EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], "");
+  EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 
 // One step of a user at the keyboard: wait for a text, then type or press.
@@ -282,21 +272,27 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     int exitStatus;
     std::string lastRow;  // the last row with text once it has ended
   } cases[] = {
-      {"help", {"/H"}, {}, 0, "/H or /? provides this help message"},
+      {"help", {"/H"}, {}, 0, "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)"},
       {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
-      {"missing file", {"missing.txt"}, {}, 0, "Does not exist!"},
+      {"missing file", {"missing.txt"}, {}, 1, "Does not exist!"},
       {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},
       {"abandoned",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
-       0,
+       1,
        kPromptRow},
       {"error report",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
-       0,
+       1,
        "Press any key to exit."},
-      {"Ctrl-C at the name prompt", {}, {{kNamePrompt, "note", "C-c"}}, 128 + 2, kNamePrompt + " note"},
+      // The typed text must be shown before Ctrl-C, which the terminal turns
+      // into a signal as soon as it comes.
+      {"Ctrl-C at the name prompt",
+       {},
+       {{kNamePrompt, "note", ""}, {kNamePrompt + " note", "", "C-c"}},
+       128 + 2,
+       kNamePrompt + " note"},
       {"Ctrl-C at the reinsert prompt",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "C-c"}},
@@ -320,6 +316,10 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
     while (!screen.empty() && screen.back().empty()) screen.pop_back();
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.back(), c.lastRow);
+    // The shell's prompt comes at the start of an empty row below it all.
+    const auto [row, column] = s->cursor();
+    EXPECT_EQ(column, 1) << screenText(s->capture());
+    EXPECT_GT(row, static_cast<int>(screen.size())) << screenText(s->capture());
   }
 }
 

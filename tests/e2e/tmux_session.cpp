@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -232,7 +233,12 @@ std::string TmuxSession::unavailableReason() {
   return "";
 }
 
-TmuxSession::TmuxSession(const std::string& folder, const std::string& command) {
+TmuxSession::TmuxSession(const std::string& folder, const std::string& command)
+    : TmuxSession(folder, command, columns, rows) {}
+
+TmuxSession::TmuxSession(const std::string& folder, const std::string& command, int width, int height,
+                         bool logOutput)
+    : width_(width), height_(height) {
   socket_ = control("tmux.sock");
   // A socket name has room for about 107 bytes.
   if (socket_.size() > 100) {
@@ -247,6 +253,9 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command) 
   // trap keeps that shell alive when Ctrl-C ends the program. The exit file
   // appears whole (renamed into place), after the settings are saved.
   std::string script;
+  // A logged command waits until the log is running, so that it misses
+  // nothing.
+  if (logOutput) script += "while [ ! -e " + at("go") + " ]; do sleep 0.01; done\n";
   script += "stty -g > " + at("before") + "\n";
   script += "trap : INT\n";
   script += "bash " + at("program.sh") + "\n";
@@ -260,9 +269,10 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command) 
   // moment the program starts.
   const std::vector<std::vector<std::string>> commands = {
       {"set-option", "-g", "status", "off"},
-      {"set-option", "-g", "default-size", "80x25"},
+      {"set-option", "-g", "default-size", std::to_string(width) + "x" + std::to_string(height)},
       {"set-option", "-g", "default-shell", "/bin/sh"},
-      {"new-session", "-d", "-s", kSessionName, "-x", "80", "-y", "25", "-c", folder, "exec bash " + at("run.sh")},
+      {"new-session", "-d", "-s", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height), "-c",
+       folder, "exec bash " + at("run.sh")},
   };
   std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
   for (const auto& part : commands) {
@@ -275,9 +285,38 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command) 
     error_ = "tmux did not start: " + started.output;
     return;
   }
+  const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
   const std::string size = paneSize();
-  if (size != "80x25") error_ = "the pane is " + size + ", not 80x25";
+  if (size != wanted) error_ = "the pane is " + size + ", not " + wanted;
+  if (logOutput) {
+    bool ok = false;
+    tmux({"pipe-pane", "-o", "-t", kSessionName, "cat > " + shellQuoted(control("output.log"))}, &ok);
+    if (!ok) error_ = "tmux cannot log the pane's output";
+    // The log's reader must be running before the command writes.
+    const auto deadline = Clock::now() + std::chrono::seconds(kCommandSeconds);
+    while (!readWhole(control("output.log")) && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    writeWhole(control("go"), "");
+  }
 }
+
+bool TmuxSession::resize(int width, int height) {
+  bool ok = false;
+  tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height)}, &ok);
+  if (ok) {
+    width_ = width;
+    height_ = height;
+  }
+  return ok && paneSize() == std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::pair<int, int> TmuxSession::cursor() const {
+  const std::string place = tmux({"display-message", "-p", "-t", kSessionName, "#{cursor_y} #{cursor_x}"});
+  int row = -1, column = -1;
+  std::istringstream(place) >> row >> column;
+  return {row + 1, column + 1};
+}
+
+std::string TmuxSession::outputLog() const { return readWhole(control("output.log")).value_or(""); }
 
 TmuxSession::~TmuxSession() {
   if (serverStarted_) runCommand({"tmux", "-S", socket_, "kill-server"});
@@ -297,6 +336,11 @@ std::string TmuxSession::paneSize() const {
   return size;
 }
 
+int TmuxSession::cursorRow() const {
+  const std::string row = tmux({"display-message", "-p", "-t", kSessionName, "#{cursor_y}"});
+  return std::atoi(row.c_str()) + 1;
+}
+
 void TmuxSession::type(const std::string& literalText) const {
   tmux({"send-keys", "-t", kSessionName, "-l", literalText});
 }
@@ -305,14 +349,14 @@ void TmuxSession::press(const std::string& keyName) const { tmux({"send-keys", "
 
 TmuxSession::Screen TmuxSession::capture() const {
   Screen screen = splitRows(tmux({"capture-pane", "-p", "-t", kSessionName}));
-  screen.resize(rows);
+  screen.resize(static_cast<std::size_t>(height_));
   return screen;
 }
 
 std::vector<ScreenRow> TmuxSession::captureCells() const {
   std::vector<ScreenRow> cells =
-      parseColouredCapture(tmux({"capture-pane", "-p", "-e", "-N", "-t", kSessionName}), columns);
-  cells.resize(rows, ScreenRow(columns));
+      parseColouredCapture(tmux({"capture-pane", "-p", "-e", "-N", "-t", kSessionName}), width_);
+  cells.resize(static_cast<std::size_t>(height_), ScreenRow(static_cast<std::size_t>(width_)));
   return cells;
 }
 

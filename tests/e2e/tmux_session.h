@@ -1,6 +1,7 @@
-// A real terminal for the binary: a detached tmux server of its own, 80 x 25,
-// that runs one command and lets a test type keys and read the screen back,
-// characters and colours.
+// A real terminal for the binary: a detached tmux server of its own, 80 x 25
+// or another size, that runs one command and lets a test type keys, resize
+// the window, and read the screen back, characters and colours, and the
+// bytes the command wrote.
 #pragma once
 
 #include <functional>
@@ -44,22 +45,34 @@ class TmuxSession {
   // status; then the pane stays open, showing what the command left, until
   // the session ends. Ctrl-C ends the command only, not what follows it.
   TmuxSession(const std::string& folder, const std::string& command);
+  // The same in a window of width x height. With logOutput, every byte that
+  // the command writes to the terminal is kept for outputLog.
+  TmuxSession(const std::string& folder, const std::string& command, int width, int height, bool logOutput = false);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Empty when the pane runs at 80 x 25, else what went wrong.
+  // Empty when the pane runs at the size asked for, else what went wrong.
   const std::string& startError() const { return error_; }
   // "80x25" when the pane has the size the program is meant for.
   std::string paneSize() const;
+  // The row (1 to 25) the pane's cursor stands in.
+  int cursorRow() const;
+  // Makes the window width x height, as a user dragging its edge would;
+  // the program gets SIGWINCH. False when tmux refused.
+  bool resize(int width, int height);
+  // Where the terminal's cursor stands: row and column, counted from 1.
+  std::pair<int, int> cursor() const;
+  // What the command has written to the terminal so far (logOutput only).
+  std::string outputLog() const;
 
   void type(const std::string& literalText) const;
   // tmux key names: Enter, Escape, BSpace, F1, C-c ...
   void press(const std::string& keyName) const;
 
-  // The 25 rows, trailing blanks dropped.
+  // The window's rows (25 at the start), trailing blanks dropped.
   Screen capture() const;
-  // The 25 rows of exactly 80 cells.
+  // The window's rows of exactly its width in cells.
   std::vector<ScreenRow> captureCells() const;
 
   // Polls the screen about every 50 ms until ready holds or the deadline
@@ -86,6 +99,8 @@ class TmuxSession {
   TempDir controlDir_;
   std::string socket_;
   std::string error_;
+  int width_ = columns;
+  int height_ = rows;
   bool serverStarted_ = false;
 };
 

@@ -15,14 +15,54 @@ inline std::string utf8Rule() {
 inline const std::string kBanner =
     "\n" + utf8Rule() + "\nFolix - Orvane Booklet Printing Utility\n" + utf8Rule() + "\n";
 
+// 25 gauge cells "▓" as UTF-8.
+inline std::string utf8Gauge() {
+  std::string gauge;
+  for (int i = 0; i < 25; ++i) gauge += "\xE2\x96\x93";
+  return gauge;
+}
+
 // The analysis display from its opening empty line to the one that ends it;
-// the gauge itself is drawn into cells and leaves no trace here.
+// the status row with its full gauge is written as a line of its own when
+// the analysis ends.
 inline const std::string kAnalysis =
     "\n              0%   25%   50%   75%   100%\n"
     "              \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC"
     "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80"
     "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
-    "\xE2\x94\x80\xE2\x94\x90\n\n";
+    "\xE2\x94\x80\xE2\x94\x90\n"
+    "Analyzing     " + utf8Gauge() + "\n\n";
+
+// The status row's line when a run ends with page shown last: "Printing"
+// at column 1, the gauge from column 15 on (cells filled so far, the rest
+// blank), "Page: n" at column 65.
+inline std::string printingLine(int page, int gaugeCells = 25) {
+  std::string gauge;
+  for (int i = 0; i < gaugeCells; ++i) gauge += "\xE2\x96\x93";
+  return "Printing      " + gauge + std::string(static_cast<std::size_t>(25 - gaugeCells + 25), ' ') + "Page: " +
+         std::to_string(page) + "\n";
+}
+
+// The status row's line at the reinsert prompt, which stands at column 45
+// over the page status; written again when the run ends there.
+inline const std::string kReinsertLine = "Printing      " + utf8Gauge() + "     Reinsert paper & press Enter\n";
+
+// The help as a redirected run shows it.
+inline const std::string kHelp =
+    "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\n"
+    "/F - prints file name at top of page\n"
+    "/P - prints page numbers\n"
+    "/D - prints current date on every page\n"
+    "/C - only reports required physical page count\n"
+    "/2 - print to LPT2\n"
+    "/A - prompt for alternate file to print to\n"
+    "/W - set line wrap on\n"
+    "/X - Print on HP compatible duplex printer\n"
+    "     (Automatically flips pages for you)\n"
+    "/Bn - fold in sections of n sheets (8 if no n)\n"
+    "/S - sound on\n"
+    "/H or /? provides this help message\n"
+    "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\n";
 
 inline const std::string kExitNotice = "\nPress any key to exit.\n";
 

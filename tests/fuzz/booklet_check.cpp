@@ -148,14 +148,6 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 // --- Pages ------------------------------------------------------------------
 
 std::int64_t rowsOfLine(std::int64_t length, bool wrap) {
@@ -302,7 +294,7 @@ void overlay(std::string& line, std::int64_t start, std::string_view piece) {
 std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
   std::string line(static_cast<std::size_t>(rowWidth), ' ');
   const bool odd = page % 2 != 0;
-  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, upper(inputName));
+  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
   if (c.pageNumbers) {
     const std::string label = "Page " + std::to_string(page);
     overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);
@@ -504,7 +496,7 @@ void checkBooklet(std::string_view input) {
   PageAnalysis pages;
   const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80}, test.channels, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
-  require(!test.channels.isOpen(inputChannel), "the analysis leaves channel 1 closed");
+  require(test.channels.isOpen(inputChannel), "the analysis leaves channel 1 open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
   checkPageTable(pages, text, c.wrap, messages == 1);
@@ -517,8 +509,6 @@ void checkBooklet(std::string_view input) {
 
   require(test.channels.openChannel(printerChannel, place.printer(), OpenMode::output).ok(), "the printer file opens");
   require(initializePrinter(options, test.channels).ok(), "the set-up is written");
-  require(test.channels.openChannel(inputChannel, place.input(), OpenMode::binary).ok(),
-          "the input opens for printing");
   const int keyReadsBefore = test.keyboard.keyReads;
   bool abandoned = false;
   const Status printed = printBooklet(pages.pageTable, bookletPages, options, test.platform, abandoned);

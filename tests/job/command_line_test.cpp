@@ -1,13 +1,21 @@
 #include "job/command_line.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
 
 namespace folix {
 namespace {
 
+using testing::ScopedWorkingDir;
+using testing::TempDir;
+
 struct OptionCase {
-  const char* tail;  // as typed; the job works on its upper case
-  const char* name;
+  const char* tail;  // as typed; the options are looked for in its upper case
+  const char* name;  // as typed
   const char* flags;  // letters of the options that are on: D F P C W S X A, H for help
   const char* outputName;
 };
@@ -26,32 +34,36 @@ std::string flagsOf(const JobOptions& o, bool help) {
   return flags;
 }
 
+// Every tail of the old name rule, where no word of it is a path.
+const OptionCase kTails[] = {
+    {"/S", "", "S", "LPT1"},
+    {"/P NOTES.TXT", "", "P", "LPT1"},
+    {"NOTES.TXT/P", "NOTES.TXT", "P", "LPT1"},
+    {"notes.txt /p", "notes.txt ", "P", "LPT1"},
+    {"NOTES/X.TXT", "NOTES", "X", "LPT1"},
+    {"NOTES.TXT /P /P", "NOTES.TXT ", "P", "LPT1"},
+    {"NOTES.TXT /PX", "NOTES.TXT ", "P", "LPT1"},
+    {"NOTES.TXT /H", "NOTES.TXT ", "H", "LPT1"},
+    {"NOTES.TXT /HELP", "NOTES.TXT ", "H", "LPT1"},
+    {"x /?", "x ", "H", "LPT1"},
+    {"/C /X", "", "CX", "LPT1"},
+    {"/C /A", "", "CA", "LPT1"},
+    {"/2 /A", "", "A", "Lpt2"},
+    {"a.txt /d/f/w/s", "a.txt ", "DFWS", "LPT1"},
+    {"a.txt /Q P X", "a.txt ", "", "LPT1"},
+    {"Caf\xC3\xA9.txt /p", "Caf\xC3\xA9.txt ", "P", "LPT1"},
+};
+
 TEST(CommandLine, NameRuleAndOptionTable) {
-  const OptionCase cases[] = {
-      {"/S", "", "S", "LPT1"},
-      {"/P NOTES.TXT", "", "P", "LPT1"},
-      {"NOTES.TXT/P", "NOTES.TXT", "P", "LPT1"},
-      {"notes.txt /p", "NOTES.TXT ", "P", "LPT1"},
-      {"NOTES/X.TXT", "NOTES", "X", "LPT1"},
-      {"NOTES.TXT /P /P", "NOTES.TXT ", "P", "LPT1"},
-      {"NOTES.TXT /PX", "NOTES.TXT ", "P", "LPT1"},
-      {"NOTES.TXT /H", "NOTES.TXT ", "H", "LPT1"},
-      {"NOTES.TXT /HELP", "NOTES.TXT ", "H", "LPT1"},
-      {"x /?", "X ", "H", "LPT1"},
-      {"/C /X", "", "CX", "LPT1"},
-      {"/C /A", "", "CA", "LPT1"},
-      {"/2 /A", "", "A", "Lpt2"},
-      {"a.txt /d/f/w/s", "A.TXT ", "DFWS", "LPT1"},
-      {"a.txt /Q P X", "A.TXT ", "", "LPT1"},
-      {"my notes.txt", "MY NOTES.TXT", "", "LPT1"},
-      {"NOTES.TXT  ", "NOTES.TXT  ", "", "LPT1"},
-  };
+  std::vector<OptionCase> cases(std::begin(kTails), std::end(kTails));
+  cases.push_back({"my notes.txt", "my notes.txt", "", "LPT1"});
+  cases.push_back({"NOTES.TXT  ", "NOTES.TXT  ", "", "LPT1"});
   for (const OptionCase& c : cases) {
-    const TextValue commandText = upperCase(c.tail);
+    const TextValue optionText = upperCase(c.tail);
     JobOptions options;
-    applyOptions(commandText, options);
-    EXPECT_EQ(nameFromCommandLine(commandText), c.name) << c.tail;
-    EXPECT_EQ(flagsOf(options, asksForHelp(commandText)), c.flags) << c.tail;
+    applyOptions(optionText, options);
+    EXPECT_EQ(nameFromCommandLine(c.tail), c.name) << c.tail;
+    EXPECT_EQ(flagsOf(options, asksForHelp(optionText)), c.flags) << c.tail;
     EXPECT_EQ(options.outputName, c.outputName) << c.tail;
     EXPECT_EQ(options.headerEnabled, options.showDate || options.showFileName || options.showPageNumbers) << c.tail;
   }
@@ -96,8 +108,114 @@ TEST(CommandLine, SectionOption) {
   }
 }
 
+std::vector<TextValue> wordsOf(const std::string& tail) {
+  std::vector<TextValue> words;
+  std::size_t start = 0;
+  while ((start = tail.find_first_not_of(' ', start)) != std::string::npos) {
+    const std::size_t end = tail.find(' ', start);
+    words.push_back(tail.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+std::string flagsOf(const CommandLine& line) {
+  JobOptions options;
+  applyOptions(line.optionText, options);
+  return flagsOf(options, line.help) + (line.version ? "V" : "");
+}
+
+// Real files and folders in a fresh working folder, so that the words are
+// judged by what exists.
+class CommandLineWords : public ::testing::Test {
+ protected:
+  CommandLineWords() : cwd(dir.path()) {}
+  CommandLine read(const std::vector<TextValue>& words) {
+    testing::TestPlatform t;
+    return readCommandLine(words, machinePathTest(t.channels));
+  }
+  TempDir dir;
+  ScopedWorkingDir cwd;
+};
+
+TEST_F(CommandLineWords, WithoutAPathEveryTailKeepsItsMeaning) {
+  std::filesystem::create_directory(dir.file("docs"));  // a folder that none of the tails reaches
+  for (const OptionCase& c : kTails) {
+    const CommandLine line = read(wordsOf(c.tail));
+    EXPECT_EQ(line.inputName, c.name) << c.tail;
+    EXPECT_EQ(flagsOf(line), c.flags) << c.tail;
+    JobOptions options;
+    applyOptions(line.optionText, options);
+    EXPECT_EQ(options.outputName, c.outputName) << c.tail;
+  }
+}
+
+TEST_F(CommandLineWords, TheFirstWordThatIsAPathIsTheNameAndTheOthersHoldTheOptions) {
+  dir.write("notes.txt", "text");
+  std::filesystem::create_directory(dir.file("docs"));
+  dir.write("docs/notes.txt", "text");
+  dir.write("NOTES", "a file, not a folder");
+  const std::string here = dir.path();
+  const struct {
+    std::vector<TextValue> words;
+    std::string name;
+    const char* flags;
+  } cases[] = {
+      // An existing file by its full path: the "/t", "/f" of the folders
+      // above it are no options.
+      {{here + "/notes.txt"}, here + "/notes.txt", ""},
+      {{here + "/notes.txt", "/P"}, here + "/notes.txt", "P"},
+      // A new file in an existing folder is a path as well.
+      {{here + "/docs/new.txt", "/X"}, here + "/docs/new.txt", "X"},
+      {{"docs/notes.txt"}, "docs/notes.txt", ""},
+      {{"docs/notes.txt", "/w"}, "docs/notes.txt", "W"},
+      {{"docs/New.txt"}, "docs/New.txt", ""},
+      {{"DOCS/NOTES.TXT", "/c"}, "DOCS/NOTES.TXT", "C"},
+      {{"/C", "notes.txt"}, "notes.txt", "C"},
+      {{"/P", "NOTES.TXT", "/C"}, "NOTES.TXT", "PC"},
+      {{"notes.txt", "docs/notes.txt", "/W"}, "notes.txt", "W"},
+      {{"/S", "docs/notes.txt", "notes.txt"}, "docs/notes.txt", "S"},
+      {{"my notes.txt", "notes.txt", "/F"}, "notes.txt", "F"},
+      // The folder part of each of these is no folder below the root, so the
+      // old rule reads the tail.
+      {{"/nonexistent-folix/alpha/notes.txt"}, "", "A"},
+      {{"NOTES/X.TXT"}, "NOTES", "X"},
+      {{"notes.txt/P"}, "notes.txt", "P"},
+      {{"/P"}, "", "P"},
+      {{"/docs"}, "", "D"},
+      {{"missing.txt", "/P"}, "missing.txt ", "P"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = commandTailFrom(c.words);
+    const CommandLine line = read(c.words);
+    EXPECT_EQ(line.inputName, c.name) << shown;
+    EXPECT_EQ(flagsOf(line), c.flags) << shown;
+  }
+}
+
+TEST_F(CommandLineWords, DashWordsAskForHelpOrTheVersionAndAreNeverTheName) {
+  dir.write("notes.txt", "text");
+  dir.write("-h", "a file named like the option");
+  const struct {
+    std::vector<TextValue> words;
+    const char* name;
+    const char* flags;
+  } cases[] = {
+      {{"--help"}, "", "H"},  {{"-h"}, "", "H"},        {{"-?"}, "", "H"},
+      {{"-H"}, "", "H"},      {{"--HELP"}, "", "H"},    {{"notes.txt", "--help"}, "notes.txt", "H"},
+      {{"--version"}, "", "V"}, {{"--Version", "/C"}, "", "CV"}, {{"-help"}, "-help", ""},
+      {{"--helpme"}, "--helpme", ""}, {{"-v"}, "-v", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = commandTailFrom(c.words);
+    const CommandLine line = read(c.words);
+    EXPECT_EQ(line.inputName, c.name) << shown;
+    EXPECT_EQ(flagsOf(line), c.flags) << shown;
+  }
+}
+
 TEST(CommandLine, LeadingBlanksAndNulsBeforeTheName) {
-  EXPECT_EQ(nameFromCommandLine(std::string("\0 NOTES.TXT /P", 14)), "NOTES.TXT ");
+  EXPECT_EQ(nameFromCommandLine(std::string("\0 notes.txt /P", 14)), "notes.txt ");
   EXPECT_EQ(nameFromCommandLine("  /P"), "");
 }
 

@@ -1,8 +1,10 @@
 #include "job/job_driver.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -71,17 +73,18 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
                 "     (Automatically flips pages for you)\r\n"
                 "/Bn - fold in sections of n sheets (8 if no n)\r\n"
                 "/S - sound on\r\n"
-                "/H or /? provides this help message\r\n");
+                "/H or /? provides this help message\r\n"
+                "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\r\n");
   EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
 }
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the thirteen help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 13, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 13, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 13, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the fourteen help lines scroll it up.
+  EXPECT_EQ(t.screenText(23 - 14, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 14, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 14, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -97,12 +100,12 @@ TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
   EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
 }
 
-TEST_F(JobTest, OptionsBeforeTheNameLeaveTheNameToThePrompt) {
-  dir.write("notes.txt", "one page");
-  lines = {"notes.txt"};
+TEST_F(JobTest, OptionsBeforeANameThatIsNoFileLeaveTheNameToThePrompt) {
+  dir.write("other.txt", "one page");
+  lines = {"other.txt"};
   const TestPlatform& t = run("/P NOTES.TXT /C");
   EXPECT_EQ(end, JobEnd::sheetReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: notes.txt\r\n\r\n" + kAnalysis +
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: other.txt\r\n\r\n" + kAnalysis +
                                       "\r\nYou will need 1 sheet of paper.\r\n");
 }
 
@@ -210,6 +213,100 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
+TEST_F(JobTest, BlankAnswersAtTheAlternatePromptKeepThePort) {
+  dir.write("notes.txt", "text");
+  for (const char* answer : {"", "   ", " \t "}) {
+    lines = {answer};
+    const TestPlatform& t = run("notes.txt /2 /A /X");
+    EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer + "\r\n\r\n" + kAnalysis +
+                                        "\r\nPrinting completed\r\n")
+        << "[" << answer << "]";
+    EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "[" << answer << "]";
+    dir.write("port2", "");
+  }
+}
+
+// A header line of 80 blanks with name centred on column 40, as the header
+// of the /F option puts it.
+std::string headerWithName(const std::string& name) {
+  std::string line(80, ' ');
+  line.replace(40 - name.size() / 2 - 1, name.size(), name);
+  return line;
+}
+
+TEST_F(JobTest, NameKeepsItsCaseExactSpellingFirstThenAnyCase) {
+  dir.write("notes.txt", "small letters\r\n");
+  dir.write("NOTES.TXT", "CAPITALS\r\n");
+  dir.write("Report.txt", "report\r\n");
+  const struct {
+    const char* typed;
+    const char* printed;
+  } cases[] = {
+      {"notes.txt", "small letters\r\n"},
+      {"NOTES.TXT", "CAPITALS\r\n"},
+      // No exact spelling: the first match in byte order, "NOTES.TXT".
+      {"Notes.txt", "CAPITALS\r\n"},
+      {"REPORT.TXT", "report\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool atPrompt : {false, true}) {
+      lines = {c.typed};
+      const TestPlatform& t = run(atPrompt ? std::string("/X /F") : std::string(c.typed) + " /X /F");
+      const std::string completed = "\r\nPrinting completed\r\n";
+      EXPECT_EQ(t.display.transcript.substr(t.display.transcript.size() - completed.size()), completed) << c.typed;
+      const std::string printed = dir.read("port1");
+      EXPECT_NE(printed.find(headerWithName(c.typed) + "\r\n\r\n" + c.printed), std::string::npos)
+          << c.typed << (atPrompt ? " at the prompt" : " on the command line");
+    }
+  }
+}
+
+TEST_F(JobTest, MessagesShowTheNameAsTyped) {
+  lines = {"Missing.Txt"};
+  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: Missing.Txt\r\n\r\nDoes not exist!\r\n");
+}
+
+// HOME for as long as it lives.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) previous_ = old;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~ScopedHome() {
+    if (previous_) {
+      ::setenv("HOME", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
+  TempDir home;
+  ScopedHome scoped(home.path());
+  home.write("notes.txt", "page one\r\n");
+  lines = {"~/notes.txt", "~/out.prn"};
+  const TestPlatform& t = run("/A /X");
+  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: ~/notes.txt\r\n\r\n"
+                                            "\r\nEnter alternate output file: ~/out.prn\r\n\r\n" +
+                                      kAnalysis + "\r\nPrinting completed\r\n");
+  EXPECT_NE(home.read("out.prn").find("page one\r\n"), std::string::npos);
+  EXPECT_FALSE(dir.exists("~")) << "no folder named ~ in the working folder";
+
+  // "~" alone is the home folder itself: no file to print, and the same
+  // name as the input when both are.
+  lines = {"~"};
+  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: ~\r\n\r\nDoes not exist!\r\n");
+  lines = {"~/notes.txt", "~/../" + std::filesystem::path(home.path()).filename().string() + "/notes.txt"};
+  EXPECT_NE(run("/A").display.transcript.find("Sorry - Can't make INPUT and OUTPUT filenames the same."),
+            std::string::npos);
+  EXPECT_EQ(home.read("notes.txt"), "page one\r\n");
+}
+
 // The system refuses every open of the input, as it does for a user
 // without read permission.
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
@@ -304,45 +401,38 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
 
 // The input changes between the analysis and the printing: here, right
 // before the printer port opens.
-TEST_F(JobTest, InputChangedBeforeThePrinting) {
+// The print run reads the file the analysis opened: a name removed or
+// taken over by another file before the printing changes nothing.
+TEST_F(JobTest, InputRemovedOrReplacedBeforeThePrintingPrintsTheAnalysedFile) {
   const std::string text = "page one\r\n";
-  {
-    // The name as the command line gave it, upper case, with the blank
-    // before "/X".
-    SCOPED_TRACE("removed: reported missing, not created again");
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> change;
+  } cases[] = {
+      {"removed", [](TempDir& d) { std::filesystem::remove(d.file("notes.txt")); }},
+      {"replaced by a shorter file",
+       [](TempDir& d) {
+         d.write("other.txt", "PAGE 1\r\n");
+         std::filesystem::rename(d.file("other.txt"), d.file("notes.txt"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     dir.write("notes.txt", text);
     keys = {13};
-    arrange = [this](TestPlatform& t) {
-      t.system.beforeCall = [this](Call call, const std::string& path) {
-        if (call == Call::open && path.ends_with("port1")) std::filesystem::remove(dir.file("notes.txt"));
-      };
-    };
-    const TestPlatform& t = run("notes.txt /X");
-    EXPECT_EQ(end, JobEnd::errorReport);
-    EXPECT_EQ(t.display.transcript,
-              kBanner + kAnalysis + "\r\n*** Error ***\r\n\aFile NOTES.TXT  not found\r\n" + kExitNotice);
-    EXPECT_FALSE(dir.exists("notes.txt"));
-    EXPECT_EQ(dir.read("port1").find("page one"), std::string::npos);
-  }
-  {
-    SCOPED_TRACE("replaced by a shorter file: its bytes, blanks for the rest");
-    dir.write("notes.txt", text);
-    dir.write("other.txt", "PAGE 1\r\n");
-    keys = {13};
-    arrange = [this](TestPlatform& t) {
-      t.system.beforeCall = [this](Call call, const std::string& path) {
-        if (call == Call::open && path.ends_with("port1")) {
-          std::filesystem::rename(dir.file("other.txt"), dir.file("notes.txt"));
-        }
+    arrange = [this, &c](TestPlatform& t) {
+      t.system.beforeCall = [this, &c](Call call, const std::string& path) {
+        if (call == Call::open && path.ends_with("port1")) c.change(dir);
       };
     };
     const TestPlatform& t = run("notes.txt /X");
     EXPECT_EQ(end, JobEnd::completed);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n");
     const std::string printed = dir.read("port1");
-    EXPECT_NE(printed.find("PAGE 1\r\n  \x0C"), std::string::npos);
-    EXPECT_EQ(printed.find("page one"), std::string::npos);
+    EXPECT_NE(printed.find("\x1B&a0r95Cpage one\r\n\x0C"), std::string::npos);
+    EXPECT_EQ(printed.find("PAGE 1"), std::string::npos);
   }
+  EXPECT_FALSE(dir.exists("other.txt"));
 }
 
 TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
@@ -427,6 +517,30 @@ TEST_F(JobTest, PrinterStreamGoesOutIn64KiBWrites) {
       EXPECT_GE(t.system.calls(testing::Call::write), fullBuffers + 1);
       EXPECT_LE(t.system.calls(testing::Call::write), fullBuffers + 2);
     }
+  }
+}
+
+TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {
+  const struct {
+    JobEnd end;
+    int status;
+  } cases[] = {
+      {JobEnd::completed, 0},    {JobEnd::sheetReport, 0},     {JobEnd::help, 0},
+      {JobEnd::version, 0},      {JobEnd::emptyName, 0},       {JobEnd::inputMissing, 1},
+      {JobEnd::sameNameRefused, 1}, {JobEnd::errorReport, 1}, {JobEnd::abandoned, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exitStatus(c.end), c.status) << static_cast<int>(c.end);
+}
+
+TEST_F(JobTest, NoFreeDescriptorIsReportedAs67NotAsAMissingFile) {
+  dir.write("notes.txt", "page one\r\n");
+  for (const int error : {EMFILE, ENFILE}) {
+    platform = std::make_unique<TestPlatform>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
+    platform->system.fail(testing::Call::open, error, "notes.txt");
+    platform->keyboard.keys = {'k'};
+    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
+    EXPECT_EQ(platform->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
+        << error;
   }
 }
 

@@ -60,7 +60,7 @@ TEST(PageAnalysis, WorkedExampleOf140OneLetterLines) {
   EXPECT_EQ(a.starts(), (Starts{1, 199, 397, 421}));
   EXPECT_EQ(a.pages.pageTable[0], 0);
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   EXPECT_EQ(a.limitMessages(), 0);
 }
 
@@ -223,7 +223,7 @@ TEST(PageAnalysis, PageLimitByFullPages) {
   EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
   EXPECT_EQ(a.limitMessages(), 1);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   // The limit falls in the seventh of ten blocks: the gauge shows the fills
   // of blocks 2 to 7 of 161376 bytes, and no later block is read.
   std::vector<std::size_t> drawn;
@@ -269,7 +269,7 @@ TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
   EXPECT_EQ(a.pages.pagesFound, 1);
   EXPECT_EQ(a.starts(), (Starts{1, 1}));
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_FALSE(a.t.channels.isOpen(1));
+  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
   ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
   EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
   EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
@@ -363,7 +363,7 @@ class PageAnalysisDisplay : public ::testing::Test {
  protected:
   void analyze(const std::string& bytes) {
     const std::string name = dir.write("input.txt", bytes);
-    t.console.moveCursor(10, 1);
+    t.console.moveCursor(Row{10}, Column{1});
     ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
   }
   std::vector<std::string> fills() const {
@@ -445,7 +445,7 @@ TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
   // Where the banner leaves the cursor: every line end scrolls, the status
   // row is row 25, and the final empty line moves the full gauge up to 24.
   const std::string name = dir.write("input.txt", "0123456789");
-  t.console.moveCursor(25, 1);
+  t.console.moveCursor(Row{25}, Column{1});
   ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
   EXPECT_EQ(pages.statusRow, 25);
   EXPECT_EQ(t.screen().rowText(22), scale + run(' ', 80 - 41));

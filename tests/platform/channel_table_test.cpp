@@ -1,11 +1,15 @@
 #include "platform/channel_table.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -100,10 +104,189 @@ TEST_F(ChannelTableTest, OpenChecksTheChannelNumberAndThatItIsFree) {
   EXPECT_TRUE(channels.openChannel(1, "A.TXT", OpenMode::binary).ok()) << "a closed channel opens again";
 }
 
-TEST_F(ChannelTableTest, BinaryModeCreatesAMissingFile) {
-  EXPECT_TRUE(channels.openChannel(3, "new.txt", OpenMode::binary).ok());
-  EXPECT_TRUE(dir.exists("new.txt"));
-  EXPECT_EQ(lengthOf(3), 0);
+TEST_F(ChannelTableTest, BinaryModeReportsAMissingFileAndNeverCreatesIt) {
+  const Status status = channels.openChannel(3, "new.txt", OpenMode::binary);
+  EXPECT_EQ(status.number(), ErrorNumber::fileNotFound);
+  EXPECT_FALSE(channels.isOpen(3));
+  EXPECT_FALSE(dir.exists("new.txt"));
+}
+
+// What a file watcher sees of one open and close of the file on channel 1.
+std::uint32_t closeEventsOfAnOpen(ChannelTable& channels, const std::string& path, OpenMode mode) {
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watcher < 0) return 0;
+  ::inotify_add_watch(watcher, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY);
+  std::uint32_t seen = 0;
+  if (channels.openChannel(1, path, mode).ok() && channels.closeChannel(1).ok()) {
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watcher, events, sizeof events);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      seen |= event->mask;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watcher);
+  return seen;
+}
+
+TEST_F(ChannelTableTest, BinaryModeOpensForReadingOnly) {
+  const std::string path = dir.write("script.sh", "#!/bin/sh\n");
+  const std::uint32_t seen = closeEventsOfAnOpen(channels, path, OpenMode::binary);
+  EXPECT_EQ(seen & (IN_CLOSE_WRITE | IN_MODIFY), 0u) << "a watcher saw a write";
+  EXPECT_NE(seen & IN_CLOSE_NOWRITE, 0u);
+}
+
+TEST_F(ChannelTableTest, CheckUnchangedTellsAChangeOfLengthOrModificationTime) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    bool changed;
+  } cases[] = {
+      {"untouched", [](const std::string&) {}, false},
+      {"read by another", [](const std::string& path) {
+         std::string word;
+         std::ifstream(path) >> word;
+       }, false},
+      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, true},
+      {"cut", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 3), 0); }, true},
+      {"same length, new time",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::in | std::ios::out) << "X";
+         const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       true},
+      {"replaced by rename",
+       [](const std::string& path) {
+         std::ofstream(path + ".new") << "other text, other length";
+         ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write("watched.txt", "ten bytes!");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    ASSERT_TRUE(channels.openChannel(1, path, OpenMode::binary).ok()) << c.what;
+    c.change(path);
+    const Status status = channels.checkUnchanged(1);
+    EXPECT_EQ(status.number(), c.changed ? ErrorNumber::shortRead : ErrorNumber::none) << c.what;
+    if (c.changed) {
+      EXPECT_EQ(status.operation(), Operation::read) << c.what;
+    }
+    // The descriptor stays on the file that was opened, whatever the name
+    // now reaches.
+    TextValue buffer(10, ' ');
+    std::int64_t delivered = 0;
+    if (std::string(c.what) == "replaced by rename") {
+      EXPECT_TRUE(channels.readAt(1, 1, buffer, delivered).ok());
+      EXPECT_EQ(buffer, "ten bytes!");
+    }
+    EXPECT_TRUE(channels.closeChannel(1).ok());
+  }
+}
+
+TEST_F(ChannelTableTest, OutputFileIsLockedUntilItsChannelCloses) {
+  dir.write("out.prn", "the first job's booklet");
+  ASSERT_TRUE(channels.openChannel(2, "out.prn", OpenMode::output).ok());
+  ASSERT_TRUE(channels.writeChannel(2, "first").ok());
+  ASSERT_TRUE(channels.flushChannel(2).ok()) << "in the file, not only in the buffer";
+
+  PosixSystem otherSystem;
+  ChannelTable otherJob(otherSystem, {});
+  const Status second = otherJob.openChannel(2, "OUT.PRN", OpenMode::output);
+  EXPECT_EQ(second.number(), ErrorNumber::fileLocked);
+  EXPECT_EQ(second.operation(), Operation::open);
+  EXPECT_FALSE(otherJob.isOpen(2));
+  EXPECT_EQ(dir.read("out.prn"), "first") << "the second job changed nothing";
+
+  EXPECT_TRUE(channels.closeChannel(2).ok());
+  EXPECT_TRUE(otherJob.openChannel(2, "out.prn", OpenMode::output).ok()) << "free once closed";
+  EXPECT_EQ(dir.read("out.prn"), "");
+}
+
+TEST_F(ChannelTableTest, LockAndEmptyingFailuresGiveTheirNumbersAndLeaveTheFile) {
+  dir.write("out.prn", "keep");
+  const struct {
+    testing::Call call;
+    int error;
+    ErrorNumber number;
+  } cases[] = {
+      {testing::Call::lock, EWOULDBLOCK, ErrorNumber::fileLocked},
+      {testing::Call::lock, ENOLCK, ErrorNumber::deviceIoError},
+      {testing::Call::truncate, EIO, ErrorNumber::deviceIoError},
+      {testing::Call::open, EMFILE, ErrorNumber::tooManyFiles},
+      {testing::Call::open, ENFILE, ErrorNumber::tooManyFiles},
+  };
+  for (const auto& c : cases) {
+    testing::FaultySystem faulty;
+    faulty.fail(c.call, c.error);
+    ChannelTable table(faulty, {});
+    const Status status = table.openChannel(2, "out.prn", OpenMode::output);
+    EXPECT_EQ(status.number(), c.number) << c.error;
+    EXPECT_FALSE(table.isOpen(2)) << c.error;
+    EXPECT_EQ(faulty.calls(testing::Call::close), faulty.calls(testing::Call::open) - (c.call == testing::Call::open))
+        << "no descriptor is left behind: " << c.error;
+    EXPECT_EQ(dir.read("out.prn"), "keep") << c.error;
+  }
+}
+
+TEST_F(ChannelTableTest, APortMapOfDevicesOnlyTakesNoFileForAPort) {
+  dir.write("lp0", "left by a fault");
+  ChannelTable table(system, {dir.file("lp0"), "/dev/null", true});
+  const Status status = table.openChannel(2, "LPT1", OpenMode::output);
+  EXPECT_EQ(status.number(), ErrorNumber::deviceUnavailable);
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_EQ(dir.read("lp0"), "left by a fault");
+  EXPECT_TRUE(table.openChannel(2, "lpt2", OpenMode::output).ok()) << "a character device is a port";
+}
+
+// With every descriptor taken, a name that only a search of its folder can
+// resolve (another letter case) is unknown, not missing.
+TEST_F(ChannelTableTest, NoFreeDescriptorGives67ForANameThatNeedsAFolderSearch) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own while it checks a call;
+  // with no descriptor left it reports a fault of its own instead.
+  GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
+#endif
+  dir.write("notes.txt", "x");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    if (lowestFree < 0) ::_exit(100);
+    ::close(lowestFree);
+    const rlimit none{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    if (::setrlimit(RLIMIT_NOFILE, &none) != 0) ::_exit(101);
+    PosixSystem own;
+    ChannelTable table(own, {});
+    ErrorNumber lookup = ErrorNumber::none;
+    if (table.fileExists("NOTES.TXT", &lookup) || lookup != ErrorNumber::tooManyFiles) ::_exit(102);
+    ::_exit(numberValue(table.openChannel(1, "NOTES.TXT", OpenMode::binary).number()));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), numberValue(ErrorNumber::tooManyFiles));
+}
+
+TEST_F(ChannelTableTest, NothingIsCreatedOnTheDeviceFileSystem) {
+  const std::string missing = "/dev/folix-test-no-such-device";
+  ASSERT_FALSE(std::filesystem::exists(missing));
+  for (const std::string& name : {missing, std::string("/dev/../dev/folix-test-no-such-device")}) {
+    const Status status = channels.openChannel(2, name, OpenMode::output);
+    EXPECT_EQ(status.number(), ErrorNumber::deviceUnavailable) << name;
+    EXPECT_FALSE(std::filesystem::exists(missing)) << name;
+  }
+  // Through a link from elsewhere as well.
+  std::filesystem::create_directory_symlink("/dev", dir.file("devices"));
+  EXPECT_EQ(channels.openChannel(2, "devices/folix-test-no-such-device", OpenMode::output).number(),
+            ErrorNumber::deviceUnavailable);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Devices that are there still open.
+  ASSERT_TRUE(channels.openChannel(2, "/dev/null", OpenMode::output).ok());
+  EXPECT_TRUE(channels.writeChannel(2, "x").ok());
 }
 
 TEST_F(ChannelTableTest, BinaryModeOpensAReadOnlyFileForReadingAndNeverWritesIt) {
@@ -217,7 +400,7 @@ TEST_F(ChannelTableTest, UnreadableFileIsRefused) {
   const std::string path = dir.write("secret.txt", "x");
   system.fail(testing::Call::open, EACCES, "secret.txt", 0, -1);
   EXPECT_EQ(channels.openChannel(1, path, OpenMode::binary).number(), ErrorNumber::accessDenied);
-  EXPECT_EQ(system.calls(testing::Call::open), 2) << "for reading and writing, then for reading only";
+  EXPECT_EQ(system.calls(testing::Call::open), 1) << "for reading only, and no try to create it";
   EXPECT_FALSE(channels.isOpen(1));
   EXPECT_EQ(dir.read("secret.txt"), "x");
 }

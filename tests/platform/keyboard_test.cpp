@@ -1,5 +1,8 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,7 @@ class Pipe {
     write_ = fds[1];
   }
   ~Pipe() {
-    ::close(read_);
+    closeReader();
     closeWriter();
   }
   void send(const std::string& bytes) {
@@ -32,7 +35,12 @@ class Pipe {
     if (write_ >= 0) ::close(write_);
     write_ = -1;
   }
+  void closeReader() {
+    if (read_ >= 0) ::close(read_);
+    read_ = -1;
+  }
   int reader() const { return read_; }
+  int writer() const { return write_; }
 
  private:
   int read_ = -1;
@@ -120,6 +128,96 @@ TEST(StreamKeys, LinesDropTheirCarriageReturnAndAreCutAt127) {
   EXPECT_EQ(keyboard.readLineText(), TextValue("last"));
   EXPECT_EQ(keyboard.readLineText(), std::nullopt);
   EXPECT_EQ(keyboard.readKey(), key::escape);
+}
+
+TEST(StreamKeys, CarriageReturnLineFeedAndBothEachEndALine) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<TextValue> lines;
+  } cases[] = {
+      {"line feeds", "one\ntwo\n", {"one", "two"}},
+      {"carriage returns alone", "one\rtwo\r", {"one", "two"}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"mixed", "one\rtwo\r\nthree\nfour", {"one", "two", "three", "four"}},
+      {"LF CR is two ends", "one\n\rtwo\n", {"one", "", "two"}},
+      {"CR CR is two ends", "one\r\rtwo\r", {"one", "", "two"}},
+      {"empty lines", "\r\n\n\r", {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    Pipe input;
+    StreamKeyboard keyboard(input.reader());
+    input.send(c.bytes);
+    input.closeWriter();
+    std::vector<TextValue> lines;
+    while (auto line = keyboard.readLineText()) lines.push_back(*line);
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+}
+
+TEST(StreamKeys, CrLfSplitAcrossTwoReadsIsOneEnd) {
+  Pipe input;
+  StreamKeyboard keyboard(input.reader());
+  input.send("notes.txt\r");
+  EXPECT_EQ(keyboard.readLineText(), TextValue("notes.txt")) << "a CR ends the answer without waiting for more";
+  input.send("\nout.prn\r");
+  EXPECT_EQ(keyboard.readLineText(), TextValue("out.prn"));
+  input.send("\n");
+  input.closeWriter();
+  EXPECT_EQ(keyboard.readKey(), key::escape) << "the LF of the CR LF is no Enter";
+}
+
+TEST(StreamKeys, AnEndlessLineIsReadAndDroppedInBoundedMemory) {
+  // 256 MiB without a line end, then a line: with a memory limit well
+  // below that, only a reader that keeps 127 bytes gets to the second line.
+  constexpr std::size_t kEndless = std::size_t{256} << 20;
+  Pipe input;
+  int results[2];
+  ASSERT_EQ(::pipe(results), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(results[0]);
+    const rlimit limit{128u << 20, 128u << 20};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    StreamKeyboard keyboard(input.reader());
+    std::string got;
+    try {
+      const auto first = keyboard.readLineText();
+      const auto second = keyboard.readLineText();
+      got = (first ? *first : "?") + "|" + (second ? *second : "?");
+    } catch (const std::bad_alloc&) {
+      got = "out of memory";
+    }
+    const bool sent = ::write(results[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(results[1]);
+  // A reader that gave up must fail the writes, not leave them waiting.
+  input.closeReader();
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  std::string bytes(1 << 20, 'x');
+  for (std::size_t sent = 0; sent <= kEndless; sent += bytes.size()) {
+    if (sent == kEndless) bytes = "\nnotes.txt\n";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(input.writer(), bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (done < bytes.size()) break;
+  }
+  input.closeWriter();
+  std::signal(SIGPIPE, previous);
+  std::string got;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(results[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+  ::close(results[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(got, std::string(127, 'x') + "|notes.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(StreamKeys, EnterAfterALineIsTheNextByte) {

@@ -263,10 +263,10 @@ TEST(BookletPreview, HeaderWithFileNameAndDate) {
       if (inHalf && rowOf(w) == 0) row0[std::regex_match(w.text, date) ? std::string("date") : w.text] = w.xMin;
     }
     ASSERT_EQ(row0.size(), 2u);
-    // The name is "NOTES.TXT " with the blank before the options, 10
-    // characters: it starts in the header's column 40 - 5, 0-based 34.
+    // The name is the word "NOTES.TXT" as typed, 9 characters: it starts
+    // in the header's column 40 - 4, 0-based 35.
     ASSERT_TRUE(row0.count("NOTES.TXT"));
-    EXPECT_NEAR(row0["NOTES.TXT"], e.halfStart + 34 * kColumn, kTolerance);
+    EXPECT_NEAR(row0["NOTES.TXT"], e.halfStart + 35 * kColumn, kTolerance);
     ASSERT_TRUE(row0.count("date"));
     EXPECT_NEAR(row0["date"], e.halfStart + e.dateColumn * kColumn, kTolerance);
   }

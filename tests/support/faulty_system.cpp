@@ -106,6 +106,16 @@ SystemResult FaultySystem::close(int fd) {
   return real_.close(fd);
 }
 
+SystemResult FaultySystem::lockExclusive(int fd) {
+  if (const int error = enter(Call::lock, pathOf(fd))) return {0, error};
+  return real_.lockExclusive(fd);
+}
+
+SystemResult FaultySystem::truncate(int fd) {
+  if (const int error = enter(Call::truncate, pathOf(fd))) return {0, error};
+  return real_.truncate(fd);
+}
+
 SystemResult FaultySystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   if (const int error = enter(Call::list, folder)) return {0, error};
   return real_.listFolder(folder, names);

@@ -17,7 +17,7 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list };
+enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate };
 
 class FaultySystem final : public System {
  public:
@@ -54,6 +54,8 @@ class FaultySystem final : public System {
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
+  SystemResult lockExclusive(int fd) override;
+  SystemResult truncate(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 
  private:
@@ -81,7 +83,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[7] = {};
+  int counts_[9] = {};
 };
 
 }  // namespace folix::testing

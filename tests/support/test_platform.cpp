@@ -1,7 +1,5 @@
 #include "support/test_platform.h"
 
-
-
 namespace folix::testing {
 
 void CaptureDisplay::glyph(const Cell& cell) {
@@ -33,10 +31,29 @@ std::optional<TextValue> ScriptedKeyboard::readLineText() {
   return line;
 }
 
-TestPlatform::TestPlatform(TextValue commandTail, DeviceMap devices)
+namespace {
+
+std::vector<TextValue> wordsOf(const TextValue& tail) {
+  std::vector<TextValue> words;
+  std::size_t start = 0;
+  while ((start = tail.find_first_not_of(" \t", start)) != TextValue::npos) {
+    const std::size_t end = tail.find_first_of(" \t", start);
+    words.push_back(tail.substr(start, end == TextValue::npos ? TextValue::npos : end - start));
+    if (end == TextValue::npos) break;
+    start = end;
+  }
+  return words;
+}
+
+}  // namespace
+
+TestPlatform::TestPlatform(const TextValue& commandTail, DeviceMap devices)
+    : TestPlatform(Arguments{wordsOf(commandTail)}, std::move(devices)) {}
+
+TestPlatform::TestPlatform(Arguments arguments, DeviceMap devices)
     : console(display, keyboard),
       channels(system, std::move(devices)),
-      platform(console, channels, clock, std::move(commandTail)) {}
+      platform(console, channels, clock, std::move(arguments.words)) {}
 
 std::string TestPlatform::screenText(int row, int column, int length) const {
   std::string text;

@@ -67,9 +67,17 @@ class FixedClock final : public Clock {
   CalendarDate date;
 };
 
+// The words of a command line, each as the shell would hand it over.
+struct Arguments {
+  std::vector<TextValue> words;
+};
+
 // Everything a subsystem or a whole job needs, wired together.
 struct TestPlatform {
-  explicit TestPlatform(TextValue commandTail = {}, DeviceMap devices = {});
+  // The command line is commandTail cut at its blanks, as a shell would cut
+  // it when nothing is quoted.
+  explicit TestPlatform(const TextValue& commandTail = {}, DeviceMap devices = {});
+  explicit TestPlatform(Arguments arguments, DeviceMap devices = {});
 
   CaptureDisplay display;
   ScriptedKeyboard keyboard;

@@ -1,0 +1,99 @@
+// A private CUPS scheduler for tests: its own folder, configuration and
+// Unix socket, and a capture backend that keeps the bytes of each job in a
+// file of its own. Nothing here talks to the machine's scheduler or to a
+// printer: every tool is pointed at the private socket.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/scoped_environment.h"
+
+namespace folix::testing {
+
+// What the capture backend does with the next job of a queue.
+enum class BackendMode {
+  capture,     // keeps the bytes, ends well: the job completes
+  outOfPaper,  // reports media-empty and stops the printer
+  fail,        // fails: the job is aborted
+  wait,        // reads the job, then waits until released (or canceled)
+};
+
+class CupsServer {
+ public:
+  // Why no private server can run here (cupsd or a tool missing), or the
+  // empty text when one can.
+  static std::string obstacle();
+
+  // Starts the scheduler and waits until its socket answers; started()
+  // tells whether it did, failure() why not.
+  CupsServer();
+  // Stops the scheduler (thawing it first) and removes the folder.
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& failure() const { return failure_; }
+  const std::string& socket() const { return socket_; }
+  const std::string& folder() const { return folder_; }
+
+  // Environment for a program that should use this server and only this
+  // one: CUPS_SERVER, its own HOME and CUPS_SERVERROOT, no LPDEST or
+  // PRINTER. extra entries are added or replace.
+  std::vector<std::string> clientEnvironment(const std::map<std::string, std::string>& extra = {}) const;
+
+  // Points this process, and the programs it starts, at this server alone:
+  // the same variables as clientEnvironment, for as long as env lives.
+  void pointHere(ScopedEnvironment& env) const;
+
+  // A raw queue on the capture backend. deviceId, when given, becomes the
+  // printer's IEEE 1284 device ID (through a small PPD). False with the
+  // tool's output in failure() when lpadmin refuses.
+  bool addQueue(const std::string& name, const std::string& deviceId = {});
+  bool setDefault(const std::string& name);
+  bool reject(const std::string& name, const std::string& reason);
+  bool disable(const std::string& name, const std::string& reason);
+  // Cancels job id as another user of the server would (`cancel`).
+  bool cancel(int id);
+  void setMode(const std::string& name, BackendMode mode);
+  // Lets a backend in wait mode end its job well.
+  void release(const std::string& name);
+
+  // The bytes the backend received for job id of queue, waiting up to
+  // timeout for the backend to finish; empty when none arrived.
+  std::string jobBytes(const std::string& name, int id,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // How many jobs' bytes reached the backend of queue.
+  int capturedJobs(const std::string& name) const;
+  // The job's state as the server tells it (3 to 9), 0 when it cannot.
+  int jobState(int id) const;
+  // Waits until job id has state or timeout passes; true on the state.
+  bool waitForJobState(int id, int state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Whether the backend of queue has begun job id (wait mode).
+  bool backendStarted(const std::string& name, int id,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+  // SIGSTOP and SIGCONT: a server that takes connections and never answers.
+  void freeze();
+  void thaw();
+  // Ends the scheduler: nothing answers on its socket any more.
+  void stop();
+
+ private:
+  bool runTool(const std::vector<std::string>& argv);
+  std::string queueFolder(const std::string& name) const { return folder_ + "/jobs/" + name; }
+
+  std::string folder_;
+  std::string socket_;
+  std::string failure_;
+  pid_t pid_ = -1;
+  bool frozen_ = false;
+};
+
+}  // namespace folix::testing
