@@ -289,7 +289,8 @@ PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, boo
   ChildResult end = awaitChild(pid, started, 60, terminal, &screen);
   if (keysFromPipe) ::close(keys[1]);
   ::close(terminal);
-  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) fail("the prompt job did not end with exit code 0");
+  // Escape abandons the job, which exits with 1.
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 1) fail("the abandoned prompt job did not exit with 1");
   result.totalCpuSeconds = end.cpuSeconds;
   return result;
 }
