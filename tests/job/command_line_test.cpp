@@ -193,6 +193,31 @@ TEST_F(CommandLineWords, TheFirstWordThatIsAPathIsTheNameAndTheOthersHoldTheOpti
   }
 }
 
+// A "/B" inside the path that names the file is no option; one in another
+// word is.
+TEST_F(CommandLineWords, SectionsComeFromTheOptionWordsOnly) {
+  std::filesystem::create_directory(dir.file("B4"));
+  dir.write("B4/notes.txt", "text");
+  const struct {
+    std::vector<TextValue> words;
+    const char* name;
+    int sectionSheets;
+  } cases[] = {
+      {{"B4/notes.txt"}, "B4/notes.txt", 0},
+      {{dir.path() + "/B4/notes.txt"}, "", 0},
+      {{"B4/notes.txt", "/b3"}, "B4/notes.txt", 3},
+      {{"/B", "B4/notes.txt"}, "B4/notes.txt", 8},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = read(c.words);
+    const std::string expectedName = *c.name != 0 ? c.name : std::string(c.words.front());
+    EXPECT_EQ(line.inputName, expectedName) << commandTailFrom(c.words);
+    JobOptions options;
+    applyOptions(line.optionText, options);
+    EXPECT_EQ(options.sectionSheets, c.sectionSheets) << commandTailFrom(c.words);
+  }
+}
+
 TEST_F(CommandLineWords, DashWordsAskForHelpOrTheVersionAndAreNeverTheName) {
   dir.write("notes.txt", "text");
   dir.write("-h", "a file named like the option");
