@@ -5,6 +5,7 @@
 #include "job/job_driver.h"
 #include "platform/console_devices.h"
 #include "platform/interrupt_reset.h"
+#include "platform/paper_size.h"
 
 int main(int argc, char** argv) {
   using namespace folix;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   const QueueAccess queues = QueueAccess::fromEnvironment();
   ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
-  Platform platform(console, channels, clock, argumentsFrom(argc, argv));
+  Platform platform(console, channels, clock, argumentsFrom(argc, argv), systemPaper());
   platform.usePrintQueues(queues);
   const JobEnd end = runJob(platform);
   console.finish();

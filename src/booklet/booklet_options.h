@@ -2,6 +2,7 @@
 // set-up, and how the run talks to the user.
 #pragma once
 
+#include "platform/paper_size.h"
 #include "platform/text_value.h"
 
 namespace folix {
@@ -19,6 +20,12 @@ struct BookletOptions {
   // A line feed alone moves to the start of the next line (the text has
   // Unix line ends).
   bool bareLineFeeds = false;
+  // The text that prints (the header's file name included) is UTF-8 beyond
+  // ASCII: every character goes out as one byte of a PCL symbol set.
+  bool transcodeUtf8 = false;
+  // The paper in the printer: A4 gets its own layout, any other the letter
+  // layout.
+  PaperSize paper = PaperSize::letter;
   // The input name as the header line shows it.
   TextValue fileName;
   int lineWidth = 80;

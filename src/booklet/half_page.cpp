@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "booklet/page_text.h"
 #include "booklet/printer_commands.h"
+#include "booklet/sheet_layout.h"
+#include "pagination/utf8_text.h"
 
 namespace folix {
 
@@ -22,10 +27,14 @@ constexpr char formFeed = '\f';
 Status sent(ChannelTable& channels, std::string_view bytes) { return channels.writeChannel(printerChannel, bytes); }
 
 // The page's bytes from position start on, length of them, up to the first
-// form feed: a form feed inside a page and all that follows it in that page
-// is never sent, and the side gets its own form feed from ejectSide.
-Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length) {
+// form feed, through filter: a form feed inside a page and all that follows
+// it in that page is never sent, and the side gets its own form feed from
+// ejectSide.
+Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length, PageTextFilter& filter) {
   TextValue piece;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::min(pieceSize, length)) + 64);
+  filter.startPage();
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);
     piece.assign(static_cast<std::size_t>(size), ' ');
@@ -36,38 +45,89 @@ Status sendBody(ChannelTable& channels, std::int64_t start, std::int64_t length)
     if (const Status read = channels.readAt(inputChannel, start + done, piece, delivered); !read.ok()) return read;
 
     const std::size_t end = piece.find(formFeed);
-    if (end != TextValue::npos) return sent(channels, std::string_view(piece).substr(0, end));
-    const Status written = sent(channels, piece);
+    out.clear();
+    filter.put(std::string_view(piece).substr(0, end), out);
+    if (end != TextValue::npos) break;
+    const Status written = sent(channels, out);
     if (!written.ok()) return written;
     done += size;
+    out.clear();
   }
-  return {};
+  filter.finishPage(out);
+  return out.empty() ? Status{} : sent(channels, out);
+}
+
+// The characters of text, each as its bytes: UTF-8 characters, or bytes.
+std::vector<std::string> charactersOf(std::string_view text, bool utf8) {
+  std::vector<std::string> characters;
+  if (!utf8) {
+    for (const char c : text) characters.emplace_back(1, c);
+    return characters;
+  }
+  Utf8Decoder decoder;
+  std::string pending;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    for (bool again = true; again;) {
+      again = false;
+      const Utf8Decoder::Result result = decoder.feed(byte);
+      if (result == Utf8Decoder::Result::malformedBefore) {
+        // The broken piece stays one column; this byte starts afresh.
+        characters.push_back(pending);
+        pending.clear();
+        again = true;
+        continue;
+      }
+      pending.push_back(c);
+      if (result != Utf8Decoder::Result::more) {
+        characters.push_back(pending);
+        pending.clear();
+      }
+    }
+  }
+  if (!pending.empty()) characters.push_back(pending);
+  return characters;
+}
+
+// overlayText on a line of characters: the piece's characters from column
+// start on, as many as fit; nothing when start lies outside the line.
+void overlayCharacters(std::vector<std::string>& line, std::int64_t start, const std::vector<std::string>& piece) {
+  const auto length = static_cast<std::int64_t>(line.size());
+  if (start < 1 || start > length) return;
+  const std::int64_t count = std::min(static_cast<std::int64_t>(piece.size()), length - start + 1);
+  for (std::int64_t i = 0; i < count; ++i) {
+    line[static_cast<std::size_t>(start - 1 + i)] = piece[static_cast<std::size_t>(i)];
+  }
 }
 
 }  // namespace
 
 TextValue headerLine(const BookletOptions& options, int n, const TextValue& date) {
   const std::int64_t lineWidth = options.lineWidth;
-  TextValue line = blanks(lineWidth);
+  const bool utf8 = options.transcodeUtf8;
+  std::vector<std::string> line(static_cast<std::size_t>(lineWidth), " ");
   const bool odd = n % 2 != 0;
 
   // Overlays never grow the line: a name too long to centre (a start of 0
   // or less) is left out, and where items overlap the later one wins.
   if (options.showFileName) {
     // Blanks that end the name (as the command line leaves them) count in
-    // its length and shift it left.
-    const auto nameLength = static_cast<std::int64_t>(options.fileName.size());
-    overlayText(line, nameCentre - nameLength / 2, options.fileName);
+    // its length and shift it left; a UTF-8 character takes one column.
+    const std::vector<std::string> name = charactersOf(options.fileName, utf8);
+    const auto nameLength = static_cast<std::int64_t>(name.size());
+    overlayCharacters(line, nameCentre - nameLength / 2, name);
   }
   if (options.showPageNumbers) {
     const TextValue label = "Page " + numberText(n);
     // Right-hand items end in column 79, so column 80 stays blank.
-    overlayText(line, odd ? lineWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+    overlayCharacters(line, odd ? lineWidth - static_cast<std::int64_t>(label.size()) : 1, charactersOf(label, false));
   }
   if (options.showDate) {
-    overlayText(line, odd ? 1 : lineWidth - static_cast<std::int64_t>(date.size()), date);
+    overlayCharacters(line, odd ? 1 : lineWidth - static_cast<std::int64_t>(date.size()), charactersOf(date, false));
   }
-  return line;
+  TextValue text;
+  for (const std::string& character : line) text += character;
+  return text;
 }
 
 Status moveTo(ChannelTable& channels, int column, int row) {
@@ -78,13 +138,13 @@ Status moveTo(ChannelTable& channels, int column, int row) {
 Status ejectSide(ChannelTable& channels) { return sent(channels, TextValue(1, formFeed)); }
 
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
-                     const Clock& clock, ChannelTable& channels) {
+                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets) {
   PageReader reader(pageTable, channels);
-  return printHalfPage(pageTable, page, half, options, clock, channels, reader);
+  return printHalfPage(pageTable, page, half, options, clock, channels, symbolSets, reader);
 }
 
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
-                     const Clock& clock, ChannelTable& channels, PageReader& reader) {
+                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets, PageReader& reader) {
   const auto p = static_cast<std::size_t>(page);
   const std::int64_t start = pageTable[p];
   const std::int64_t next = pageTable[p + 1];
@@ -92,19 +152,38 @@ Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const
   // and leave their half untouched.
   if (next == 0) return {};
 
-  const bool right = half == SheetHalf::right;
+  const SheetLayout layout = layoutFor(options.paper);
   Status status = selectHalf(channels, half);
-  if (status.ok()) status = moveTo(channels, right ? 95 : 0, 0);
+  if (status.ok()) status = moveTo(channels, half == SheetHalf::right ? layout.rightHalf : layout.leftHalf, 0);
   if (status.ok() && options.headerEnabled) {
     // An empty line under the header.
     const TextValue date = options.showDate ? todayText(clock) : TextValue{};
-    status = sent(channels, headerLine(options, page, date) + "\r\n\r\n");
+    const TextValue header = headerLine(options, page, date) + "\r\n\r\n";
+    if (options.transcodeUtf8) {
+      std::string out;
+      encodeUtf8Text(header, symbolSets, out);
+      status = sent(channels, out);
+    } else {
+      status = sent(channels, header);
+    }
   }
   if (!status.ok()) return status;
-  if (!reader.fits(page)) return sendBody(channels, start, std::max<std::int64_t>(0, next - start));
+  PageTextFilter filter(options.transcodeUtf8, symbolSets);
+  if (!reader.fits(page)) return sendBody(channels, start, std::max<std::int64_t>(0, next - start), filter);
   std::string_view body;
   if (status = reader.page(page, body); !status.ok()) return status;
-  return sent(channels, body.substr(0, body.find(formFeed)));
+  std::string out;
+  out.reserve(body.size() + 64);
+  filter.startPage();
+  filter.put(body.substr(0, body.find(formFeed)), out);
+  filter.finishPage(out);
+  return out.empty() ? Status{} : sent(channels, out);
+}
+
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels) {
+  SymbolSetEncoder symbolSets;
+  return printHalfPage(pageTable, page, half, options, clock, channels, symbolSets);
 }
 
 }  // namespace folix

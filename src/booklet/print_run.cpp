@@ -78,6 +78,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   ChannelTable& channels = platform.channels();
   const Row statusRow{options.statusRow};
   const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
+  // The set the printer is in carries from half to half in the order they
+  // are sent, not in page order.
+  SymbolSetEncoder symbolSets;
   // The page status names each half's page before it is sent, blank halves
   // too; the gauge follows the first. A lost write or read ends the run at
   // once: a booklet with a gap in it is no booklet, and the caller reports
@@ -86,11 +89,12 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   auto sendSide = [&](const BookletSide& side, int gaugeShown) {
     showPageStatus(console, statusRow, side.rightPage);
     showGauge(console, statusRow, gaugeShown);
-    Status status =
-        printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels, reader);
+    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels,
+                                  symbolSets, reader);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
-    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, reader);
+    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, symbolSets,
+                           reader);
     if (!status.ok()) return status;
     return ejectSide(channels);
   };

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "booklet/sheet_layout.h"
+#include "booklet/symbol_sets.h"
+
 namespace folix {
 
 namespace {
@@ -47,10 +50,18 @@ Status initializePrinter(const BookletOptions& options, ChannelTable& channels) 
   struct Step {
     bool wanted;
     enum { command, begin, end } kind;
-    const char* text;
+    TextValue text;
+  };
+  const SheetLayout layout = layoutFor(options.paper);
+  // The right margin stands at the right edge of the half's last column.
+  const auto margins = [](int first) {
+    return "&a" + numberText(first) + "l" + numberText(first + halfWidthColumns) + "M";
   };
   const Step steps[] = {
       {true, Step::command, "E"},
+      // The page size comes before the orientation, which lays the logical
+      // page out on it.
+      {layout.pageSizeCode != 0, Step::command, "&l" + numberText(layout.pageSizeCode) + "A"},
       // Orientation and line spacing share one "&l" sequence: the lower-case
       // "o" chains them.
       {true, Step::command, "&l1o5.45C"},
@@ -63,15 +74,19 @@ Status initializePrinter(const BookletOptions& options, ChannelTable& channels) 
       // the macro; selectHalf replays them for its half.
       {true, Step::begin, "1"},
       {true, Step::command, "9"},
-      {true, Step::command, "&a0l80M"},
+      {true, Step::command, margins(layout.leftHalf)},
       {true, Step::end, "1"},
       {true, Step::begin, "2"},
       {true, Step::command, "9"},
-      {true, Step::command, "&a95l175M"},
+      {true, Step::command, margins(layout.rightHalf)},
       {true, Step::end, "2"},
       // Text with Unix line ends would print as a staircase: a bare line
       // feed moves down without returning to the half's left margin.
       {options.bareLineFeeds, Step::command, "&k2G"},
+      // Symbol sets rank first in PCL font selection, so a printer whose
+      // Line Printer font lacks the set takes a fixed-pitch font that has
+      // it, at the same pitch.
+      {options.transcodeUtf8, Step::command, TextValue(symbolSetCommand(SymbolSet::windowsLatin1).substr(1))},
   };
   for (const Step& step : steps) {
     if (!step.wanted) continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pagination/page_analysis.h"
+#include "platform/paper_size.h"
 #include "platform/text_value.h"
 
 namespace folix {
@@ -35,6 +36,8 @@ struct Job {
   PageAnalysis pages;
   // The pages found raised to a multiple of 4: the booklet's pages.
   int bookletPages = 0;
+  // The paper the printer holds.
+  Paper paper;
 };
 
 }  // namespace folix

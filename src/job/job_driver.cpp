@@ -81,6 +81,8 @@ BookletOptions bookletOptions(const Job& job) {
   options.duplex = job.options.duplex;
   options.sectionSheets = job.options.sectionSheets;
   options.bareLineFeeds = job.pages.bareLineFeeds;
+  options.transcodeUtf8 = job.pages.utf8Text;
+  options.paper = job.paper.size;
   options.fileName = job.inputName;
   options.lineWidth = job.lineWidth;
   options.statusRow = job.pages.statusRow;
@@ -155,7 +157,16 @@ JobEnd runSteps(Job& job, Platform& platform) {
   }
   if (job.options.askAlternateOutput && !askForAlternateOutput(job, platform)) return JobEnd::sameNameRefused;
 
-  const LineRules rules{job.options.wrapLines, job.lineWidth};
+  job.paper = platform.paper();
+  // Said before the analysis display, whose status row must not scroll away.
+  if (!job.options.countOnly && job.paper.size == PaperSize::other) {
+    console.printLine("Paper " + job.paper.name + " is neither letter nor A4: printing the letter layout");
+  }
+
+  // The file name prints in every header, so it takes part in the choice of
+  // UTF-8 as well.
+  const LineRules rules{job.options.wrapLines, job.lineWidth,
+                        job.options.showFileName ? std::string_view(job.inputName) : std::string_view()};
   if (const Status s = analyzePages(job.inputName, rules, platform.channels(), console, job.pages); !s.ok()) {
     return reportError(job, platform, s.number());
   }

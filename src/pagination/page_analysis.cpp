@@ -1,6 +1,7 @@
 #include "pagination/page_analysis.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pagination/page_scanner.h"
 
@@ -52,7 +53,13 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
   // At least one byte a block, so that the loop always advances.
   const std::int64_t blockLimit = std::max<std::int64_t>(1, std::min(readBlockSize, fileLength));
 
-  PageScanner scanner(rules.wrapLines, rules.lineWidth);
+  // Wrapped, a UTF-8 character beyond ASCII takes one column when the text
+  // goes out transcoded and one a byte otherwise, and which it is shows
+  // only at the end: both counts run side by side. Unwrapped, columns do
+  // not matter.
+  PageScanner bytes(rules.wrapLines, rules.lineWidth, false);
+  std::optional<PageScanner> characters;
+  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true);
   do {
     const std::int64_t wanted = bytesLeft < blockLimit ? bytesLeft : blockLimit;
     // An empty file still gets a read of one byte: a folder has no length
@@ -69,10 +76,9 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
       if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
     }
 
-    if (!scanner.scan(blockText)) {
-      console.printLine("Too many pages- printing only 512");
-      break;
-    }
+    const bool bytesGoOn = bytes.scan(blockText);
+    const bool charactersGoOn = characters && characters->scan(blockText);
+    if (!bytesGoOn && !charactersGoOn) break;
     // A short read means the file shrank since its length was taken; the
     // check after the loop reports it.
     if (std::ssize(blockText) < wanted) break;
@@ -80,15 +86,27 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
     bytesLeft = fileLength - blockStart + 1;
   } while (blockStart <= fileLength);
 
-  scanner.finish();
+  bytes.finish();
+  if (characters) characters->finish();
   // Pages found in a file that changed meanwhile belong to no version of it.
   if (const Status unchanged = channels.checkUnchanged(inputChannel); !unchanged.ok()) {
     return abandon(channels, unchanged);
   }
+  Utf8Check header;
+  header.feed(rules.headerText);
+  const auto transcoded = [&](const PageScanner& s) {
+    return s.pagesAreUtf8() && header.valid() && (s.pagesBeyondAscii() || header.beyondAscii());
+  };
+  const bool utf8 = transcoded(characters ? *characters : bytes);
+  const PageScanner& scanner = utf8 && characters ? *characters : bytes;
+  // Announced wherever the limit fell, inside the last line too: text left
+  // out is always said to be.
+  if (scanner.limitReached()) console.printLine("Too many pages- printing only 512");
   result.pageTable = scanner.pageTable();
   result.pagesFound = scanner.pageCount();
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
+  result.utf8Text = utf8;
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
   console.showStatusRow(statusRow);

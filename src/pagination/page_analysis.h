@@ -24,13 +24,21 @@ struct PageAnalysis {
   // in the text that will print: the printer is then told to take a line
   // feed as CR LF.
   bool bareLineFeeds = false;
+  // The text that will print, headerText included, is well-formed UTF-8
+  // and holds a character beyond ASCII: it goes to the printer transcoded,
+  // and with wrapLines its columns were counted one a character.
+  bool utf8Text = false;
 };
 
-// How lines count: with wrapLines, a line counts one row per lineWidth
-// bytes; without, every line counts one row.
+// How lines count: with wrapLines, a line takes one row per lineWidth
+// columns of its width as the printer advances them; without, every line
+// takes one row.
 struct LineRules {
   bool wrapLines = false;
   int lineWidth = 80;
+  // What prints on every page besides the text (the header's file name
+  // when it shows): it takes part in the choice of UTF-8.
+  std::string_view headerText;
 };
 
 // Opens inputName on channel 1 (binary mode: read only, never created),

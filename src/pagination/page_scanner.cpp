@@ -10,78 +10,9 @@ constexpr char carriageReturnByte = '\r';
 
 }  // namespace
 
-PageScanner::PageScanner(bool wrapLines, int lineWidth) : wrapLines_(wrapLines), lineWidth_(lineWidth) {
+PageScanner::PageScanner(bool wrapLines, int lineWidth, bool utf8Characters)
+    : wrapLines_(wrapLines), lineWidth_(lineWidth), columns_(utf8Characters) {
   pageTable_[1] = 1;
-}
-
-bool PageScanner::scan(std::string_view blockText) {
-  if (stopped_) return false;
-  if (blockText.empty()) return true;
-  // More bytes follow the held-back form feed, so it was not the file's last.
-  if (pendingFormFeed_ != 0) {
-    const std::int64_t start = pendingFormFeed_ + 1;
-    pendingFormFeed_ = 0;
-    if (!startPage(start)) return false;
-  }
-
-  // find_first_of tests every byte against the set one at a time; two
-  // vectorised single-byte searches keep the pass near the speed of reading.
-  std::size_t nextLineFeed = blockText.find(lineFeedByte);
-  std::size_t nextFormFeed = blockText.find(formFeedByte);
-  while (nextLineFeed != std::string_view::npos || nextFormFeed != std::string_view::npos) {
-    const std::size_t index = nextLineFeed < nextFormFeed ? nextLineFeed : nextFormFeed;
-    if (index == nextLineFeed) {
-      nextLineFeed = blockText.find(lineFeedByte, index + 1);
-    } else {
-      nextFormFeed = blockText.find(formFeedByte, index + 1);
-    }
-    const std::int64_t position = nextPosition_ + static_cast<std::int64_t>(index);
-    const char before = index > 0 ? blockText[index - 1] : previousByte_;
-    if (blockText[index] == lineFeedByte) {
-      if (!lineFeed(position, before != carriageReturnByte)) return false;
-      continue;
-    }
-    rowCount_ = 0;
-    lineStart_ = position + 1;
-    // A form feed that is the file's last byte, right after another, starts
-    // no page, so that n form feeds make n pages. Whether this one is the
-    // last byte shows only when the next block arrives, or does not.
-    if (before == formFeedByte && index + 1 == blockText.size()) {
-      pendingFormFeed_ = position;
-    } else if (!startPage(position + 1)) {
-      return false;
-    }
-  }
-  previousByte_ = blockText.back();
-  nextPosition_ += static_cast<std::int64_t>(blockText.size());
-  return true;
-}
-
-std::int64_t PageScanner::rowsOf(std::int64_t lineLength) const {
-  if (!wrapLines_ || lineLength <= lineWidth_) return 1;
-  return (lineLength + lineWidth_ - 1) / lineWidth_;
-}
-
-bool PageScanner::lineFeed(std::int64_t position, bool bare) {
-  std::int64_t rows = rowsOf(position - lineStart_);
-  // A wrapped line that overfills the page goes on at the top of the next
-  // one, from the row boundary where the page filled; otherwise its last
-  // rows would print past the bottom of the half.
-  while (rowCount_ + rows > linesPerPage) {
-    const std::int64_t rowBoundary = lineStart_ + (linesPerPage - rowCount_) * lineWidth_;
-    if (!startPage(rowBoundary)) return false;
-    lineStart_ = rowBoundary;
-    rowCount_ = 0;
-    rows = rowsOf(position - lineStart_);
-  }
-  // Only line feeds on the pages found count, so this comes after a split
-  // that might have ended the scan.
-  if (bare) bareLineFeeds_ = true;
-  rowCount_ += static_cast<int>(rows);
-  lineStart_ = position + 1;
-  if (rowCount_ < linesPerPage) return true;
-  rowCount_ = 0;
-  return startPage(position + 1);
 }
 
 bool PageScanner::startPage(std::int64_t position) {
@@ -96,25 +27,128 @@ bool PageScanner::startPage(std::int64_t position) {
   return true;
 }
 
-void PageScanner::splitUnendedLastLine() {
-  // A last line without a line feed prints all the same; wrapped, it must
-  // not run past the bottom of its half any more than an ended line may.
-  const std::int64_t end = nextPosition_;
-  if (lineStart_ >= end) return;
-  std::int64_t rows = rowsOf(end - lineStart_);
-  while (rowCount_ + rows > linesPerPage) {
-    const std::int64_t rowBoundary = lineStart_ + (linesPerPage - rowCount_) * lineWidth_;
-    if (!startPage(rowBoundary)) return;
-    lineStart_ = rowBoundary;
-    rowCount_ = 0;
-    rows = rowsOf(end - lineStart_);
+bool PageScanner::settlePending(std::int64_t position, char byte, bool& swallowed) {
+  swallowed = false;
+  if (pending_ == 0 || pending_ > position) return true;
+  // A form feed right after a page that its last row filled ends nothing
+  // more: the page takes it, and the next one begins after it.
+  if (pendingAfterFullPage_ && pending_ == position && byte == formFeedByte) {
+    pending_ = position + 1;
+    pendingAfterFullPage_ = false;
+    swallowed = true;
+    return true;
   }
+  const std::int64_t start = pending_;
+  pending_ = 0;
+  pendingAfterFullPage_ = false;
+  return startPage(start);
+}
+
+void PageScanner::lineFeed(std::int64_t position, bool bare) {
+  if (bare) bareLineFeeds_ = true;
+  rowCount_ += wrapLines_ ? wrappedRows(columns_.width(), lineWidth_) : 1;
+  columns_.startLine();
+  if (rowCount_ < linesPerPage) return;
+  rowCount_ = 0;
+  pending_ = position + 1;
+  pendingAfterFullPage_ = true;
+}
+
+void PageScanner::formFeed(std::int64_t position) {
+  rowCount_ = 0;
+  columns_.startLine();
+  pending_ = position + 1;
+  pendingAfterFullPage_ = false;
+}
+
+bool PageScanner::wrappedByte(std::int64_t position, unsigned char byte) {
+  const ByteStep step = columns_.step(byte);
+  if (step.role != ByteRole::prints) return true;
+  // The page fills inside this line: the byte that would print past the
+  // page's last row begins the next page, where the rest of the line counts
+  // as a line of its own from column 0.
+  if (step.column < (linesPerPage - rowCount_) * lineWidth_) return true;
+  if (!startPage(position)) return false;
+  rowCount_ = 0;
+  columns_.startLine();
+  columns_.step(byte);
+  return true;
+}
+
+void PageScanner::checkText(std::string_view block) {
+  if (stopped_) {
+    const std::int64_t onPages = endEntry_ - nextPosition_;
+    if (onPages > 0) text_.feed(block.substr(0, static_cast<std::size_t>(onPages)));
+    return;
+  }
+  text_.feed(block);
+}
+
+bool PageScanner::scanBlock(std::string_view block) {
+  const std::int64_t base = nextPosition_;
+  const auto beforeIndex = [&](std::size_t index) { return index > 0 ? block[index - 1] : previousByte_; };
+  bool swallowed = false;
+  if (wrapLines_) {
+    for (std::size_t index = 0; index < block.size(); ++index) {
+      const char c = block[index];
+      const std::int64_t position = base + static_cast<std::int64_t>(index);
+      if (!settlePending(position, c, swallowed)) return false;
+      if (swallowed) continue;
+      if (c == lineFeedByte) {
+        lineFeed(position, beforeIndex(index) != carriageReturnByte);
+      } else if (c == formFeedByte) {
+        formFeed(position);
+      } else if (!wrappedByte(position, static_cast<unsigned char>(c))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Without wrapping only line feeds and form feeds count. find_first_of
+  // tests every byte against the set one at a time; two vectorised
+  // single-byte searches keep the pass near the speed of reading.
+  std::size_t nextLineFeed = block.find(lineFeedByte);
+  std::size_t nextFormFeed = block.find(formFeedByte);
+  while (nextLineFeed != std::string_view::npos || nextFormFeed != std::string_view::npos) {
+    const std::size_t index = nextLineFeed < nextFormFeed ? nextLineFeed : nextFormFeed;
+    const char c = block[index];
+    if (c == lineFeedByte) {
+      nextLineFeed = block.find(lineFeedByte, index + 1);
+    } else {
+      nextFormFeed = block.find(formFeedByte, index + 1);
+    }
+    const std::int64_t position = base + static_cast<std::int64_t>(index);
+    if (!settlePending(position, c, swallowed)) return false;
+    if (swallowed) continue;
+    if (c == lineFeedByte) {
+      lineFeed(position, beforeIndex(index) != carriageReturnByte);
+    } else {
+      formFeed(position);
+    }
+  }
+  // A page due at a byte of this block that is neither: it exists, so the
+  // page does.
+  const std::int64_t end = base + static_cast<std::int64_t>(block.size());
+  if (pending_ != 0 && pending_ < end) {
+    return settlePending(pending_, block[static_cast<std::size_t>(pending_ - base)], swallowed);
+  }
+  return true;
+}
+
+bool PageScanner::scan(std::string_view blockText) {
+  if (stopped_) return false;
+  if (blockText.empty()) return true;
+  const bool carried = scanBlock(blockText);
+  checkText(blockText);
+  previousByte_ = blockText.back();
+  nextPosition_ += static_cast<std::int64_t>(blockText.size());
+  return carried;
 }
 
 void PageScanner::finish() {
-  // A form feed still held back was the file's last byte.
-  pendingFormFeed_ = 0;
-  if (!stopped_) splitUnendedLastLine();
+  // A page still due would start at the end of the file: there is none.
+  pending_ = 0;
   if (!limitReached_) endEntry_ = nextPosition_;
   pageTable_[static_cast<std::size_t>(pageCount_ + 1)] = endEntry_;
 }

@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pagination/columns.h"
 #include "pagination/page_table.h"
+#include "pagination/utf8_text.h"
 
 namespace folix {
 
 class PageScanner {
  public:
-  // With wrapLines, a line counts one row per lineWidth bytes (its CR
-  // included); without, every line counts one row.
-  PageScanner(bool wrapLines, int lineWidth);
+  // With wrapLines, a line takes one row per lineWidth columns of its width
+  // (by the column rule, with UTF-8 characters one column each when
+  // utf8Characters), and a line that overfills the page goes on at the top
+  // of the next; without, every line takes one row.
+  PageScanner(bool wrapLines, int lineWidth, bool utf8Characters = false);
 
   // Examines the next bytes of the file, those right after the bytes fed so
   // far. False once a 513th page would start: the scan has then stopped for
@@ -28,45 +32,62 @@ class PageScanner {
   // Valid after finish. Entries 1 to pageCount() are the page starts, entry
   // pageCount() + 1 is one past the last byte of the last page (the end of
   // the file, or where the 513th page would have started), and the entries
-  // above it are 0.
+  // above it are 0. No page starts at the end of the file.
   const PageTable& pageTable() const { return pageTable_; }
   int pageCount() const { return pageCount_; }
+  // Bytes of the file lie beyond the last page.
   bool limitReached() const { return limitReached_; }
   // True when a line feed on the pages found has no carriage return right
   // before it (a line feed as the file's first byte included).
   bool bareLineFeeds() const { return bareLineFeeds_; }
+  // The bytes on the pages found are well-formed UTF-8 / hold a character
+  // beyond ASCII.
+  bool pagesAreUtf8() const { return text_.valid(); }
+  bool pagesBeyondAscii() const { return text_.beyondAscii(); }
 
  private:
-  // Counts the rows of the line that the line feed at position ends; false
+  // One byte that is not a line feed or form feed, in wrapped mode: false
   // when the page limit stopped the scan.
-  bool lineFeed(std::int64_t position, bool bare);
-  std::int64_t rowsOf(std::int64_t lineLength) const;
-  // Splits a wrapped last line that has no line feed where the page fills.
-  void splitUnendedLastLine();
+  bool wrappedByte(std::int64_t position, unsigned char byte);
+  void lineFeed(std::int64_t position, bool bare);
+  void formFeed(std::int64_t position);
+  // A page is due to start at pending_, and the byte there (at position) is
+  // now known to exist: records the page, unless the byte is a form feed
+  // right after a page its last row filled, which that page takes. False
+  // when the page limit stopped the scan; swallowed tells the caller to skip
+  // the form feed.
+  bool settlePending(std::int64_t position, char byte, bool& swallowed);
   // Records a page starting at position; false, with the scan stopped and
   // position kept as the end entry, when 512 pages exist already.
   bool startPage(std::int64_t position);
+  // The pages of one block; false when the page limit stopped the scan.
+  bool scanBlock(std::string_view block);
+  // Feeds the checker the bytes of block that lie on the pages found.
+  void checkText(std::string_view block);
 
   bool wrapLines_;
   std::int64_t lineWidth_;
   PageTable pageTable_{};
   int pageCount_ = 1;
-  int rowCount_ = 0;
+  // Rows of the lines completed on the current page.
+  std::int64_t rowCount_ = 0;
+  // Columns of the current line, or of its part on the current page.
+  ColumnCounter columns_;
   // File position of the first byte of the next block.
   std::int64_t nextPosition_ = 1;
-  // File position where the current line, or its part still to be counted,
-  // begins; rows are measured from here.
-  std::int64_t lineStart_ = 1;
-  // The last byte of the previous block; NUL before the first, which is
-  // neither the carriage return nor the form feed that the rules look back for.
+  // The last byte of the previous block; NUL before the first, which is not
+  // the carriage return that a line feed looks back for.
   char previousByte_ = 0;
-  // A form feed right after a form feed that ended its block: it starts a
-  // page unless it turns out to be the file's last byte.
-  std::int64_t pendingFormFeed_ = 0;
+  // A page due to start here once a byte there shows that the file goes on
+  // (0: none); a page never starts at the end of the file.
+  std::int64_t pending_ = 0;
+  // The page before the pending one was filled by its last row.
+  bool pendingAfterFullPage_ = false;
   bool stopped_ = false;
   bool limitReached_ = false;
   bool bareLineFeeds_ = false;
   std::int64_t endEntry_ = 0;
+  Utf8Check text_;
 };
 
 }  // namespace folix

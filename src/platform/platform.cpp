@@ -2,12 +2,14 @@
 
 namespace folix {
 
-Platform::Platform(Console& console, ChannelTable& channels, const Clock& clock, std::vector<TextValue> arguments)
+Platform::Platform(Console& console, ChannelTable& channels, const Clock& clock, std::vector<TextValue> arguments,
+                   Paper paper)
     : console_(console),
       channels_(channels),
       clock_(clock),
       arguments_(std::move(arguments)),
-      commandTail_(commandTailFrom(arguments_)) {}
+      commandTail_(commandTailFrom(arguments_)),
+      paper_(std::move(paper)) {}
 
 TextValue commandTailFrom(const std::vector<TextValue>& arguments) {
   TextValue tail;

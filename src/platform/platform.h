@@ -8,6 +8,7 @@
 #include "platform/channel_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/paper_size.h"
 #include "platform/printer_destination.h"
 #include "platform/text_value.h"
 
@@ -17,7 +18,8 @@ class Platform {
  public:
   // arguments: the words of the command line after the program's name, as
   // the shell handed them over.
-  Platform(Console& console, ChannelTable& channels, const Clock& clock, std::vector<TextValue> arguments);
+  Platform(Console& console, ChannelTable& channels, const Clock& clock, std::vector<TextValue> arguments,
+           Paper paper = {});
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -36,6 +38,10 @@ class Platform {
   void usePrintQueues(QueueAccess access) { queues_ = std::move(access); }
   const std::optional<QueueAccess>& printQueues() const { return queues_; }
 
+  // The paper the printer holds (letter unless told otherwise).
+  const Paper& paper() const { return paper_; }
+  void setPaper(Paper paper) { paper_ = std::move(paper); }
+
  private:
   Console& console_;
   ChannelTable& channels_;
@@ -43,6 +49,7 @@ class Platform {
   std::vector<TextValue> arguments_;
   TextValue commandTail_;
   std::optional<QueueAccess> queues_;
+  Paper paper_;
 };
 
 // The words after the program's name joined by one blank, leading blanks and

@@ -210,5 +210,76 @@ TEST_F(HalfPageTest, FailedWriteStopsTheHalfWithItsNumber) {
   EXPECT_EQ(printed().size(), 100000u);
 }
 
+// The halves of A4 stand at columns 6 and 101; letter and any other paper
+// keep 0 and 95.
+TEST_F(HalfPageTest, HalvesOfEachPaper) {
+  const struct {
+    PaperSize paper;
+    std::string right, left;
+  } cases[] = {
+      {PaperSize::letter, rightHalf, leftHalf},
+      {PaperSize::other, rightHalf, leftHalf},
+      {PaperSize::a4, hex("1B 26 66 32 79 32 58  1B 26 61 30 72 31 30 31 43"),  // &f2y2X &a0r101C
+       hex("1B 26 66 31 79 32 58  1B 26 61 30 72 36 43")},                     // &f1y2X &a0r6C
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    openPrinter();
+    useInput({"one\r\n\f", "two\r\n"});
+    options.paper = c.paper;
+    EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
+    EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
+    EXPECT_EQ(visible(printed()), visible(c.right + "one" + crlf + c.left + "two" + crlf));
+  }
+}
+
+// Text as the printer must get it: tabs as blanks, colour sequences left
+// out, and UTF-8 text in the symbol sets, the set in force carried from
+// half to half in the order they are sent. A page read in pieces goes out
+// the same.
+TEST_F(HalfPageTest, TabsColourSequencesAndUtf8) {
+  const std::string latin1 = hex("1B 28 31 39 55");  // (19U
+  const std::string pc8 = hex("1B 28 31 30 55");     // (10U
+  openPrinter();
+  // Page 1: tabs and a colour sequence; page 2 in UTF-8 with a box line;
+  // page 3 a quote, which needs Windows 3.1 Latin 1 again.
+  useInput({"a\tb\x1B[31mc\x1B[0m\r\n\f", "Caf\xC3\xA9\t|\r\n\xE2\x94\x80\xE2\x94\x80\r\n\f",
+            "\xE2\x80\x9Cq\xE2\x80\x9D \xC3\xA9\r\n"});
+  options.transcodeUtf8 = true;
+  SymbolSetEncoder symbolSets;
+  const auto half = [&](SheetHalf h, int page) {
+    return printHalfPage(pageTable, page, h, options, test.clock, test.channels, symbolSets);
+  };
+  EXPECT_TRUE(half(SheetHalf::right, 2).ok());
+  EXPECT_TRUE(half(SheetHalf::left, 1).ok());
+  EXPECT_TRUE(half(SheetHalf::right, 3).ok());
+  EXPECT_EQ(visible(printed()),
+            visible(rightHalf + "Caf" + hex("E9") + "    |" + crlf + pc8 + hex("C4 C4") + crlf +  //
+                    leftHalf + "a       bc" + crlf +                                             //
+                    rightHalf + latin1 + hex("93") + "q" + hex("94") + " " + hex("E9") + crlf));
+
+  // Not transcoded, the same bytes go out as they are, each a column.
+  EXPECT_TRUE(test.channels.closeAll().ok());
+  openPrinter();
+  useInput({"Caf\xC3\xA9\t|\r\n"});
+  options.transcodeUtf8 = false;
+  EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
+  EXPECT_EQ(visible(printed()), visible(rightHalf + "Caf" + hex("C3 A9") + "   |" + crlf));
+}
+
+TEST_F(HalfPageTest, UtfEightPageLongerThanAPieceKeepsItsCharacters) {
+  // 40000 two-byte characters: the 64 KiB piece boundary falls inside one.
+  const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 40000; ++i) t += "\xC3\xA9";
+    return t;
+  }();
+  openPrinter();
+  useInput({text});
+  options.transcodeUtf8 = true;
+  EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
+  EXPECT_EQ(printed(), rightHalf + std::string(40000, '\xE9'));
+}
+
 }  // namespace
 }  // namespace folix

@@ -74,5 +74,43 @@ TEST(HeaderLine, ItemsStandWhereTheirLengthsAndThePageSidePutThem) {
   }
 }
 
+// With UTF-8 text a character of the name takes one column: the line holds
+// 80 characters, and its bytes go to the printer through the symbol sets.
+TEST(HeaderLine, Utf8NameCountsCharacters) {
+  const std::string cafe = "caf\xC3\xA9.txt";  // 8 characters, 9 bytes
+  const struct {
+    const char* what;
+    std::string inputName;
+    bool pageNumbers;
+    int n;
+    std::string expected;  // UTF-8
+  } cases[] = {
+      {"8 characters start at column 36", cafe, false, 1,
+       std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(37, ' ')},
+      {"with the page label", cafe, true, 1,
+       std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(30, ' ') + "Page 1 "},
+      {"79 characters fill columns 1 to 79", std::string(78, 'x') + "\xE2\x80\x9C", false, 2,
+       std::string(78, 'x') + "\xE2\x80\x9C "},
+      {"80 characters are left out", std::string(79, 'x') + "\xE2\x80\x9C", true, 2, "Page 2" + std::string(74, ' ')},
+  };
+  for (const auto& c : cases) {
+    BookletOptions options;
+    options.fileName = c.inputName;
+    options.showFileName = true;
+    options.showPageNumbers = c.pageNumbers;
+    options.headerEnabled = true;
+    options.transcodeUtf8 = true;
+    EXPECT_EQ(headerLine(options, c.n, date), c.expected) << c.what;
+  }
+
+  // Not transcoded, the same name counts its bytes: 9, starting at column 36
+  // all the same (40 - 9 / 2), and ending one column later.
+  BookletOptions bytes;
+  bytes.fileName = cafe;
+  bytes.showFileName = true;
+  bytes.headerEnabled = true;
+  EXPECT_EQ(headerLine(bytes, 1, date), std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(36, ' '));
+}
+
 }  // namespace
 }  // namespace folix

@@ -62,6 +62,51 @@ TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
   }
 }
 
+// A4 selects its page size right after the reset and shifts both macros'
+// margins; UTF-8 text ends the set-up with Windows 3.1 Latin 1.
+TEST_F(PrinterCommandsTest, SetUpForA4AndForUtf8) {
+  const std::string a4PageSize = hex("1B 26 6C 32 36 41");  // &l26A
+  const std::string a4LeftMacro = hex(
+      "1B 26 66 31 59  1B 26 66 30 58"                  // &f1Y &f0X
+      "1B 39"                                           // 9
+      "1B 26 61 36 6C 38 36 4D"                         // &a6l86M
+      "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");    // &f1y1X &f1y9X
+  const std::string a4RightMacro = hex(
+      "1B 26 66 32 59  1B 26 66 30 58"                  // &f2Y &f0X
+      "1B 39"                                           // 9
+      "1B 26 61 31 30 31 6C 31 38 31 4D"                // &a101l181M
+      "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");    // &f2y1X &f2y9X
+  const std::string windowsLatin1 = hex("1B 28 31 39 55");  // (19U
+  const std::string rest = landscapeSpacing + fixedPitch + perforationOff;
+  const struct {
+    const char* what;
+    PaperSize paper;
+    bool utf8, duplex, bareLineFeeds;
+    std::string expected;
+  } cases[] = {
+      {"letter", PaperSize::letter, false, false, false, reset + rest + topMargin + leftMacro + rightMacro},
+      {"another paper: letter layout", PaperSize::other, false, false, false,
+       reset + rest + topMargin + leftMacro + rightMacro},
+      {"A4", PaperSize::a4, false, false, false, reset + a4PageSize + rest + topMargin + a4LeftMacro + a4RightMacro},
+      {"A4, duplex", PaperSize::a4, false, true, false,
+       reset + a4PageSize + rest + duplexShortEdge + topMargin + a4LeftMacro + a4RightMacro},
+      {"UTF-8", PaperSize::letter, true, false, false,
+       reset + rest + topMargin + leftMacro + rightMacro + windowsLatin1},
+      {"UTF-8 with Unix line ends on A4", PaperSize::a4, true, false, true,
+       reset + a4PageSize + rest + topMargin + a4LeftMacro + a4RightMacro + lineFeedAsNewLine + windowsLatin1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    openPrinter();
+    options.paper = c.paper;
+    options.transcodeUtf8 = c.utf8;
+    options.duplex = c.duplex;
+    options.bareLineFeeds = c.bareLineFeeds;
+    EXPECT_TRUE(initializePrinter(options, test.channels).ok()) << c.what;
+    EXPECT_EQ(visible(printed()), visible(c.expected)) << c.what;
+  }
+}
+
 TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
   openPrinter();
   const struct {

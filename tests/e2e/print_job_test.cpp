@@ -2,6 +2,8 @@
 // booklet written to a file named at the alternate-output prompt.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "expected_stream.h"
 #include "run_binary.h"
 #include "transcript.h"
@@ -145,6 +147,102 @@ TEST_F(PrintJob, SectionsFoldOnTheirOwnAndPageNumbersRunOn) {
     std::string expected = expectedSetUp(c.duplex, false, false);
     for (const auto& [left, right] : c.sides) expected += expectedSide(page(left), page(right));
     EXPECT_EQ(dir.read("out.prn"), expected + "\x1B" "E");
+  }
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedPaperSize {
+ public:
+  explicit ScopedPaperSize(const char* name) {
+    if (const char* old = std::getenv("PAPERSIZE")) previous_ = old;
+    ::setenv("PAPERSIZE", name, 1);
+  }
+  ~ScopedPaperSize() { ::setenv("PAPERSIZE", previous_.c_str(), 1); }
+  ScopedPaperSize(const ScopedPaperSize&) = delete;
+  ScopedPaperSize& operator=(const ScopedPaperSize&) = delete;
+
+ private:
+  std::string previous_ = "letter";
+};
+
+// A UTF-8 text goes out in the symbol sets: Windows 3.1 Latin 1 from the
+// set-up on, PC-8 for the box, Latin 1 again for the quotes, "?" for a
+// character in neither.
+TEST_F(PrintJob, Utf8TextInSymbolSets) {
+  dir.write("menu.txt", "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5 Stra\xC3\x9F" "e \xC3\xBC" "ber\r\n"
+                        "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\xA9 \xE2\x80\x9C\xE2\x80\x90\r\n");
+  const BinaryRun run = runFolix({"menu.txt", "/A", "/X"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string page =
+      "Caf\xE9 \x93quotes\x94 \x96 \x80" "5 Stra\xDF" "e \xFC" "ber\r\n"
+      "\x1B(10U\xC9\xCD\xBB \x82 \x1B(19U\x93?\r\n";
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, false, true) + expectedSide(std::nullopt, page) +
+                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+}
+
+// Tabs go out as blanks, and with /W the rows count the columns the printer
+// shows: 66 lines of 12 tabs and 55 letters are 103 columns, two rows each,
+// so 33 of them fill a page.
+TEST_F(PrintJob, TabsAsBlanksAndTheirRows) {
+  std::string line;
+  for (int i = 0; i < 12; ++i) line += "abcd\t";
+  line += "efghijk\n";
+  std::string text;
+  for (int i = 0; i < 66; ++i) text += line;
+  dir.write("tabs.txt", text);
+  const BinaryRun run = runFolix({"tabs.txt", "/A", "/X", "/W"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  std::string printedLine;
+  for (int i = 0; i < 12; ++i) printedLine += "abcd    ";
+  printedLine += "efghijk\n";
+  std::string half;
+  for (int i = 0; i < 33; ++i) half += printedLine;
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, true, true) + expectedSide(std::nullopt, half) +
+                                     expectedSide(half, std::nullopt) + "\x1B" "E");
+}
+
+// Page breaks that waste no paper: 264 lines are 4 pages, one sheet; 66-line
+// pages between form feeds print no blank page.
+TEST_F(PrintJob, NoEmptyPagesAtFullPages) {
+  std::string page;
+  for (int i = 0; i < 66; ++i) page += "x\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* sheets;
+  } cases[] = {
+      {"264 lines", page + page + page + page, "You will need 1 sheet of paper.\n"},
+      {"a form feed at the end", page + "\f", "You will need 1 sheet of paper.\n"},
+      {"66-line pages between form feeds", page + "\f" + page + "\f" + page + "\f" + page + "\f", "You will need 1 sheet of paper.\n"},
+      {"one line more", page + page + page + page + "y\r\n", "You will need 2 sheets of paper.\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("pages.txt", c.text);
+    const BinaryRun run = runFolix({"pages.txt", "/C"}, "", dir.path());
+    EXPECT_EQ(run.output, kBanner + kAnalysis + "\n" + c.sheets) << c.what;
+  }
+}
+
+// On A4 the set-up selects the paper and both halves move to be symmetric
+// about the fold; another paper prints the letter layout and says so.
+TEST_F(PrintJob, PaperFromThePapersizeVariable) {
+  {
+    const ScopedPaperSize a4("a4");
+    const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "out.prn\n", dir.path());
+    EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) +
+                              "\nPrinting completed\n");
+    std::string sides;
+    for (const auto& [left, right] : expectedSides(8, true)) sides += expectedSide(pageText(left), pageText(right), true);
+    EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, true) + sides + "\x1B" "E");
+  }
+  {
+    const ScopedPaperSize legal("legal");
+    const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "out.prn\n", dir.path());
+    EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" +
+                              "Paper legal is neither letter nor A4: printing the letter layout\n" + kAnalysis +
+                              printingLine(4) + "\nPrinting completed\n");
+    EXPECT_EQ(dir.read("out.prn"),
+              expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
   }
 }
 

@@ -15,6 +15,15 @@ namespace folix::testing {
 
 namespace {
 
+// The binary finds its paper through libpaper; every run here gets letter
+// unless its test asks for another paper around the run.
+const bool letterPaperByDefault = [] { return ::setenv("PAPERSIZE", "letter", 1) == 0; }();
+
+}  // namespace
+
+
+namespace {
+
 double secondsNow() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -1,5 +1,6 @@
 #include "fuzz/booklet_check.h"
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,6 +45,7 @@ struct Choices {
   bool date = false;
   bool fileName = false;
   int ignoredKeys = 0;
+  bool a4 = false;
   // Sheets of a section (/B); 0 for one section.
   int sectionSheets = 0;
 
@@ -56,13 +60,14 @@ Choices choicesFrom(unsigned char bits) {
   c.date = (bits & 0x08) != 0;
   c.fileName = (bits & 0x10) != 0;
   c.ignoredKeys = (bits >> 5) & 0x03;
+  c.a4 = (bits & 0x80) != 0;
   return c;
 }
 
-// The top bit asks for sections of 1 to 3 sheets, the size taken from the
-// text's length so that every size is drawn.
-void chooseSections(Choices& c, unsigned char bits, std::size_t textLength) {
-  if ((bits & 0x80) != 0) c.sectionSheets = 1 + static_cast<int>(textLength % 3);
+// Three ignored keys ask for sections of 1 to 3 sheets as well, the size
+// taken from the text's length so that every size is drawn.
+void chooseSections(Choices& c, std::size_t textLength) {
+  if (c.ignoredKeys == 3) c.sectionSheets = 1 + static_cast<int>(textLength % 3);
 }
 
 // Shown with a broken rule, so that a crash report says what was run.
@@ -94,6 +99,7 @@ std::string describe(const Choices& c, std::size_t textLength) {
   if (c.fileName) d += " /F";
   if (c.sectionSheets > 0) d += " /B" + std::to_string(c.sectionSheets);
   d += ", " + std::to_string(c.ignoredKeys) + " ignored keys";
+  if (c.a4) d += ", A4 paper";
   return d;
 }
 
@@ -150,39 +156,112 @@ std::string readFile(const std::string& path) {
 
 // --- Pages ------------------------------------------------------------------
 
-std::int64_t rowsOfLine(std::int64_t length, bool wrap) {
-  if (!wrap || length <= rowWidth) return 1;
-  return (length + rowWidth - 1) / rowWidth;
+// Where the printer puts the bytes of a line: a character one column (a
+// UTF-8 character one in all, when the text goes out transcoded), a tab to
+// the next multiple of 8, a backspace back one but not below 0, a carriage
+// return back to 0; ESC "[" with its bytes 20-3F and a final byte 40-7E
+// nothing at all; other control bytes nothing.
+class LineWalk {
+ public:
+  explicit LineWalk(bool utf8) : utf8_(utf8) {}
+
+  // True when b prints; at is then the column it starts at.
+  bool feed(unsigned char b, std::int64_t& at) {
+    if (inSequence_) {
+      if (b >= 0x20 && b <= 0x3F) return false;
+      inSequence_ = false;
+      if (b >= 0x40 && b <= 0x7E) return false;
+    }
+    if (afterEscape_) {
+      afterEscape_ = false;
+      if (b == '[') {
+        inSequence_ = true;
+        return false;
+      }
+    }
+    at = column_;
+    bool prints = false;
+    if (b == 0x1B) {
+      afterEscape_ = true;
+    } else if (b == '\t') {
+      column_ += 8 - column_ % 8;
+      prints = true;
+    } else if (b == '\b') {
+      if (column_ > 0) --column_;
+    } else if (b == '\r') {
+      column_ = 0;
+    } else if (b >= 0x20 && b != 0x7F && !(utf8_ && b >= 0x80 && b <= 0xBF)) {
+      ++column_;
+      prints = true;
+    }
+    width_ = std::max(width_, column_);
+    return prints;
+  }
+  void newLine() {
+    column_ = width_ = 0;
+    afterEscape_ = inSequence_ = false;
+  }
+  std::int64_t width() const { return width_; }
+
+ private:
+  bool utf8_;
+  std::int64_t column_ = 0;
+  std::int64_t width_ = 0;
+  bool afterEscape_ = false;
+  bool inSequence_ = false;
+};
+
+std::int64_t rowsOfLine(std::int64_t width, bool wrap) {
+  if (!wrap || width <= rowWidth) return 1;
+  return (width + rowWidth - 1) / rowWidth;
 }
 
 enum class PageEnd { nothing, atLineFeed, atFormFeed, insideLine };
 
 // How one page's bytes fill the rows of a half.
 struct PageShape {
+  explicit PageShape(bool utf8) : walk(utf8) {}
+
   std::int64_t rows = 0;
+  // Rows of the lines the page holds whole (ended on it).
+  std::int64_t wholeLineRows = 0;
   PageEnd end = PageEnd::nothing;
-  // The page had filled all its rows before its last byte.
+  // The page had filled all its rows before its last byte, other than a
+  // form feed right after its 66th row.
   bool fullBeforeEnd = false;
   // A form feed that is not the page's last byte.
   bool innerFormFeed = false;
-  // Bytes after the last line feed, when the page ends inside a line.
-  std::int64_t unendedLine = 0;
+  // The walk at the page's end, to see where the next byte would print.
+  LineWalk walk;
 };
 
-PageShape shapeOf(std::string_view page, bool wrap) {
-  PageShape shape;
-  std::size_t lineStart = 0;
+PageShape shapeOf(std::string_view page, bool wrap, bool utf8) {
+  PageShape shape(utf8);
+  std::int64_t ignored = 0;
+  bool partLine = false;
   for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == formFeed) {
-      // The bytes before a form feed on its line take no row.
-      if (i + 1 != page.size()) shape.innerFormFeed = true;
-      lineStart = i + 1;
-    } else if (page[i] == lineFeed) {
-      shape.rows += rowsOfLine(static_cast<std::int64_t>(i - lineStart), wrap);
-      if (shape.rows >= rowsPerPage && i + 1 != page.size()) shape.fullBeforeEnd = true;
-      lineStart = i + 1;
+    const char c = page[i];
+    const bool last = i + 1 == page.size();
+    if (c == formFeed) {
+      if (!last) shape.innerFormFeed = true;
+      // A wrapped line ended by a form feed prints its rows all the same.
+      if (partLine) shape.wholeLineRows += wrap ? rowsOfLine(shape.walk.width(), wrap) : 1;
+      shape.walk.newLine();
+      partLine = false;
+    } else if (c == lineFeed) {
+      shape.wholeLineRows += rowsOfLine(shape.walk.width(), wrap);
+      shape.walk.newLine();
+      partLine = false;
+      const bool formFeedTaken = i + 2 == page.size() && page[i + 1] == formFeed;
+      if (shape.wholeLineRows >= rowsPerPage && !last && !formFeedTaken) shape.fullBeforeEnd = true;
+    } else {
+      shape.walk.feed(static_cast<unsigned char>(c), ignored);
+      partLine = true;
     }
   }
+  shape.rows = shape.wholeLineRows;
+  // The bytes after the last line end still take their rows.
+  if (partLine) shape.rows += wrap ? rowsOfLine(shape.walk.width(), wrap) : 1;
   if (page.empty()) return shape;
   const char last = page.back();
   if (last == formFeed) {
@@ -191,10 +270,6 @@ PageShape shapeOf(std::string_view page, bool wrap) {
     shape.end = PageEnd::atLineFeed;
   } else {
     shape.end = PageEnd::insideLine;
-    shape.unendedLine = static_cast<std::int64_t>(page.size() - lineStart);
-    // Unwrapped, a line without its line feed counts no row; wrapped, its
-    // rows must fit on the page all the same.
-    if (wrap) shape.rows += rowsOfLine(shape.unendedLine, wrap);
   }
   return shape;
 }
@@ -202,22 +277,25 @@ PageShape shapeOf(std::string_view page, bool wrap) {
 // True when a page ending as shape does, at the 1-based position pageEnd
 // (one past its last byte), makes a next page begin there.
 bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t pageEnd, bool wrap) {
-  const bool atTextEnd = pageEnd == static_cast<std::int64_t>(text.size()) + 1;
+  // No page begins at the end of the text.
+  if (pageEnd == static_cast<std::int64_t>(text.size()) + 1) return false;
+  const char next = text[static_cast<std::size_t>(pageEnd - 1)];
   switch (shape.end) {
     case PageEnd::nothing:
       return false;
-    case PageEnd::atFormFeed: {
-      // n form feeds make n pages: the last of them, right after another,
-      // starts none.
-      const std::int64_t at = pageEnd - 1;
-      const bool afterFormFeed = at >= 2 && text[static_cast<std::size_t>(at - 2)] == formFeed;
-      return !(atTextEnd && afterFormFeed);
-    }
+    case PageEnd::atFormFeed:
+      return true;
     case PageEnd::atLineFeed:
-      return shape.rows == rowsPerPage;
-    case PageEnd::insideLine:
-      // Only a wrapped line is cut, at a row boundary where the page fills.
-      return wrap && !atTextEnd && shape.rows == rowsPerPage && shape.unendedLine % rowWidth == 0;
+      // A form feed right after the 66th row belongs to that page.
+      return shape.rows == rowsPerPage && next != formFeed;
+    case PageEnd::insideLine: {
+      // Only a wrapped line is cut: before the byte that would print below
+      // the page's last row.
+      if (!wrap) return false;
+      LineWalk walk = shape.walk;
+      std::int64_t at = 0;
+      return walk.feed(static_cast<unsigned char>(next), at) && at >= (rowsPerPage - shape.wholeLineRows) * rowWidth;
+    }
   }
   return false;
 }
@@ -228,7 +306,7 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
   return text.substr(start, end - start);
 }
 
-void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool limitShown) {
+void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown) {
   const PageTable& table = pages.pageTable;
   const int n = pages.pagesFound;
   const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
@@ -246,13 +324,15 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
   for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
   require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
   require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
+  require(!limitShown || entry(n + 1) < textEnd, "the page-limit message comes only when text is left out");
 
   for (int p = 1; p <= n; ++p) {
     const std::string which = " (page " + std::to_string(p) + " of " + std::to_string(n) + ")";
-    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap);
+    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap, utf8);
     require(!shape.innerFormFeed, "a form feed ends its page" + which);
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
-    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row" + which);
+    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row (or a form feed right after it)" +
+                                      which);
     const bool next = startsNextPage(shape, text, entry(p + 1), wrap);
     if (p < n) {
       require(next, "a page ends only where the next one must begin" + which);
@@ -270,17 +350,28 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
 
 std::string command(std::string_view afterEscape) { return "\x1B" + std::string(afterEscape); }
 
-std::string expectedSetUp(const Choices& c, bool lineFeedsAlone) {
-  std::string s = command("E") + command("&l1o5.45C") + command("(s0p16.66H") + command("&l0L");
+// The first columns of the two halves.
+struct Halves {
+  int left;
+  int right;
+};
+Halves halvesFor(const Choices& c) { return c.a4 ? Halves{6, 101} : Halves{0, 95}; }
+
+std::string expectedSetUp(const Choices& c, bool lineFeedsAlone, bool utf8) {
+  std::string s = command("E");
+  if (c.a4) s += command("&l26A");
+  s += command("&l1o5.45C") + command("(s0p16.66H") + command("&l0L");
   if (c.duplex) s += command("&l2S");
   if (c.wrap) s += command("&s0C");
   s += command("&l2E");
-  s += command("&f1Y") + command("&f0X") + command("9") + command("&a0l80M") + command("&f1y1X") + command("&f1y9X");
-  s += command("&f2Y") + command("&f0X") + command("9") + command("&a95l175M") + command("&f2y1X") +
-       command("&f2y9X");
-  const std::size_t expectedLength = 103 + (c.duplex ? 5u : 0u) + (c.wrap ? 5u : 0u);
+  s += command("&f1Y") + command("&f0X") + command("9") + command(c.a4 ? "&a6l86M" : "&a0l80M") +
+       command("&f1y1X") + command("&f1y9X");
+  s += command("&f2Y") + command("&f0X") + command("9") + command(c.a4 ? "&a101l181M" : "&a95l175M") +
+       command("&f2y1X") + command("&f2y9X");
+  const std::size_t expectedLength = 103 + (c.duplex ? 5u : 0u) + (c.wrap ? 5u : 0u) + (c.a4 ? 7u : 0u);
   if (s.size() != expectedLength) broken("the fuzz check's own set-up has " + std::to_string(s.size()) + " bytes");
   if (lineFeedsAlone) s += command("&k2G");
+  if (utf8) s += command("(19U");
   return s;
 }
 
@@ -410,11 +501,173 @@ bool hasLineFeedAlone(const PageTable& table, int pages, std::string_view text) 
   return false;
 }
 
+// --- What the printer gets of a page's text ---------------------------------
+
+// UTF-8 as it is defined: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+bool wellFormedUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      length = 2;
+      cp = b & 0x1Fu;
+    } else if ((b & 0xF0) == 0xE0) {
+      length = 3;
+      cp = b & 0x0Fu;
+    } else if ((b & 0xF8) == 0xF0) {
+      length = 4;
+      cp = b & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3Fu);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool beyondAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A code page as the C library's converter defines it: bytes 80-FF to code
+// points and back.
+class CodePage {
+ public:
+  explicit CodePage(const char* name) {
+    const iconv_t convert = ::iconv_open("UTF-32LE", name);
+    if (convert == reinterpret_cast<iconv_t>(-1)) broken(std::string("the C library has no code page ") + name);
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      char in = static_cast<char>(b);
+      unsigned char out[4] = {};
+      char* inPtr = &in;
+      char* outPtr = reinterpret_cast<char*>(out);
+      std::size_t inLeft = 1;
+      std::size_t outLeft = 4;
+      if (::iconv(convert, &inPtr, &inLeft, &outPtr, &outLeft) == 0 && outLeft == 0) {
+        const char32_t cp = static_cast<char32_t>(out[0]) | (static_cast<char32_t>(out[1]) << 8) |
+                            (static_cast<char32_t>(out[2]) << 16) | (static_cast<char32_t>(out[3]) << 24);
+        byCodePoint_.emplace(cp, static_cast<unsigned char>(b));
+      }
+      ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    }
+    ::iconv_close(convert);
+  }
+  std::optional<unsigned char> byteOf(char32_t cp) const {
+    const auto it = byCodePoint_.find(cp);
+    if (it == byCodePoint_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<char32_t, unsigned char> byCodePoint_;
+};
+
+// Windows 3.1 Latin 1 is code page 1252, PC-8 code page 437.
+const CodePage& windowsLatin1() {
+  static const CodePage page("CP1252");
+  return page;
+}
+const CodePage& pc8() {
+  static const CodePage page("IBM437");
+  return page;
+}
+
+// The printer's symbol set from the set-up on, as the stream moves it.
+struct SymbolSetState {
+  bool latin1 = true;
+
+  void put(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      return;
+    }
+    const CodePage& here = latin1 ? windowsLatin1() : pc8();
+    const CodePage& there = latin1 ? pc8() : windowsLatin1();
+    if (const auto b = here.byteOf(cp)) {
+      out.push_back(static_cast<char>(*b));
+    } else if (const auto other = there.byteOf(cp)) {
+      // Switched only for a character the set in force lacks.
+      latin1 = !latin1;
+      out += command(latin1 ? "(19U" : "(10U");
+      out.push_back(static_cast<char>(*other));
+    } else {
+      out.push_back('?');
+    }
+  }
+};
+
+// Characters of well-formed UTF-8 text, from index i on; i moves past it.
+char32_t nextCharacter(std::string_view text, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  std::uint32_t cp = length == 1 ? b : length == 2 ? (b & 0x1Fu) : length == 3 ? (b & 0x0Fu) : (b & 0x07u);
+  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  }
+  i += length;
+  return cp;
+}
+
+// A page's text (up to its form feed) as the printer must get it: colour
+// sequences left out, tabs as blanks to the next multiple of 8 from the
+// page's column 0, and with utf8 every character through the symbol sets.
+std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
+  std::string out;
+  std::int64_t column = 0;
+  std::size_t i = 0;
+  while (i < page.size()) {
+    const auto b = static_cast<unsigned char>(page[i]);
+    if (b == 0x1B && i + 1 < page.size() && page[i + 1] == '[') {
+      i += 2;
+      while (i < page.size() && page[i] >= 0x20 && page[i] <= 0x3F) ++i;
+      if (i < page.size() && page[i] >= 0x40 && page[i] <= 0x7E) ++i;
+      continue;
+    }
+    if (b == '\t') {
+      const std::int64_t blanks = 8 - column % 8;
+      out.append(static_cast<std::size_t>(blanks), ' ');
+      column += blanks;
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      if (b == '\n' || b == '\r') column = 0;
+      if (b == '\b' && column > 0) --column;
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    ++column;
+    if (utf8) {
+      set.put(nextCharacter(page, i), out);
+    } else {
+      out.push_back(static_cast<char>(b));
+      ++i;
+    }
+  }
+  return out;
+}
+
 void checkStream(std::string_view stream, const PageTable& pageTable, const std::string& inputName, int bookletPages,
-                 int analysedPages, std::string_view text,
-                 const Choices& c) {
+                 int analysedPages, std::string_view text, const Choices& c, bool utf8) {
   StreamReader reader(stream);
-  reader.expect(expectedSetUp(c, hasLineFeedAlone(pageTable, analysedPages, text)), "the set-up");
+  reader.expect(expectedSetUp(c, hasLineFeedAlone(pageTable, analysedPages, text), utf8), "the set-up");
+  const Halves halves = halvesFor(c);
+  SymbolSetState symbolSet;
 
   std::vector<std::string> printedByPage(static_cast<std::size_t>(analysedPages) + 1);
   std::vector<int> timesPrinted(static_cast<std::size_t>(analysedPages) + 1, 0);
@@ -422,10 +675,11 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
     if (page > analysedPages) return;  // a blank half sends nothing
     const std::string which = " of page " + std::to_string(page) + (right ? " (right half)" : " (left half)");
     reader.expect(command(right ? "&f2y2X" : "&f1y2X"), "the half selection" + which);
-    reader.expect(command(right ? "&a0r95C" : "&a0r0C"), "the cursor move" + which);
+    reader.expect(command("&a0r" + std::to_string(right ? halves.right : halves.left) + "C"), "the cursor move" + which);
+    // The name of the workspace's file is plain ASCII.
     if (c.header()) reader.expect(expectedHeader(c, inputName, page), "the header line" + which);
     const std::string_view body = printedText(pageBytes(pageTable, text, page));
-    reader.expect(body, "the text" + which);
+    reader.expect(printerText(body, utf8, symbolSet), "the text" + which);
     printedByPage[static_cast<std::size_t>(page)] = std::string(body);
     ++timesPrinted[static_cast<std::size_t>(page)];
   };
@@ -470,7 +724,7 @@ std::size_t occurrences(std::string_view haystack, std::string_view needle) {
 void checkBooklet(std::string_view input) {
   Choices c = input.empty() ? Choices{} : choicesFrom(static_cast<unsigned char>(input.front()));
   const std::string_view text = input.empty() ? input : input.substr(1);
-  if (!input.empty()) chooseSections(c, static_cast<unsigned char>(input.front()), text.size());
+  chooseSections(c, text.size());
   runDescription = describe(c, text.size());
 
   Workspace& place = workspace();
@@ -494,18 +748,32 @@ void checkBooklet(std::string_view input) {
   options.headerEnabled = c.header();
 
   PageAnalysis pages;
-  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80}, test.channels, test.console, pages);
+  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80, {}}, test.channels, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(test.channels.isOpen(inputChannel), "the analysis leaves channel 1 open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
-  checkPageTable(pages, text, c.wrap, messages == 1);
+  // UTF-8 goes out transcoded when the text on the pages is well-formed
+  // UTF-8 beyond ASCII. When the limit cut the text, counting characters as
+  // columns would have put more of it on the pages; turning transcoding
+  // down with text that qualifies then needs a malformed byte further on.
+  const std::string_view onPages = text.substr(0, static_cast<std::size_t>(pages.pageTable[static_cast<std::size_t>(pages.pagesFound) + 1] - 1));
+  const bool qualifies = wellFormedUtf8(onPages) && beyondAscii(onPages);
+  if (pages.utf8Text) {
+    require(qualifies, "only well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
+  } else {
+    require(!qualifies || (messages == 1 && !wellFormedUtf8(text)),
+            "well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
+  }
+  checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1);
 
   const int analysedPages = pages.pagesFound;
   // The booklet's pages: the pages found, up to a multiple of 4.
   const int bookletPages = analysedPages % 4 == 0 ? analysedPages : analysedPages - analysedPages % 4 + 4;
   options.bareLineFeeds = pages.bareLineFeeds;
   options.statusRow = pages.statusRow;
+  options.transcodeUtf8 = pages.utf8Text;
+  options.paper = c.a4 ? PaperSize::a4 : PaperSize::letter;
 
   require(test.channels.openChannel(printerChannel, place.printer(), OpenMode::output).ok(), "the printer file opens");
   require(initializePrinter(options, test.channels).ok(), "the set-up is written");
@@ -521,7 +789,8 @@ void checkBooklet(std::string_view input) {
   require(resetPrinter(test.channels).ok(), "the reset is written");
   require(test.channels.closeAll().ok(), "the channels close");
 
-  checkStream(readFile(place.printer()), pages.pageTable, options.fileName, bookletPages, analysedPages, text, c);
+  checkStream(readFile(place.printer()), pages.pageTable, options.fileName, bookletPages, analysedPages, text, c,
+              pages.utf8Text);
 }
 
 }  // namespace folix::fuzz

@@ -38,6 +38,7 @@ class JobTest : public ::testing::Test {
   // Runs a whole job on tail; end is how it ended.
   TestPlatform& run(const std::string& tail) {
     platform = std::make_unique<TestPlatform>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    platform->platform.setPaper(paper);
     for (const auto& line : lines) platform->keyboard.lines.push_back(line);
     for (int k : keys) platform->keyboard.keys.push_back(k);
     if (arrange) arrange(*platform);
@@ -54,6 +55,7 @@ class JobTest : public ::testing::Test {
   std::function<void(TestPlatform&)> arrange;
   std::unique_ptr<TestPlatform> platform;
   JobEnd end = JobEnd::completed;
+  Paper paper;  // letter
 };
 
 TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
@@ -317,6 +319,44 @@ TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
   EXPECT_EQ(dir.read("secret.txt"), "text");
+}
+
+// A4 gets its page size and layout; any other paper but letter prints the
+// letter layout and says so once, before the analysis display, and not for
+// a mere sheet count.
+TEST_F(JobTest, PaperDecidesTheLayout) {
+  const std::string head = "\x1B" "E";
+  const std::string rest = "\x1B&l1o5.45C\x1B(s0p16.66H\x1B&l0L\x1B&l2S\x1B&l2E";
+  const std::string letterMacros =
+      "\x1B&f1Y\x1B&f0X\x1B" "9\x1B&a0l80M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\x1B" "9\x1B&a95l175M\x1B&f2y1X\x1B&f2y9X";
+  const std::string a4Macros =
+      "\x1B&f1Y\x1B&f0X\x1B" "9\x1B&a6l86M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\x1B" "9\x1B&a101l181M\x1B&f2y1X\x1B&f2y9X";
+  const std::string legalNote = "Paper legal is neither letter nor A4: printing the letter layout\r\n";
+  dir.write("notes.txt", "page one\r\n");
+  const struct {
+    const char* what;
+    Paper paper;
+    std::string tail;
+    std::string transcript;
+    std::string printer;
+  } cases[] = {
+      {"letter", {PaperSize::letter, "letter"}, "notes.txt /X", kBanner + kAnalysis + "\r\nPrinting completed\r\n",
+       head + rest + letterMacros + "\x1B&f2y2X\x1B&a0r95C" "page one\r\n\f\f\x1B" "E"},
+      {"A4", {PaperSize::a4, "a4"}, "notes.txt /X", kBanner + kAnalysis + "\r\nPrinting completed\r\n",
+       head + "\x1B&l26A" + rest + a4Macros + "\x1B&f2y2X\x1B&a0r101C" "page one\r\n\f\f\x1B" "E"},
+      {"legal", {PaperSize::other, "legal"}, "notes.txt /X",
+       kBanner + legalNote + kAnalysis + "\r\nPrinting completed\r\n",
+       head + rest + letterMacros + "\x1B&f2y2X\x1B&a0r95C" "page one\r\n\f\f\x1B" "E"},
+      {"legal, sheet count only", {PaperSize::other, "legal"}, "notes.txt /C",
+       kBanner + kAnalysis + "\r\nYou will need 1 sheet of paper.\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    dir.write("port1", "");
+    paper = c.paper;
+    const TestPlatform& t = run(c.tail);
+    EXPECT_EQ(t.display.transcript, c.transcript) << c.what;
+    EXPECT_EQ(dir.read("port1"), c.printer) << c.what;
+  }
 }
 
 TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {

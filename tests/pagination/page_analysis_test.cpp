@@ -25,9 +25,9 @@ const std::string limitMessage = "Too many pages- printing only 512";
 
 // One analysis of one file on a fresh test platform.
 struct Analysis {
-  explicit Analysis(const std::string& bytes, bool wrapLines = false) {
+  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80}, t.channels, t.console, pages);
+    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, t.channels, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -71,9 +71,9 @@ TEST(PageAnalysis, SixtySixLinesFillAPage) {
     Starts starts;
   } cases[] = {
       {65, 1, {1, 196}},
-      {66, 2, {1, 199, 199}},  // the 66th line feed is the last byte: an empty page 2
+      {66, 1, {1, 199}},  // the 66th line feed is the last byte: no page begins at the end
       {67, 2, {1, 199, 202}},
-      {132, 3, {1, 199, 397, 397}},
+      {132, 2, {1, 199, 397}},
   };
   for (const auto& c : cases) {
     const Analysis a(repeated("a\r\n", c.lines));
@@ -105,12 +105,24 @@ TEST(PageAnalysis, RowsOfOneLine) {
       {"\r\n", true, 1},
       {"\n", true, 1},
       {run('a', 79) + "\r\n", true, 1},
-      {run('a', 80) + "\r\n", true, 2},
+      // The CR of a line end takes no column: the line is as wide as with LF.
+      {run('a', 80) + "\r\n", true, 1},
       {run('a', 80) + "\n", true, 1},
       {run('a', 81) + "\n", true, 2},
+      {run('a', 81) + "\r\n", true, 2},
       {run('a', 159) + "\r\n", true, 2},
-      {run('a', 160) + "\r\n", true, 3},
-      {run('a', 240) + "\r\n", true, 4},
+      {run('a', 160) + "\r\n", true, 2},
+      {run('a', 161) + "\r\n", true, 3},
+      {run('a', 240) + "\r\n", true, 3},
+      // Tabs to the next multiple of 8: 12 tabs and 55 letters are 103 columns.
+      {repeated("abcd\t", 12) + run('e', 7) + "\r\n", true, 2},
+      {repeated("\t", 10) + "\r\n", true, 1},
+      {repeated("\t", 10) + "a\r\n", true, 2},
+      // nroff bold and underline print in place.
+      {repeated("N\bN", 80) + "\n", true, 1},
+      {repeated("_\bx", 81) + "\n", true, 2},
+      // Colour sequences take no column.
+      {repeated("\x1B[1;31mab\x1B[0m", 40) + "\n", true, 1},
       {run('a', 80) + "\r\n", false, 1},
       {run('a', 5000) + "\r\n", false, 1},
   };
@@ -129,18 +141,25 @@ TEST(PageAnalysis, FormFeeds) {
     std::string file;
     Starts starts;
   } cases[] = {
-      {"one form feed", "\f", {1, 2, 2}},
+      // No page begins at the end of the file.
+      {"one form feed", "\f", {1, 2}},
       {"two form feeds", "\f\f", {1, 2, 3}},
       {"three form feeds", "\f\f\f", {1, 2, 3, 4}},
-      {"form feed as last byte", "ab\f", {1, 4, 4}},
+      {"form feed as last byte", "ab\f", {1, 4}},
       {"form feed pair inside", "a\f\fb", {1, 3, 4, 5}},
       {"form feed pair at the end", "a\f\f", {1, 3, 4}},
       {"line feed after a form feed pair", "\f\f\n", {1, 2, 3, 4}},
       // The letters before the form feed count no row; "cd" and its CR count
       // one on page 2, so 65 more lines fill it.
       {"letters, form feed, letters", "ab\fcd\r\n" + repeated("x\r\n", 65) + "z", {1, 4, 203, 204}},
-      // The page that the form feed makes holds only the form feed.
-      {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 199, 200, 203}},
+      // A form feed right after a full page ends nothing more: the full page
+      // takes it, and a second one still gives a blank page.
+      {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 200, 203}},
+      {"line feed completing a page, then two form feeds", repeated("a\r\n", 66) + "\f\fb\r\n",
+       {1, 200, 201, 204}},
+      {"66-line pages between form feeds", repeated(repeated("a\r\n", 66) + "\f", 3), {1, 200, 399, 598}},
+      {"line feed completing a page, then a form feed ending the file", repeated("a\r\n", 66) + "\f", {1, 200}},
+      {"form feed after a CR", repeated("a\r\n", 66) + "\r\fb", {1, 199, 201, 202}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file);
@@ -172,13 +191,18 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
       {"form feed pair across two blocks ending the file", run('y', 16383) + "\f\f", false, {1, 16385, 16386}},
       {"lone form feed ending a block", run('y', 16383) + "\fabc\r\n", false, {1, 16385, 16390}},
       {"line feed completing a page at a block end, then a form feed",
-       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16385, 16386, 16389}},
-      // 150 letters and CR count 2 rows though the first 100 bytes end the
-      // first block; 64 more lines then fill the page.
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16386, 16389}},
+      {"line feed completing a page at a block end, then a form feed ending the file",
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\f", false, {1, 16187, 16386}},
+      // 150 letters count 2 rows though the first 100 bytes end the first
+      // block; 64 more lines then fill the page.
       {"wrapped line across two blocks", run('y', 16283) + "\f" + run('a', 150) + "\r\n" +
                                               repeated("x\r\n", 64) + "end",
-       true, {1, 16285, 16629, 16632}},
-      {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198, 40198}},
+       false, {1, 16285, 16632}},
+      {"wrapped line across two blocks, wrapped", run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) +
+                                                       "\r\n" + repeated("x\r\n", 64) + "end",
+       true, {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
+      {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);
@@ -201,7 +225,7 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
       {"200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200) + "\r\n" +
                                              repeated("b\r\n", 65) + "z",
        true, {1, 353, 590, 591}},
-      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282, 5282}},
+      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282}},
       {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
       {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
       {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
@@ -232,11 +256,21 @@ TEST(PageAnalysis, PageLimitByFullPages) {
 }
 
 TEST(PageAnalysis, ExactlyFiveHundredTwelveFullPages) {
-  // The last line feed would start an empty 513th page at the file's end.
+  // The last line feed ends the file: nothing is left out, nothing is said.
   const Analysis a(repeated("a\r\n", 512 * 66));
   EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
-  EXPECT_EQ(a.limitMessages(), 1);
+  EXPECT_EQ(a.limitMessages(), 0);
+
+  // A form feed after the last full page belongs to it: still nothing left out.
+  const Analysis formFeedAfter(repeated("a\r\n", 512 * 66) + "\f");
+  EXPECT_EQ(formFeedAfter.starts(), evenStarts(512, 198, 512 * 198 + 2));
+  EXPECT_EQ(formFeedAfter.limitMessages(), 0);
+
+  // One byte more is left out, and said to be.
+  const Analysis oneMore(repeated("a\r\n", 512 * 66) + "x");
+  EXPECT_EQ(oneMore.starts(), evenStarts(512, 198, 512 * 198 + 1));
+  EXPECT_EQ(oneMore.limitMessages(), 1);
 }
 
 TEST(PageAnalysis, PageLimitByAFormFeed) {
@@ -261,6 +295,71 @@ TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
   EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 80));
   EXPECT_EQ(a.limitMessages(), 1);
   EXPECT_FALSE(a.pages.bareLineFeeds);  // its line feed lies beyond page 512
+}
+
+// Text left out at the limit is announced however the 512th page fills:
+// the unended last line is split only once the file has ended.
+TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::int64_t endEntry;
+    int messages;
+  } cases[] = {
+      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 80 + 5), 512 + 66 * 80, 1},
+      {"after 15 CR LF lines of two rows", run('\f', 511) + repeated(run('b', 89) + "\r\n", 15) + run('c', 4251),
+       512 + 15 * 91 + 36 * 80, 1},
+      // Exactly 66 rows: nothing is left out, so nothing is said.
+      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 80), 512 + 66 * 80, 0},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, true);
+    EXPECT_EQ(a.pages.pagesFound, 512) << c.what;
+    EXPECT_EQ(a.pages.pageTable[513], c.endEntry) << c.what;
+    EXPECT_EQ(a.limitMessages(), c.messages) << c.what;
+  }
+}
+
+// UTF-8 goes out transcoded only when the text on the pages (and a header
+// name that shows) is well-formed UTF-8 beyond ASCII; wrapped, a character
+// then takes one column, otherwise each of its bytes does.
+TEST(PageAnalysis, Utf8TextIsChosenFromWhatWillPrint) {
+  const std::string e = "\xC3\xA9";
+  const struct {
+    const char* what;
+    std::string file;
+    bool wrapLines;
+    std::string headerText;
+    bool utf8;
+    Starts starts;
+  } cases[] = {
+      // 80 characters are one row: 66 rows fill the only page.
+      {"80 accented letters, wrapped", repeated(e, 80) + "\n" + repeated("x\n", 65), true, "", true, {1, 292}},
+      // A malformed byte later on: 160 bytes are two rows, so the page
+      // fills one line earlier.
+      {"the same with a malformed byte", repeated(e, 80) + "\n" + repeated("x\n", 64) + "\xFF\n", true, "", false,
+       {1, 290, 292}},
+      {"unwrapped UTF-8", "Caf" + e + "\r\n", false, "", true, {1, 8}},
+      {"plain ASCII", "Cafe\r\n", true, "", false, {1, 7}},
+      {"code page 437 text", "Caf\x82\r\n", true, "", false, {1, 7}},
+      {"UTF-8 cut short at the end", "Caf\xC3", false, "", false, {1, 5}},
+      {"ASCII text under a UTF-8 name", "Cafe\r\n", false, "CAF" + e, true, {1, 7}},
+      {"UTF-8 text under a name that is not", "Caf" + e + "\r\n", false, "CAF\x82", false, {1, 8}},
+      {"UTF-8 text under an ASCII name", "Caf" + e + "\r\n", false, "NOTES.TXT", true, {1, 8}},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file, c.wrapLines, c.headerText);
+    EXPECT_EQ(a.pages.utf8Text, c.utf8) << c.what;
+    EXPECT_EQ(a.starts(), c.starts) << c.what;
+  }
+
+  // Only the pages count: a malformed byte past the limit changes nothing.
+  const Analysis limited(run('\f', 512) + e + "\xFF", false);
+  EXPECT_EQ(limited.limitMessages(), 1);
+  EXPECT_FALSE(limited.pages.utf8Text);  // page 512 is a form feed: ASCII
+  const Analysis limitedUtf8(run('\f', 511) + e + "\f" + "\xFF", false);
+  EXPECT_EQ(limitedUtf8.limitMessages(), 1);
+  EXPECT_TRUE(limitedUtf8.pages.utf8Text);
 }
 
 TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {

@@ -1,0 +1,127 @@
+#include "booklet/page_text.h"
+
+namespace folix {
+
+namespace {
+
+constexpr char escapeByte = '\x1B';
+
+}  // namespace
+
+PageTextFilter::PageTextFilter(bool transcode, SymbolSetEncoder& encoder)
+    : transcode_(transcode), encoder_(encoder), columns_(transcode) {}
+
+void PageTextFilter::startPage() {
+  columns_.startLine();
+  decoder_.reset();
+}
+
+void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
+  if (!transcode_) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  for (;;) {
+    switch (decoder_.feed(byte)) {
+      case Utf8Decoder::Result::more:
+        return;
+      case Utf8Decoder::Result::character:
+        if (decoder_.codePoint() < 0x80) {
+          out.push_back(static_cast<char>(byte));
+        } else {
+          encoder_.encode(decoder_.codePoint(), out);
+        }
+        return;
+      case Utf8Decoder::Result::malformed:
+        out.push_back('?');
+        return;
+      case Utf8Decoder::Result::malformedBefore:
+        // The broken character shows as one "?"; this byte starts afresh.
+        out.push_back('?');
+        continue;
+    }
+  }
+}
+
+void PageTextFilter::put(std::string_view bytes, std::string& out) {
+  // Runs of plain characters, the bulk of a page, go out whole.
+  const auto plain = [this](unsigned char b) {
+    return b >= 0x20 && b != 0x7F && b != 0x1B && (b < 0x80 || !transcode_);
+  };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
+      std::size_t end = i + 1;
+      while (end < bytes.size() && plain(static_cast<unsigned char>(bytes[end]))) ++end;
+      out.append(bytes.substr(i, end - i));
+      columns_.advance(static_cast<std::int64_t>(end - i));
+      i = end;
+      continue;
+    }
+    const char c = bytes[i++];
+    const auto byte = static_cast<unsigned char>(c);
+    const ByteStep step = columns_.step(byte);
+    if (step.heldEscapeSent) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
+    const bool outsideCharacters = step.role == ByteRole::dropped || step.role == ByteRole::held || c == '\t';
+    if (outsideCharacters && decoder_.midCharacter()) {
+      // Only text that is not UTF-8 after all gets here.
+      out.push_back('?');
+      decoder_.reset();
+    }
+    switch (step.role) {
+      case ByteRole::dropped:
+      case ByteRole::held:
+        break;
+      case ByteRole::prints:
+        if (c == '\t') {
+          // Blanks, so that every printer shows the text at the same columns.
+          out.append(static_cast<std::size_t>(step.next - step.column), ' ');
+          break;
+        }
+        putCharacterByte(byte, out);
+        break;
+      case ByteRole::control:
+        putCharacterByte(byte, out);
+        if (c == '\n' || c == '\f') columns_.startLine();
+        break;
+    }
+  }
+}
+
+void PageTextFilter::finishPage(std::string& out) {
+  if (columns_.escapeHeld()) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
+  if (decoder_.midCharacter()) out.push_back('?');
+  columns_.startLine();
+  decoder_.reset();
+}
+
+void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out) {
+  Utf8Decoder decoder;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    for (bool again = true; again;) {
+      again = false;
+      switch (decoder.feed(byte)) {
+        case Utf8Decoder::Result::more:
+          break;
+        case Utf8Decoder::Result::character:
+          if (decoder.codePoint() < 0x80) {
+            out.push_back(c);
+          } else {
+            encoder.encode(decoder.codePoint(), out);
+          }
+          break;
+        case Utf8Decoder::Result::malformed:
+          out.push_back('?');
+          break;
+        case Utf8Decoder::Result::malformedBefore:
+          out.push_back('?');
+          again = true;
+          break;
+      }
+    }
+  }
+  if (decoder.midCharacter()) out.push_back('?');
+}
+
+}  // namespace folix

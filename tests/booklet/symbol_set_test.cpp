@@ -1,0 +1,179 @@
+#include "booklet/symbol_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "booklet/page_text.h"
+#include "booklet_fixture.h"
+
+namespace folix {
+namespace {
+
+using testing::visible;
+
+// The symbol set commands, as the printer takes them.
+const std::string latin1 = "\x1B(19U";
+const std::string pc8 = "\x1B(10U";
+
+using Byte = std::optional<unsigned char>;
+constexpr Byte none = std::nullopt;
+
+// From the code page charts: 1252 for Windows 3.1 Latin 1, 437 for PC-8.
+TEST(SymbolSets, WhichSetHoldsACharacter) {
+  const struct {
+    const char* what;
+    char32_t codePoint;
+    Byte windowsLatin1;
+    Byte pc8;
+  } cases[] = {
+      {"A", U'A', 0x41, 0x41},
+      {"tilde", U'~', 0x7E, 0x7E},
+      {"e acute", 0x00E9, 0xE9, 0x82},
+      {"u umlaut", 0x00FC, 0xFC, 0x81},
+      {"sharp s", 0x00DF, 0xDF, 0xE1},
+      {"plus-minus", 0x00B1, 0xB1, 0xF1},
+      {"one half", 0x00BD, 0xBD, 0xAB},
+      {"no-break space", 0x00A0, 0xA0, 0xFF},
+      {"florin", 0x0192, 0x83, 0x9F},
+      {"pound", 0x00A3, 0xA3, 0x9C},
+      {"left double quote", 0x201C, 0x93, none},
+      {"right double quote", 0x201D, 0x94, none},
+      {"left single quote", 0x2018, 0x91, none},
+      {"right single quote", 0x2019, 0x92, none},
+      {"en dash", 0x2013, 0x96, none},
+      {"em dash", 0x2014, 0x97, none},
+      {"euro", 0x20AC, 0x80, none},
+      {"ellipsis", 0x2026, 0x85, none},
+      {"bullet", 0x2022, 0x95, none},
+      {"trade mark", 0x2122, 0x99, none},
+      {"Y diaeresis", 0x0178, 0x9F, none},
+      {"y diaeresis", 0x00FF, 0xFF, 0x98},
+      {"box horizontal", 0x2500, none, 0xC4},
+      {"box double corner", 0x2554, none, 0xC9},
+      {"full block", 0x2588, none, 0xDB},
+      {"light shade", 0x2591, none, 0xB0},
+      {"alpha", 0x03B1, none, 0xE0},
+      {"greater or equal", 0x2265, none, 0xF2},
+      {"infinity", 0x221E, none, 0xEC},
+      {"square root", 0x221A, none, 0xFB},
+      {"peseta", 0x20A7, none, 0x9E},
+      {"hyphen U+2010", 0x2010, none, none},
+      {"CJK", 0x4E2D, none, none},
+      {"C1 control", 0x0081, none, none},
+      {"DEL", 0x007F, none, none},
+      {"emoji", 0x1F600, none, none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(symbolSetByte(SymbolSet::windowsLatin1, c.codePoint), c.windowsLatin1) << c.what;
+    EXPECT_EQ(symbolSetByte(SymbolSet::pc8, c.codePoint), c.pc8) << c.what;
+  }
+}
+
+// Each set holds its code page's characters beyond ASCII once each: 123 of
+// 1252 (five bytes are undefined there) and all 128 of 437.
+TEST(SymbolSets, EveryByteOfEachSetOnce) {
+  for (const auto set : {SymbolSet::windowsLatin1, SymbolSet::pc8}) {
+    std::vector<int> used(256, 0);
+    int held = 0;
+    for (char32_t cp = 0x80; cp < 0x30000; ++cp) {
+      if (const Byte b = symbolSetByte(set, cp)) {
+        ++held;
+        ++used[*b];
+        EXPECT_GE(*b, 0x80) << static_cast<unsigned>(cp);
+      }
+    }
+    EXPECT_EQ(held, set == SymbolSet::windowsLatin1 ? 123 : 128);
+    for (int b = 0x80; b < 0x100; ++b) EXPECT_LE(used[static_cast<std::size_t>(b)], 1) << b;
+  }
+  EXPECT_EQ(symbolSetCommand(SymbolSet::windowsLatin1), latin1);
+  EXPECT_EQ(symbolSetCommand(SymbolSet::pc8), pc8);
+}
+
+// The set switches only when the next character is missing from it.
+TEST(SymbolSets, EncoderSwitchesOnlyWhenNeeded) {
+  const struct {
+    const char* what;
+    std::u32string text;
+    std::string bytes;
+  } cases[] = {
+      {"Latin 1 throughout", U"Caf\u00E9 \u201Cq\u201D", "Caf\xE9 \x93q\x94"},
+      {"box drawing", U"a\u2500b", "a" + pc8 + "\xC4" "b"},
+      {"in both sets: no switch back", U"\u2500\u00E9", pc8 + "\xC4\x82"},
+      {"back to Latin 1 for a quote", U"\u2500\u201C", pc8 + "\xC4" + latin1 + "\x93"},
+      {"in neither set", U"\u4E2D\u2010", "??"},
+      {"in neither set, no switch", U"\u2500\u4E2D\u00E9", pc8 + "\xC4?\x82"},
+  };
+  for (const auto& c : cases) {
+    SymbolSetEncoder encoder;
+    std::string out;
+    for (const char32_t cp : c.text) encoder.encode(cp, out);
+    EXPECT_EQ(visible(out), visible(c.bytes)) << c.what;
+  }
+}
+
+// Page bytes as they go to the printer.
+TEST(PageText, TabsSequencesAndTranscoding) {
+  const struct {
+    const char* what;
+    std::string page;
+    bool transcode;
+    std::string bytes;
+  } cases[] = {
+      {"plain text unchanged", "abc\r\nde\n", false, "abc\r\nde\n"},
+      {"tab after one letter", "a\tb", false, "a       b"},
+      {"tab after eight letters", "abcdefgh\tx", false, "abcdefgh        x"},
+      {"tab after a CR", "ab\r\tc", false, "ab\r        c"},
+      {"tab columns restart after a line feed", "abc\n\tx", false, "abc\n        x"},
+      {"nroff bold", "N\bN", false, "N\bN"},
+      {"colour sequences left out", "\x1B[1;31mred\x1B[0m\r\n", false, "red\r\n"},
+      {"colour sequence cut short by a line feed", "\x1B[31\nx", false, "\nx"},
+      {"other escape sequences sent", "\x1B(s0p", false, "\x1B(s0p"},
+      {"ESC ending the page", "ab\x1B", false, "ab\x1B"},
+      {"bytes beyond ASCII unchanged", "Caf\x82\t|", false, "Caf\x82    |"},
+      {"UTF-8 not transcoded: each byte a column", "\xC3\xA9\tx", false, "\xC3\xA9      x"},
+      {"UTF-8 transcoded: each character a column", "\xC3\xA9\tx", true, "\xE9       x"},
+      {"accents, quotes, dash, euro", "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5 Stra\xC3\x9F" "e \xC3\xBC" "ber",
+       true, "Caf\xE9 \x93quotes\x94 \x96 \x80" "5 Stra\xDF" "e \xFC" "ber"},
+      {"box drawing", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n", true, pc8 + "\xC9\xCD\xBB\r\n"},
+      {"hyphen U+2010 of man pages", "a\xE2\x80\x90" "b", true, "a?b"},
+      {"a cut character", "ab\xE2\x80", true, "ab?"},
+  };
+  for (const auto& c : cases) {
+    // Whole and byte by byte: the same bytes.
+    for (const bool bytewise : {false, true}) {
+      SymbolSetEncoder encoder;
+      PageTextFilter filter(c.transcode, encoder);
+      std::string out;
+      filter.startPage();
+      if (bytewise) {
+        for (const char b : c.page) filter.put(std::string_view(&b, 1), out);
+      } else {
+        filter.put(c.page, out);
+      }
+      filter.finishPage(out);
+      EXPECT_EQ(visible(out), visible(c.bytes)) << c.what << (bytewise ? " (byte by byte)" : "");
+    }
+  }
+}
+
+// The set in force carries from page to page of the stream; columns start
+// afresh with every page.
+TEST(PageText, SetCarriesAcrossPages) {
+  SymbolSetEncoder encoder;
+  PageTextFilter filter(true, encoder);
+  std::string out;
+  const std::string pages[] = {"ab\xE2\x94\x80", "\t\xC3\xA9", "\xE2\x80\x9C"};
+  for (const auto& page : pages) {
+    filter.startPage();
+    filter.put(page, out);
+    filter.finishPage(out);
+    out += "|";
+  }
+  EXPECT_EQ(visible(out), visible("ab" + pc8 + "\xC4|        \x82|" + latin1 + "\x93|"));
+}
+
+}  // namespace
+}  // namespace folix
