@@ -105,8 +105,25 @@ void overlayCharacters(std::vector<std::string>& line, std::int64_t start, const
 TextValue headerLine(const BookletOptions& options, int n, const TextValue& date) {
   const std::int64_t lineWidth = options.lineWidth;
   const bool utf8 = options.transcodeUtf8;
-  std::vector<std::string> line(static_cast<std::size_t>(lineWidth), " ");
   const bool odd = n % 2 != 0;
+  const bool nameIsBytes = !utf8 || std::all_of(options.fileName.begin(), options.fileName.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  if (nameIsBytes) {
+    // Every item a byte a column, as the header of every page of most jobs
+    // is: the same overlays on a line of bytes, without a text per column.
+    TextValue bytes = blanks(lineWidth);
+    if (options.showFileName) {
+      overlayText(bytes, nameCentre - static_cast<std::int64_t>(options.fileName.size()) / 2, options.fileName);
+    }
+    if (options.showPageNumbers) {
+      const TextValue label = "Page " + numberText(n);
+      overlayText(bytes, odd ? lineWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+    }
+    if (options.showDate) overlayText(bytes, odd ? 1 : lineWidth - static_cast<std::int64_t>(date.size()), date);
+    return bytes;
+  }
+  std::vector<std::string> line(static_cast<std::size_t>(lineWidth), " ");
 
   // Overlays never grow the line: a name too long to centre (a start of 0
   // or less) is left out, and where items overlap the later one wins.
