@@ -104,6 +104,22 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
       i = end;
       continue;
     }
+    if (columns_.betweenSequences() && !decoder_.midCharacter()) {
+      // Line ends, one or two a line, go out as they are and start the
+      // next line, as the steps below would do one byte at a time.
+      if (bytes[i] == '\n') {
+        out.push_back('\n');
+        columns_.startLine();
+        ++i;
+        continue;
+      }
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        out.append("\r\n");
+        columns_.startLine();
+        i += 2;
+        continue;
+      }
+    }
     const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);
     const ByteStep step = columns_.step(byte);

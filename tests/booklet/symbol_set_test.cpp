@@ -173,6 +173,8 @@ TEST(PageText, SpecialBytesAtEveryPlaceOfALongRun) {
     } cases[] = {
         {"tab", before + "\t" + after, before + std::string(8 - at % 8, ' ') + after},
         {"line feed", before + "\n\t" + after, before + "\n" + std::string(8, ' ') + after},
+        {"CR LF", before + "\r\n\t" + after, before + "\r\n" + std::string(8, ' ') + after},
+        {"CR alone", before + "\r\t" + after, before + "\r" + std::string(8, ' ') + after},
         {"byte beyond ASCII", before + "\x82\t" + after, before + "\x82" + std::string(8 - (at + 1) % 8, ' ') + after},
         {"colour sequence", before + "\x1B[1m" + after, before + after},
     };
