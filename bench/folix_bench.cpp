@@ -1,20 +1,24 @@
 // Speed and memory of the folix binary, each set beside a plain baseline:
 //   a. analysing a large text (/C) against a sequential read of it;
-//   b. a whole 512-page job into a file against copying the text with cat;
+//   b. a whole 512-page job into a file against copying the text with cat
+//      and, where installed, against enscript | psbook | psnup -2, with the
+//      job's write and read calls counted by strace;
 //   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
 //   d. processor time while the program waits 2 s at the reinsert prompt,
 //      with the keyboard a terminal and with stdin a pipe held open.
 // Where folix-preview is built, b also times it drawing that job.
 //
-// Usage: folix_bench [--quick] [folder]
+// Usage: folix_bench [--quick] [--folix BINARY] [folder]
 // The files are made in a fresh folder inside folder (default $TMPDIR or
-// /tmp) and removed at the end. --quick makes every file 10 times smaller.
+// /tmp) and removed at the end. --quick makes every file 10 times smaller;
+// --folix measures another build of the program (an older one, to compare).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -108,6 +113,7 @@ ChildResult awaitChild(pid_t pid, Clock::time_point started, double limitSeconds
   ChildResult result;
   rusage usage{};
   const auto deadline = started + std::chrono::duration<double>(limitSeconds);
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
     int status = 0;
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
@@ -127,11 +133,17 @@ ChildResult awaitChild(pid_t pid, Clock::time_point started, double limitSeconds
         const ssize_t n = ::read(drain, chunk, sizeof chunk);
         if (n > 0 && sink != nullptr) sink->append(chunk, static_cast<std::size_t>(n));
       }
+    } else if (exited >= 0) {
+      // Woken the moment the child ends: a sleep between looks would add up
+      // to its own length to every time measured.
+      pollfd watch{exited, POLLIN, 0};
+      ::poll(&watch, 1, 100);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   }
   result.wallSeconds = secondsSince(started);
+  if (exited >= 0) ::close(exited);
   result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.maxResidentKb = usage.ru_maxrss;
   return result;
@@ -277,9 +289,79 @@ PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, boo
   ChildResult end = awaitChild(pid, started, 60, terminal, &screen);
   if (keysFromPipe) ::close(keys[1]);
   ::close(terminal);
-  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) fail("the prompt job did not end with exit code 0");
+  // Escape abandons the job, which exits with 1.
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 1) fail("the abandoned prompt job did not exit with 1");
   result.totalCpuSeconds = end.cpuSeconds;
   return result;
+}
+
+// The full path of program when it is on the PATH, else empty.
+std::string installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct CallCounts {
+  long outputWrites = 0;  // write calls on a descriptor opened on the output
+  long inputReads = 0;    // read calls on a descriptor opened on the input
+  long otherWrites = 0;   // the screen and anything else
+};
+
+// Counts the calls in an strace log, following which descriptor names which
+// file through opens, duplicates and closes.
+CallCounts countCalls(const std::string& log, const std::string& output, const std::string& input) {
+  std::ifstream in(log);
+  if (!in) fail("no strace log " + log);
+  std::map<long, std::string> names;
+  CallCounts counts;
+  const auto resultOf = [](const std::string& line) {
+    const std::size_t equals = line.rfind(" = ");
+    return equals == std::string::npos ? -1L : std::strtol(line.c_str() + equals + 3, nullptr, 10);
+  };
+  const auto firstNumber = [](const std::string& line) {
+    const std::size_t open = line.find('(');
+    return open == std::string::npos ? -1L : std::strtol(line.c_str() + open + 1, nullptr, 10);
+  };
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const std::string call = line.substr(0, open);
+    if (call == "open" || call == "openat") {
+      const std::size_t q1 = line.find('"');
+      const std::size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+      const long fd = resultOf(line);
+      if (q2 != std::string::npos && fd >= 0) {
+        const std::string path = line.substr(q1 + 1, q2 - q1 - 1);
+        const std::size_t slash = path.rfind('/');
+        names[fd] = slash == std::string::npos ? path : path.substr(slash + 1);
+      }
+    } else if (call == "close") {
+      names.erase(firstNumber(line));
+    } else if (call == "dup" || call == "dup2" || call == "dup3") {
+      const long fd = resultOf(line);
+      if (fd >= 0) names[fd] = names[firstNumber(line)];
+    } else if (call.find("read") != std::string::npos) {
+      if (names[firstNumber(line)] == input) ++counts.inputReads;
+    } else if (call.find("write") != std::string::npos) {
+      if (names[firstNumber(line)] == output) {
+        ++counts.outputWrites;
+      } else {
+        ++counts.otherWrites;
+      }
+    }
+  }
+  return counts;
 }
 
 std::string cpuModel() {
@@ -306,12 +388,15 @@ void removeFile(const std::string& path) { std::filesystem::remove(path); }
 int main(int argc, char** argv) {
   bool quick = false;
   std::string base;
+  std::string folix = FOLIX_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
       quick = true;
+    } else if (arg == "--folix" && i + 1 < argc) {
+      folix = std::filesystem::absolute(argv[++i]).string();
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [folder]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [folder]\n", argv[0]);
       return 2;
     } else {
       base = arg;
@@ -321,7 +406,6 @@ int main(int argc, char** argv) {
   std::string pattern = base + "/folix-bench-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
   const std::string folder = pattern;
-  const std::string folix = FOLIX_BINARY;
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   const std::int64_t scale = quick ? 10 : 1;
 
@@ -350,22 +434,55 @@ int main(int argc, char** argv) {
   }
 
   // b. 512 pages of 66 lines of 78 characters: the most a booklet prints.
+  //    The runs take turns (folix, cat, pipeline, folix, ...), so a machine
+  //    that speeds up or slows down meets all of them alike.
   {
     const std::string name = "job512.txt";
     const std::int64_t size = 512 * 66 * 80;
     writeRepeated(file(name), std::string(78, 'b') + "\r\n", size);
-    const ChildResult job = fastestOf(5, {folix, name, "/A", "/X", "/P"}, folder, "job512.prn\n");
+    const std::vector<std::string> job = {folix, name, "/A", "/X", "/P"};
+    const std::vector<std::string> copy = {"/bin/cat", name};
+    const std::string enscript = installed("enscript");
+    const bool pipelineThere = !enscript.empty() && !installed("psbook").empty() && !installed("psnup").empty();
+    const std::vector<std::string> pipeline = {
+        "/bin/sh", "-c", "enscript -q -p - " + name + " | psbook -q | psnup -q -2 > pipeline.ps"};
+
+    constexpr int runs = 11;
+    std::vector<double> jobTimes, copyTimes, pipelineTimes;
+    run(job, folder, "job512.prn\n");  // warm-up: binary, text and output into the caches
+    // Each run starts with nothing left to write from the run before: the
+    // writeback of one run's output would otherwise slow the next one, and
+    // the pipeline's 3 MB fall on whichever runs after it.
+    for (int i = 0; i < runs; ++i) {
+      ::sync();
+      jobTimes.push_back(run(job, folder, "job512.prn\n").wallSeconds);
+      ::sync();
+      copyTimes.push_back(run(copy, folder, "", file("copy.txt")).wallSeconds);
+      if (pipelineThere) {
+        ::sync();
+        pipelineTimes.push_back(run(pipeline, folder, "").wallSeconds);
+      }
+    }
     const std::int64_t printed = fileSize(file("job512.prn"));
     if (printed < size) fail("the 512-page job printed only " + std::to_string(printed) + " bytes");
-    const ChildResult copy = fastestOf(5, {"/bin/cat", name}, folder, "", file("copy.txt"));
-    std::printf("b. whole 512-page job, %s of text into a file (folix %s /A /X /P), fastest of 5\n",
-                megabytes(size).c_str(), name.c_str());
-    std::printf("   cat %s > file                %8.4f s\n", name.c_str(), copy.wallSeconds);
-    std::printf("   folix job (%s printed)       %8.4f s               ratio %.2f\n", megabytes(printed).c_str(),
-                job.wallSeconds, job.wallSeconds / copy.wallSeconds);
-#ifndef FOLIX_PREVIEW_BINARY
-    std::printf("\n");
-#endif
+    const double jobTime = median(jobTimes);
+    const double copyTime = median(copyTimes);
+
+    std::printf("b. whole 512-page job, %s of text into a file (folix %s /A /X /P), median of %d\n",
+                megabytes(size).c_str(), name.c_str(), runs);
+    const std::string catLabel = "cat " + name + " > file";
+    const std::string jobLabel = "folix job (" + megabytes(printed) + " printed)";
+    std::printf("   %-33s %8.4f s\n", catLabel.c_str(), copyTime);
+    std::printf("   %-33s %8.4f s   %.2f times cat\n", jobLabel.c_str(), jobTime, jobTime / copyTime);
+    if (pipelineThere) {
+      const double pipelineTime = median(pipelineTimes);
+      std::printf("   %-33s %8.4f s   %.1f times the folix job (%s of PostScript)\n",
+                  "enscript | psbook | psnup -2", pipelineTime, pipelineTime / jobTime,
+                  megabytes(fileSize(file("pipeline.ps"))).c_str());
+    } else {
+      std::printf("   enscript | psbook | psnup -2     not measured: enscript or psutils not installed\n");
+    }
+
 #ifdef FOLIX_PREVIEW_BINARY
     // The same booklet drawn by folix-preview: a PDF, and PNGs at 150 dpi.
     const std::string preview = FOLIX_PREVIEW_BINARY;
@@ -376,15 +493,51 @@ int main(int argc, char** argv) {
     const std::string pdfLabel = "folix-preview, PDF (" + megabytes(pdfSize) + ")";
     std::printf("   %-33s%8.3f s  max RSS %6ld KiB (256 sides, fastest of 3)\n", pdfLabel.c_str(), pdf.wallSeconds,
                 pdf.maxResidentKb);
-    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n\n", "folix-preview, PNGs at 150 dpi",
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n", "folix-preview, PNGs at 150 dpi",
                 png.wallSeconds, png.maxResidentKb);
     removeFile(file("job512.pdf"));
     std::error_code kept;
     std::filesystem::remove_all(file("sides"), kept);
 #endif
+
+    // The calls of one job, as the kernel saw them: writes to the output file
+    // and reads of the text (the analysis and the printing together).
+    const std::string strace = installed("strace");
+    if (strace.empty()) {
+      std::printf("   system calls                     not counted: strace not installed\n\n");
+    } else {
+      struct Mode {
+        const char* label;
+        std::vector<std::string> args;
+        const char* answers;
+        int keyWaits;
+      };
+      const Mode modes[] = {
+          {"/A /X /P (one pass)", job, "job512.prn\n", 0},
+          {"/A /P (two passes)", {folix, name, "/A", "/P"}, "job512.prn\n\n", 1},
+      };
+      std::printf("   system calls of one job (strace):\n");
+      for (const Mode& mode : modes) {
+        std::vector<std::string> traced = {strace, "-o", "calls.txt", "-s", "0", "-e",
+                                           "trace=open,openat,close,dup,dup2,dup3,read,pread64,readv,preadv,"
+                                           "preadv2,write,pwrite64,writev,pwritev,pwritev2"};
+        traced.insert(traced.end(), mode.args.begin(), mode.args.end());
+        run(traced, folder, mode.answers);
+        const CallCounts calls = countCalls(file("calls.txt"), "job512.prn", name);
+        const std::int64_t out = fileSize(file("job512.prn"));
+        const std::int64_t bound = out / (64 * 1024) + mode.keyWaits + 2;
+        std::printf("   %-20s %5ld writes of %s to the output (bytes / 64 KiB + key waits + 2 = %lld),\n"
+                    "   %-20s %5ld reads of the text, %ld other writes (the screen)\n",
+                    mode.label, calls.outputWrites, megabytes(out).c_str(), static_cast<long long>(bound), "",
+                    calls.inputReads, calls.otherWrites);
+        removeFile(file("calls.txt"));
+      }
+      std::printf("\n");
+    }
     removeFile(file(name));
     removeFile(file("job512.prn"));
     removeFile(file("copy.txt"));
+    removeFile(file("pipeline.ps"));
   }
 
   // c. A text without a line feed is one page, however long.

@@ -15,6 +15,8 @@ struct BookletOptions {
   bool wrapLines = false;        // the printer wraps lines too long for a half
   bool soundOn = false;          // the bell at the reinsert prompt
   bool duplex = false;           // the printer turns each sheet itself
+  // Sheets folded together in one section; 0 for one section of them all.
+  int sectionSheets = 0;
   // A line feed alone moves to the start of the next line (the text has
   // Unix line ends).
   bool bareLineFeeds = false;

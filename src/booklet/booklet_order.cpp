@@ -1,28 +1,59 @@
 #include "booklet/booklet_order.h"
 
+#include <algorithm>
+
 namespace folix {
 
 namespace {
 
-// Sheet k of a booklet of p pages, counted from the outermost.
-BookletSide outerSide(int p, int k, int pass) { return {pass, k, SheetFace::outer, p - 2 * k + 2, 2 * k - 1}; }
-BookletSide innerSide(int p, int k, int pass) { return {pass, k, SheetFace::inner, 2 * k, p - 2 * k + 1}; }
+// Sheet k of a section whose pages are first to last, counted from its
+// outermost sheet.
+BookletSide outerSide(int first, int last, int k) {
+  return {1, k, SheetFace::outer, last - 2 * k + 2, first + 2 * k - 2};
+}
+BookletSide innerSide(int first, int last, int k) {
+  return {1, k, SheetFace::inner, first + 2 * k - 1, last - 2 * k + 1};
+}
 
 }  // namespace
 
-std::vector<BookletSide> bookletOrder(int pageCount, bool duplex) {
+std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets) {
   const int sheets = pageCount / 4;
+  const int perSection = sectionSheets > 0 ? sectionSheets : std::max(sheets, 1);
+
+  // Both sides of every sheet of the job, in reading order.
+  std::vector<BookletSide> outers;
+  std::vector<BookletSide> inners;
+  outers.reserve(static_cast<std::size_t>(sheets));
+  inners.reserve(static_cast<std::size_t>(sheets));
+  int section = 1;
+  for (int firstSheet = 1; firstSheet <= sheets; firstSheet += perSection, ++section) {
+    const int sectionSize = std::min(perSection, sheets - firstSheet + 1);
+    const int first = 4 * (firstSheet - 1) + 1;
+    const int last = first + 4 * sectionSize - 1;
+    for (int k = 1; k <= sectionSize; ++k) {
+      for (BookletSide side : {outerSide(first, last, k), innerSide(first, last, k)}) {
+        side.sheet = firstSheet + k - 1;
+        side.section = section;
+        (side.face == SheetFace::outer ? outers : inners).push_back(side);
+      }
+    }
+  }
+
   std::vector<BookletSide> sides;
   sides.reserve(static_cast<std::size_t>(sheets) * 2);
   if (duplex) {
-    for (int k = 1; k <= sheets; ++k) {
-      sides.push_back(outerSide(pageCount, k, 1));
-      sides.push_back(innerSide(pageCount, k, 1));
+    for (std::size_t k = 0; k < outers.size(); ++k) {
+      sides.push_back(outers[k]);
+      sides.push_back(inners[k]);
     }
     return sides;
   }
-  for (int k = 1; k <= sheets; ++k) sides.push_back(outerSide(pageCount, k, 1));
-  for (int k = sheets; k >= 1; --k) sides.push_back(innerSide(pageCount, k, 2));
+  sides = outers;
+  for (auto inner = inners.rbegin(); inner != inners.rend(); ++inner) {
+    sides.push_back(*inner);
+    sides.back().pass = 2;
+  }
   return sides;
 }
 

@@ -9,13 +9,15 @@ namespace folix {
 enum class SheetFace { outer, inner };
 
 // One side as it is sent: two pages, the left half's even and the right
-// half's odd, adding up to the page count + 1.
+// half's odd. Within one section the two add up to the section's first
+// page + its last page.
 struct BookletSide {
   int pass = 1;   // 1, or 2 for the sides sent after the paper is reinserted
-  int sheet = 1;  // 1 is the outermost sheet
+  int sheet = 1;  // the sheets of the job in reading order: 1 is the outermost sheet of the first section
   SheetFace face = SheetFace::outer;
   int leftPage = 0;
   int rightPage = 0;
+  int section = 1;  // 1 for the first section
 
   friend bool operator==(const BookletSide&, const BookletSide&) = default;
 };
@@ -24,8 +26,14 @@ struct BookletSide {
 // in the order the printer must receive them. With duplex the printer turns
 // each sheet itself: one pass, sheet by sheet, each sheet's outer side
 // before its inner side. Without, pass 1 sends the outer sides from the
-// outermost sheet inwards and pass 2 the inner sides from the innermost
-// sheet outwards, as the turned stack comes back into the printer.
-std::vector<BookletSide> bookletOrder(int pageCount, bool duplex);
+// first sheet to the last and pass 2 the inner sides from the last sheet
+// back to the first, as the turned stack comes back into the printer.
+//
+// sectionSheets 0 makes one section of all the sheets. Otherwise the pages
+// are folded in sections of sectionSheets sheets (4 pages a sheet), each
+// a booklet of its own whose page numbers go on from the section before;
+// only the last section can be shorter, with as many sheets as its pages
+// need.
+std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets = 0);
 
 }  // namespace folix

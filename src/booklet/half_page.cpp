@@ -105,8 +105,25 @@ void overlayCharacters(std::vector<std::string>& line, std::int64_t start, const
 TextValue headerLine(const BookletOptions& options, int n, const TextValue& date) {
   const std::int64_t lineWidth = options.lineWidth;
   const bool utf8 = options.transcodeUtf8;
-  std::vector<std::string> line(static_cast<std::size_t>(lineWidth), " ");
   const bool odd = n % 2 != 0;
+  const bool nameIsBytes = !utf8 || std::all_of(options.fileName.begin(), options.fileName.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  if (nameIsBytes) {
+    // Every item a byte a column, as the header of every page of most jobs
+    // is: the same overlays on a line of bytes, without a text per column.
+    TextValue bytes = blanks(lineWidth);
+    if (options.showFileName) {
+      overlayText(bytes, nameCentre - static_cast<std::int64_t>(options.fileName.size()) / 2, options.fileName);
+    }
+    if (options.showPageNumbers) {
+      const TextValue label = "Page " + numberText(n);
+      overlayText(bytes, odd ? lineWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+    }
+    if (options.showDate) overlayText(bytes, odd ? 1 : lineWidth - static_cast<std::int64_t>(date.size()), date);
+    return bytes;
+  }
+  std::vector<std::string> line(static_cast<std::size_t>(lineWidth), " ");
 
   // Overlays never grow the line: a name too long to centre (a start of 0
   // or less) is left out, and where items overlap the later one wins.
@@ -139,6 +156,12 @@ Status ejectSide(ChannelTable& channels) { return sent(channels, TextValue(1, fo
 
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
                      const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets) {
+  PageReader reader(pageTable, channels);
+  return printHalfPage(pageTable, page, half, options, clock, channels, symbolSets, reader);
+}
+
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets, PageReader& reader) {
   const auto p = static_cast<std::size_t>(page);
   const std::int64_t start = pageTable[p];
   const std::int64_t next = pageTable[p + 1];
@@ -161,9 +184,17 @@ Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const
       status = sent(channels, header);
     }
   }
+  if (!status.ok()) return status;
   PageTextFilter filter(options.transcodeUtf8, symbolSets);
-  if (status.ok()) status = sendBody(channels, start, std::max<std::int64_t>(0, next - start), filter);
-  return status;
+  if (!reader.fits(page)) return sendBody(channels, start, std::max<std::int64_t>(0, next - start), filter);
+  std::string_view body;
+  if (status = reader.page(page, body); !status.ok()) return status;
+  std::string out;
+  out.reserve(body.size() + 64);
+  filter.startPage();
+  filter.put(body.substr(0, body.find(formFeed)), out);
+  filter.finishPage(out);
+  return out.empty() ? Status{} : sent(channels, out);
 }
 
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,

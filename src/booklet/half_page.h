@@ -2,6 +2,7 @@
 #pragma once
 
 #include "booklet/booklet_options.h"
+#include "booklet/page_reader.h"
 #include "booklet/sheet_half.h"
 #include "booklet/symbol_sets.h"
 #include "pagination/page_table.h"
@@ -25,6 +26,10 @@ Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const
 // The same, for a stream whose symbol set is still the one the set-up chose.
 Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
                      const Clock& clock, ChannelTable& channels);
+// The same, with the page's text from reader (on pageTable and channels),
+// which may hold it from an earlier read.
+Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
+                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets, PageReader& reader);
 
 // The 80-column header line of page n on the date given; with
 // options.transcodeUtf8 it is UTF-8 text of 80 characters, the file name's

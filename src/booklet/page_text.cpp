@@ -1,10 +1,57 @@
 #include "booklet/page_text.h"
 
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folix {
 
 namespace {
 
 constexpr char escapeByte = '\x1B';
+
+constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
+// The end of the run of plain bytes (0x20 and up but 0x7F, and with
+// highBytesPlain also 0x80 and up) that starts at i: eight bytes at a time,
+// since a page is mostly such runs.
+std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPlain) {
+#ifdef __SSE2__
+  // Sixteen at a time where the processor has the instructions for it.
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i delete7F = _mm_set1_epi8(0x7F);
+  while (i + 16 <= bytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+    const __m128i stop = _mm_or_si128(control, _mm_cmpeq_epi8(block, delete7F));
+    int found = _mm_movemask_epi8(stop);
+    if (!highBytesPlain) found |= _mm_movemask_epi8(block);
+    if (found != 0) break;
+    i += 16;
+  }
+#endif
+  constexpr std::uint64_t high = everyByte(0x80);
+  while (i + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    // A byte below 0x20 or equal to 0x7F sets the top bit of its place;
+    // bytes of 0x80 and up set none of them here.
+    const std::uint64_t below = (word - everyByte(0x20)) & ~word & high;
+    const std::uint64_t del = word ^ everyByte(0x7F);
+    const std::uint64_t isDel = (del - everyByte(0x01)) & ~del & high;
+    const std::uint64_t highByte = highBytesPlain ? 0 : word & high;
+    if ((below | isDel | highByte) != 0) break;
+    i += 8;
+  }
+  for (; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && !highBytesPlain)) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -51,12 +98,27 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
-      std::size_t end = i + 1;
-      while (end < bytes.size() && plain(static_cast<unsigned char>(bytes[end]))) ++end;
+      const std::size_t end = plainRunEnd(bytes, i + 1, !transcode_);
       out.append(bytes.substr(i, end - i));
       columns_.advance(static_cast<std::int64_t>(end - i));
       i = end;
       continue;
+    }
+    if (columns_.betweenSequences() && !decoder_.midCharacter()) {
+      // Line ends, one or two a line, go out as they are and start the
+      // next line, as the steps below would do one byte at a time.
+      if (bytes[i] == '\n') {
+        out.push_back('\n');
+        columns_.startLine();
+        ++i;
+        continue;
+      }
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        out.append("\r\n");
+        columns_.startLine();
+        i += 2;
+        continue;
+      }
     }
     const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);

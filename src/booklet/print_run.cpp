@@ -77,7 +77,7 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   Console& console = platform.console();
   ChannelTable& channels = platform.channels();
   const Row statusRow{options.statusRow};
-  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex);
+  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
   // The set the printer is in carries from half to half in the order they
   // are sent, not in page order.
   SymbolSetEncoder symbolSets;
@@ -85,14 +85,16 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
   // too; the gauge follows the first. A lost write or read ends the run at
   // once: a booklet with a gap in it is no booklet, and the caller reports
   // the failure.
+  PageReader reader(pageTable, channels);
   auto sendSide = [&](const BookletSide& side, int gaugeShown) {
     showPageStatus(console, statusRow, side.rightPage);
     showGauge(console, statusRow, gaugeShown);
     Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels,
-                                  symbolSets);
+                                  symbolSets, reader);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
-    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, symbolSets);
+    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, symbolSets,
+                           reader);
     if (!status.ok()) return status;
     return ejectSide(channels);
   };
@@ -106,6 +108,9 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
     const auto passEnd =
         std::find_if(passStart, sides.end(), [pass](const BookletSide& side) { return side.pass != pass; });
     if (pass > 1) {
+      // The whole first pass must have reached the printer before the user
+      // takes its sheets out.
+      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
       console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
       if (options.soundOn) console.beep();
       console.showStatusRow(statusRow);
@@ -127,6 +132,8 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
     }
     showGauge(console, statusRow, gaugeCells);
     if (passJobs != nullptr) {
+      // The pass's job ends only once every byte of it has gone out.
+      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
       if (const Status s = passJobs->passSent(); !s.ok()) return s;
     }
     passStart = passEnd;

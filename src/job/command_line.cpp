@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/channel_table.h"
 #include "platform/name_resolution.h"
 #include "platform/platform.h"
@@ -11,6 +13,26 @@ namespace folix {
 namespace {
 
 bool holds(const TextValue& text, const char* option) { return searchText(text, option) != 0; }
+
+constexpr int defaultSectionSheets = 8;
+constexpr int mostSectionSheets = 32;
+
+// The digits right after the first "/B"; 0 when there is no "/B".
+int sectionSheetsIn(const TextValue& optionText) {
+  const std::int64_t at = searchText(optionText, "/B");
+  if (at == 0) return 0;
+  auto digit = static_cast<std::size_t>(at + 1);  // 0-based, just past "/B"
+  if (digit >= optionText.size() || optionText[digit] < '0' || optionText[digit] > '9') {
+    return defaultSectionSheets;
+  }
+  int sheets = 0;
+  for (; digit < optionText.size() && optionText[digit] >= '0' && optionText[digit] <= '9'; ++digit) {
+    // Any number of digits: past the largest allowed value they change
+    // nothing.
+    sheets = std::min(sheets * 10 + (optionText[digit] - '0'), mostSectionSheets + 1);
+  }
+  return std::clamp(sheets, 1, mostSectionSheets);
+}
 
 bool isWord(const TextValue& word, std::initializer_list<const char*> spellings) {
   for (const char* spelling : spellings) {
@@ -93,6 +115,7 @@ void applyOptions(const TextValue& optionText, JobOptions& options) {
   if (holds(optionText, "/S")) options.soundOn = true;
   if (holds(optionText, "/X")) options.duplex = true;
   if (holds(optionText, "/A")) options.askAlternateOutput = true;
+  options.sectionSheets = sectionSheetsIn(optionText);
 }
 
 bool asksForHelp(const TextValue& optionText) { return holds(optionText, "/H") || holds(optionText, "/?"); }

@@ -48,7 +48,8 @@ PathTest machinePathTest(ChannelTable& channels);
 TextValue nameFromCommandLine(const TextValue& commandTail);
 
 // Sets in options what each option found in the upper-case optionText asks
-// for.
+// for. "/B" may be followed by the sheets of a section, 1 to 32; a bare "/B"
+// means 8 and a number out of range the nearest allowed one.
 void applyOptions(const TextValue& optionText, JobOptions& options);
 
 // True when optionText holds "/H" or "/?".

@@ -18,6 +18,9 @@ struct JobOptions {
   bool soundOn = false;          // /S
   bool duplex = false;           // /X
   bool askAlternateOutput = false;  // /A
+  // /B n: sections of this many sheets (1 to 32, 8 for a bare /B); 0 for one
+  // section of all the sheets.
+  int sectionSheets = 0;
   TextValue outputName = "LPT1";    // /2 gives "Lpt2"; the /A answer replaces it
 };
 

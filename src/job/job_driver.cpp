@@ -21,7 +21,8 @@ JobEnd endJob(Platform& platform, JobEnd end) {
   return end;
 }
 
-void showSheetCount(Platform& platform, int bookletPages) {
+// With sections, a second line says how many of them the sheets make.
+void showSheetCount(Platform& platform, int bookletPages, int sectionSheets) {
   Console& console = platform.console();
   const int sheets = bookletPages / 4;
   console.printLine("");
@@ -29,6 +30,16 @@ void showSheetCount(Platform& platform, int bookletPages) {
   console.printNumber(sheets, false);
   console.printText(sheets > 1 ? "sheets" : "sheet");
   console.printLine(" of paper.");
+  if (sectionSheets > 0) {
+    const int sections = (sheets + sectionSheets - 1) / sectionSheets;
+    console.printText("In ");
+    console.printNumber(sections, false);
+    console.printText(sections > 1 ? "sections" : "section");
+    console.printText(" of up to ");
+    console.printNumber(sectionSheets, false);
+    console.printText(sectionSheets > 1 ? "sheets" : "sheet");
+    console.printLine(".");
+  }
 }
 
 // False when the answer is empty.
@@ -70,6 +81,7 @@ BookletOptions bookletOptions(const Job& job) {
   options.wrapLines = job.options.wrapLines;
   options.soundOn = job.options.soundOn;
   options.duplex = job.options.duplex;
+  options.sectionSheets = job.options.sectionSheets;
   options.bareLineFeeds = job.pages.bareLineFeeds;
   options.transcodeUtf8 = job.pages.utf8Text;
   options.paper = job.paper.size;
@@ -105,6 +117,9 @@ JobEnd printJob(const Job& job, Platform& platform) {
   // A queue's passes end with their own reset.
   if (!output.toQueue()) {
     if (const Status s = resetPrinter(channels); !s.ok()) return failed(s);
+    // The end of the stream waits in the buffer until now: a failure to
+    // send it is a failed write like any other.
+    if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return failed(s);
   }
   if (abandoned) return JobEnd::abandoned;
 
@@ -160,7 +175,7 @@ JobEnd runSteps(Job& job, Platform& platform) {
   job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
 
   if (job.options.countOnly) {
-    showSheetCount(platform, job.bookletPages);
+    showSheetCount(platform, job.bookletPages, job.options.sectionSheets);
     return JobEnd::sheetReport;
   }
   return printJob(job, platform);
@@ -190,6 +205,7 @@ void showHelp(Platform& platform) {
   console.printLine("/W - set line wrap on");
   console.printLine("/X - Print on HP compatible duplex printer");
   console.printLine("     (Automatically flips pages for you)");
+  console.printLine("/Bn - fold in sections of n sheets (8 if no n)");
   console.printLine("/S - sound on");
   console.printLine("/H or /? provides this help message");
   console.printLine("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
@@ -237,6 +253,9 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::
 
 void pressKeyToExit(Platform& platform) {
   Console& console = platform.console();
+  // What was printed before the failure goes out before the wait. The report
+  // already stands; a second failure here has nowhere to go.
+  static_cast<void>(platform.channels().flushAll());
   console.printLine("");
   console.printLine("Press any key to exit.");
   while (console.readKey() == keys::none) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -213,7 +214,9 @@ Status ChannelTable::openChannel(int channel, std::string_view name, OpenMode mo
     opening.size = info.size;
     opening.modified = info.modified;
   }
-  slot = opening;
+  opening.buffered = mode == OpenMode::output;
+  if (opening.buffered) opening.pending.reserve(outputBufferSize);
+  slot = std::move(opening);
   if (channel == printerChannel && mode == OpenMode::output) armPrinterReset(fd);
   return {};
 }
@@ -253,14 +256,19 @@ Status ChannelTable::channelLength(int channel, std::int64_t& length) {
 }
 
 Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered) {
+  return readAt(channel, position, buffer.data(), buffer.size(), delivered);
+}
+
+Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std::size_t size,
+                            std::int64_t& delivered) {
   delivered = 0;
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
   if (open == nullptr || open->sink != nullptr) return failure(ErrorNumber::badChannel);
   if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
-  while (done < buffer.size()) {
-    const SystemResult read = system_.readAt(open->fd, buffer.data() + done, buffer.size() - done,
+  while (done < size) {
+    const SystemResult read = system_.readAt(open->fd, data + done, size - done,
                                              position - 1 + static_cast<std::int64_t>(done));
     if (read.failed()) {
       if (read.error == EINTR) continue;
@@ -271,7 +279,7 @@ Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffe
     done += static_cast<std::size_t>(read.value);
   }
   delivered = static_cast<std::int64_t>(done);
-  if (done < buffer.size()) return failure(ErrorNumber::shortRead);
+  if (done < size) return failure(ErrorNumber::shortRead);
   return {};
 }
 
@@ -283,12 +291,46 @@ Status ChannelTable::writeChannel(int channel, std::string_view bytes) {
     const Status sent = open->sink->write(bytes);
     return sent.ok() ? sent : failure(sent.number());
   }
+  if (!open->buffered) return sendAll(channel, *open, bytes);
+  while (!bytes.empty()) {
+    const std::size_t room = outputBufferSize - open->pending.size();
+    const std::size_t taken = std::min(room, bytes.size());
+    open->pending.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (open->pending.size() == outputBufferSize) {
+      if (const Status sent = flushChannel(channel); !sent.ok()) return sent;
+    }
+  }
+  return {};
+}
+
+Status ChannelTable::flushChannel(int channel) {
+  Channel* open = openedChannel(channel);
+  if (open == nullptr) return Status(ErrorNumber::badChannel, Operation::write, channel);
+  if (open->pending.empty()) return {};
+  const Status sent = sendAll(channel, *open, open->pending);
+  // Bytes whose write failed are not tried again: a later try would put
+  // them into the stream after a gap, or twice.
+  open->pending.clear();
+  return sent;
+}
+
+Status ChannelTable::flushAll() {
+  for (int channel = 1; channel <= channelCount; ++channel) {
+    if (!isOpen(channel)) continue;
+    if (const Status sent = flushChannel(channel); !sent.ok()) return sent;
+  }
+  return {};
+}
+
+Status ChannelTable::sendAll(int channel, const Channel& open, std::string_view bytes) {
+  auto failure = [channel](ErrorNumber number) { return Status(number, Operation::write, channel); };
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const SystemResult written = system_.write(open->fd, bytes.data() + done, bytes.size() - done);
+    const SystemResult written = system_.write(open.fd, bytes.data() + done, bytes.size() - done);
     if (written.failed()) {
       if (written.error == EINTR) continue;
-      return failure(errorNumberForErrno(written.error, open->printerPort));
+      return failure(errorNumberForErrno(written.error, open.printerPort));
     }
     if (written.value == 0) return failure(ErrorNumber::shortWrite);
     done += static_cast<std::size_t>(written.value);
@@ -303,15 +345,16 @@ Status ChannelTable::closeChannel(int channel) {
     open->sink = nullptr;
     return {};
   }
+  const Status sent = flushChannel(channel);
   const int fd = open->fd;
   const bool printerPort = open->printerPort;
   forget(channel);
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
-  if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR) {
+  if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR && sent.ok()) {
     return Status(errorNumberForErrno(closed.error, printerPort), Operation::close, channel);
   }
-  return {};
+  return sent;
 }
 
 Status ChannelTable::closeAll() {

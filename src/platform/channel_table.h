@@ -22,7 +22,9 @@ inline constexpr int printerChannel = 2;
 enum class OpenMode {
   // Creates or empties a file for writing, holding an exclusive lock on it
   // until the channel closes; opens a device for writing. Nothing is ever
-  // created on the device file system (/dev).
+  // created on the device file system (/dev). The bytes written are
+  // gathered in a buffer of outputBufferSize bytes and go out when it is
+  // full, at flushChannel and at the close.
   output,
   // Reads at byte positions; opened for reading only, and a missing file is
   // reported, never created. The length and modification time at the open
@@ -48,6 +50,9 @@ struct DeviceMap {
 class ChannelTable {
  public:
   static constexpr int channelCount = 15;
+  // One write call per 64 KiB: to a USB printer each call is a transfer of
+  // its own, and the stream is the same whatever its pieces.
+  static constexpr std::size_t outputBufferSize = 64 * 1024;
 
   // Every system call goes through system, which must outlive the table.
   ChannelTable(System& system, DeviceMap devices);
@@ -91,12 +96,26 @@ class ChannelTable {
   // that arrived. When fewer arrive (the end of the file) the rest of buffer
   // keeps its bytes and the status is 62.
   Status readAt(int channel, std::int64_t position, TextValue& buffer, std::int64_t& delivered);
+  // The same into size bytes at data.
+  Status readAt(int channel, std::int64_t position, char* data, std::size_t size, std::int64_t& delivered);
 
-  // Writes bytes unchanged. A write that takes fewer bytes gives 61; a full
-  // disk gives 61 on a file and 27 (out of paper) on a printer port.
+  // Writes bytes unchanged; on a channel opened for output they may wait in
+  // its buffer until it fills, and the failure of the write that sends them
+  // is given by the call that filled it, or by flushChannel or the close. A
+  // write that takes fewer bytes gives 61; a full disk gives 61 on a file
+  // and 27 (out of paper) on a printer port. Bytes whose write failed are
+  // dropped. A sink takes the bytes at once.
   Status writeChannel(int channel, std::string_view bytes);
 
-  // 52 for a channel that is not open. The channel is free afterwards.
+  // Sends what waits in the channel's buffer, before the program waits for
+  // the user or judges the job done. 52 for a channel that is not open.
+  Status flushChannel(int channel);
+  // flushChannel for every open channel, stopping at the first failure.
+  Status flushAll();
+
+  // Sends what waits in the buffer and closes; the first failure of the two
+  // is given. 52 for a channel that is not open. The channel is free
+  // afterwards, even after a failure.
   Status closeChannel(int channel);
   // Closes every open channel from 15 down to 1, stopping at the first close
   // that fails.
@@ -120,7 +139,13 @@ class ChannelTable {
     bool watched = false;
     std::int64_t size = 0;
     std::int64_t modified = 0;
+    // output mode: written, not yet sent
+    bool buffered = false;
+    std::string pending;
   };
+
+  // Every byte of bytes to the descriptor, in as few calls as it takes.
+  Status sendAll(int channel, const Channel& open, std::string_view bytes);
 
   // The device path when name is a printer port name, else empty.
   std::string devicePath(std::string_view name) const;

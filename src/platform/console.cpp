@@ -295,6 +295,8 @@ void Console::writeAt(std::string_view text, Row row, Column column, Attribute a
   const int start = (row.value - 1) * ScreenModel::columns + (column.value - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
+  // The status row is written a few times a side: no growing on the way.
+  segment.reserve(cells.size());
   int segmentStart = 0;
   auto showSegment = [&] {
     if (segment.empty()) return;

@@ -220,6 +220,11 @@ struct PrintQueue::Connection {
   // Connects with the limit; on failure the result says why.
   QueueResult connect(const QueueServer& to, std::chrono::milliseconds timeLimit) {
     server = to;
+    if (!server.named) {
+      server.host = cupsServer();
+      server.port = ippPort();
+      server.named = true;
+    }
     limit = timeLimit;
     cupsSetPasswordCB2(noPassword, nullptr);
     errno = 0;
@@ -311,8 +316,7 @@ struct PrintQueue::Connection {
 
 QueueServer QueueServer::fromEnvironment() {
   QueueServer server;
-  server.host = cupsServer();
-  server.port = ippPort();
+  server.named = false;
   return server;
 }
 

@@ -48,6 +48,11 @@ struct QueueServer {
   // For the connect and for each wait on a request or a write.
   std::chrono::milliseconds timeout{4000};
 
+  // Set by fromEnvironment: host and port are asked of libcups when the
+  // first connect needs them, so that a job that reaches no queue never
+  // loads the library.
+  bool named = true;
+
   // The server that libcups names (CUPS_SERVER, client.conf, the local
   // scheduler).
   static QueueServer fromEnvironment();

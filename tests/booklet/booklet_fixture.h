@@ -74,7 +74,11 @@ class BookletTest : public ::testing::Test {
     return printHalfPage(pageTable, page, half, options, test.clock, test.channels);
   }
   std::string printerFile() const { return dir.file("printer.out"); }
-  std::string printed() const { return dir.read(printerFile()); }
+  // What reached the file: the channel's buffer is sent first.
+  std::string printed() {
+    if (test.channels.isOpen(printerChannel)) static_cast<void>(test.channels.flushChannel(printerChannel));
+    return dir.read(printerFile());
+  }
 
   // The input text is pages one after the other, each exactly as given, and
   // the page table points at them; entries after the last page stay 0.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "booklet/booklet_order.h"
 #include "booklet_fixture.h"
 #include "platform/keyboard.h"
 
@@ -209,6 +210,125 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
   }
 }
 
+// In sections the prompt still stands once, after every outer side of the
+// job, and the gauge counts the sides of the whole job, not of a section.
+TEST_F(PrintRunTest, SectionsGoOutAsOneJob) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    int sectionSheets;
+    int pagesOfText;
+    const char* order;
+    const char* cells;
+  } cases[] = {
+      {12, false, 2, 12, "8/1 6/3 12/9 | 10/11 4/5 2/7", "0 9 17 /25 ~ 0 9 17 /25"},
+      {12, true, 2, 12, "8/1 2/7 6/3 4/5 12/9 10/11", "0 5 9 13 17 21 /25"},
+      // The last section's blank pages are its last ones: 10 pages of text.
+      {12, true, 2, 10, "8/1 2/7 6/3 4/5 0/9 10/0", "0 5 9 13 17 21 /25"},
+      {12, false, 1, 12, "4/1 8/5 12/9 | 10/11 6/7 2/3", "0 9 17 /25 ~ 0 9 17 /25"},
+      // Sections larger than the booklet change nothing.
+      {8, false, 32, 8, "8/1 6/3 | 4/5 2/7", "0 13 /25 ~ 0 13 /25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages in sections of " << c.sectionSheets << ", duplex "
+                                      << c.duplex);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    freshRow();
+    test.keyboard.keys = {key::enter};
+    test.keyboard.keyReads = 0;
+    prepare(c.pageCount, c.duplex, c.pagesOfText);
+    options.sectionSheets = c.sectionSheets;
+    EXPECT_EQ(print(), "completed");
+    EXPECT_EQ(order(), c.order);
+    EXPECT_EQ(gauge(), c.cells);
+    EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
+  }
+}
+
+// Each page's text is read once. Pages that the order asks for one after the
+// other from one end of a section come in one read: with duplex, 1 alone,
+// 8 alone, then 2 to 7 with 7; without, only 4 with 5.
+TEST_F(PrintRunTest, EveryPageIsReadOnce) {
+  const struct {
+    int pageCount;
+    bool duplex;
+    int sectionSheets;
+    int pagesOfText;
+    int reads;
+  } cases[] = {
+      {8, true, 0, 8, 3},
+      {8, false, 0, 8, 7},
+      // 1, 8, 2-7; then 9, 12, 10-11.
+      {12, true, 2, 12, 6},
+      // Blank pages are never read: 1 alone, then 2 to 5 with 2.
+      {8, true, 0, 5, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
+                                      << c.duplex << ", sections of " << c.sectionSheets);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    test.keyboard.keys = {key::enter};
+    prepare(c.pageCount, c.duplex, c.pagesOfText);
+    options.sectionSheets = c.sectionSheets;
+    const int readsBefore = test.system.calls(testing::Call::read);
+    const std::int64_t bytesBefore = test.system.bytesRead;
+    EXPECT_EQ(print(), "completed");
+    EXPECT_EQ(test.system.calls(testing::Call::read) - readsBefore, c.reads);
+    EXPECT_EQ(test.system.bytesRead - bytesBefore, pageTable[static_cast<std::size_t>(c.pagesOfText) + 1] - 1);
+  }
+}
+
+// The text shrank after the analysis: the read that takes several pages
+// finds the change and the run stops there with 62, before any of their
+// text is sent.
+TEST_F(PrintRunTest, ChangedTextStopsAReadOfSeveralPages) {
+  prepare(8, true, 8);
+  std::filesystem::resize_file(dir.file("input.txt"), 10);
+  EXPECT_EQ(print(), "failed");
+  EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel));
+  EXPECT_EQ(visible(printed()), visible(rightHalf));
+}
+
+// A long booklet: every byte read once, in far fewer reads than pages with
+// duplex, and never more reads than pages without; the stream is the same
+// as page by page.
+TEST_F(PrintRunTest, LongBookletReadsEachPageOnce) {
+  std::vector<std::string> pages;
+  for (int k = 1; k <= 512; ++k) pages.push_back("p" + std::to_string(k) + std::string(5000, 'x') + "\f");
+  for (const bool duplex : {true, false}) {
+    for (const int sectionSheets : {0, 8}) {
+      SCOPED_TRACE(::testing::Message() << "duplex " << duplex << ", sections of " << sectionSheets);
+      EXPECT_TRUE(test.channels.closeAll().ok());
+      test.keyboard.keys = {key::enter};
+      openPrinter();
+      useInput(pages);
+      bookletPages = 512;
+      options.duplex = duplex;
+      options.sectionSheets = sectionSheets;
+      const int readsBefore = test.system.calls(testing::Call::read);
+      const std::int64_t bytesBefore = test.system.bytesRead;
+      EXPECT_EQ(print(), "completed");
+      const int reads = test.system.calls(testing::Call::read) - readsBefore;
+      EXPECT_EQ(test.system.bytesRead - bytesBefore, pageTable[513] - 1);
+      if (duplex) {
+        EXPECT_LE(reads, 512 / 6);
+      } else {
+        EXPECT_LE(reads, 512);
+      }
+      std::string expected;
+      for (const BookletSide& side : bookletOrder(512, duplex, sectionSheets)) {
+        // Each page up to its form feed.
+        const auto text = [&](int page) {
+          const std::string& whole = pages[static_cast<std::size_t>(page - 1)];
+          return whole.substr(0, whole.size() - 1);
+        };
+        expected += rightHalf + text(side.rightPage) + leftHalf + text(side.leftPage) + "\f";
+      }
+      EXPECT_TRUE(printed() == expected) << "the stream differs from the pages in booklet order";
+    }
+  }
+}
+
 // Side j: page j on the right and P + 1 - j on the left for odd j, the
 // other way round for even j.
 TEST_F(PrintRunTest, DuplexBookletOf512Pages) {
@@ -356,8 +476,9 @@ TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
   EXPECT_EQ(test.keyboard.keys.size(), 1u);
 }
 
-// The first write already fails: the run stops there, before the left
-// half's page status, with the number the error report shows.
+// The first write already fails. The stream goes out 64 KiB at a time, so
+// an 8-page booklet is first sent right before the reinsert prompt: the run
+// stops there, before the prompt, with the number the error report shows.
 TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   const struct {
     const char* outputName;
@@ -375,7 +496,7 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{c.number});
     EXPECT_EQ(lastStatus.operation(), Operation::write);
-    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1");
+    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25");
     EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
@@ -390,9 +511,11 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
     std::size_t limit;
     const char* statusWrites;
   } cases[] = {
-      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 S8"},
-      {"form feed", firstSide.size() - 1, "Printing S1 S8"},
-      {"second side's half selection", firstSide.size() + 6, "Printing S1 S8 S3 G13"},
+      // The pass is sent before the reinsert prompt, in one piece: the run
+      // stops there, and the prompt never shows.
+      {"left half's text", rightHalf.size() + 2 + leftHalf.size() + 1, "Printing S1 S8 S3 G13 S6 G25"},
+      {"form feed", firstSide.size() - 1, "Printing S1 S8 S3 G13 S6 G25"},
+      {"second side's half selection", firstSide.size() + 6, "Printing S1 S8 S3 G13 S6 G25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,6 +529,43 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
     EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
     EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
+  }
+}
+
+// A stream larger than the buffer goes out as each 64 KiB fill: a lost write
+// stops the run at the half that filled the buffer, not at the end of the
+// pass.
+TEST_F(PrintRunTest, WriteLostAtAFullBufferStopsTheRunThere) {
+  const std::string filler(30000, 'x');
+  std::vector<std::string> pages;
+  for (int k = 1; k <= 8; ++k) pages.push_back("p" + std::to_string(k) + filler + "\f");
+  const struct {
+    const char* what;
+    bool duplex;
+    const char* statusWrites;
+  } cases[] = {
+      // 8 and 1 take 60,032 bytes; 3 fills the buffer.
+      {"two passes", false, "Printing S1 S8 S3 G13"},
+      // 8 and 1, then 7 on the right half of the inner side.
+      {"duplex", true, "Printing S1 S8 S7 G7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(test.channels.closeAll().ok());
+    freshRow();
+    openPrinter();
+    useInput(pages);
+    bookletPages = 8;
+    options.duplex = c.duplex;
+    // A file grown to its size limit.
+    test.system.reset();
+    test.system.limitWrites(100, EFBIG, "printer.out");
+    EXPECT_EQ(print(), "failed");
+    EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
+    EXPECT_EQ(lastStatus.operation(), Operation::write);
+    EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
+    EXPECT_EQ(visible(printed()), visible((rightHalf + "p1" + filler).substr(0, 100)));
+    EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
 

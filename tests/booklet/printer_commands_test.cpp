@@ -129,7 +129,9 @@ TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
 }
 
 // A set-up that cannot reach the printer says so, with the number the
-// error report shows: a full disk under a file, out of paper on a port.
+// error report shows: a full disk under a file, out of paper on a port. The
+// commands wait in the channel's buffer, so the failure shows when they are
+// sent.
 TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   const struct {
     const char* outputName;
@@ -143,11 +145,13 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
     ASSERT_TRUE(test.channels.openChannel(printerChannel, name, OpenMode::output).ok()) << c.outputName;
     // A full disk, or a printer out of paper.
     test.system.fail(testing::Call::write, ENOSPC, "", 0, -1);
-    const Status setUp = initializePrinter(BookletOptions{}, test.channels);
+    EXPECT_TRUE(initializePrinter(BookletOptions{}, test.channels).ok()) << c.outputName;
+    const Status setUp = test.channels.flushChannel(printerChannel);
     EXPECT_EQ(numberValue(setUp.number()), c.number) << c.outputName;
     EXPECT_EQ(setUp.operation(), Operation::write) << c.outputName;
     EXPECT_EQ(setUp.channel(), printerChannel) << c.outputName;
-    EXPECT_EQ(numberValue(resetPrinter(test.channels).number()), c.number) << c.outputName;
+    EXPECT_TRUE(resetPrinter(test.channels).ok()) << c.outputName;
+    EXPECT_EQ(numberValue(test.channels.flushChannel(printerChannel).number()), c.number) << c.outputName;
   }
 }
 
@@ -157,7 +161,8 @@ TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
   openPrinter();
   // A file grown to its size limit, which no error number names.
   test.system.limitWrites(20, EFBIG);
-  EXPECT_EQ(initializePrinter(options, test.channels).number(), ErrorNumber{57});
+  EXPECT_TRUE(initializePrinter(options, test.channels).ok());
+  EXPECT_EQ(test.channels.flushChannel(printerChannel).number(), ErrorNumber{57});
   EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
 }
 

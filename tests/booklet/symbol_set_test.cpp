@@ -159,6 +159,37 @@ TEST(PageText, TabsSequencesAndTranscoding) {
   }
 }
 
+// Long runs of plain letters are looked through many bytes at a time: a
+// tab, a line feed or a byte beyond ASCII at any place of a long line still
+// comes out where it stands.
+TEST(PageText, SpecialBytesAtEveryPlaceOfALongRun) {
+  for (std::size_t at = 0; at < 48; ++at) {
+    const std::string before(at, 'a');
+    const std::string after(40, 'b');
+    const struct {
+      const char* what;
+      std::string page;
+      std::string bytes;
+    } cases[] = {
+        {"tab", before + "\t" + after, before + std::string(8 - at % 8, ' ') + after},
+        {"line feed", before + "\n\t" + after, before + "\n" + std::string(8, ' ') + after},
+        {"CR LF", before + "\r\n\t" + after, before + "\r\n" + std::string(8, ' ') + after},
+        {"CR alone", before + "\r\t" + after, before + "\r" + std::string(8, ' ') + after},
+        {"byte beyond ASCII", before + "\x82\t" + after, before + "\x82" + std::string(8 - (at + 1) % 8, ' ') + after},
+        {"colour sequence", before + "\x1B[1m" + after, before + after},
+    };
+    for (const auto& c : cases) {
+      SymbolSetEncoder encoder;
+      PageTextFilter filter(false, encoder);
+      std::string out;
+      filter.startPage();
+      filter.put(c.page, out);
+      filter.finishPage(out);
+      EXPECT_EQ(visible(out), visible(c.bytes)) << c.what << " at " << at;
+    }
+  }
+}
+
 // The set in force carries from page to page of the stream; columns start
 // afresh with every page.
 TEST(PageText, SetCarriesAcrossPages) {

@@ -74,7 +74,9 @@ TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/dev/full\n", dir.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis +
+  // The stream goes out 64 KiB at a time: this one only at the end, after
+  // every side has been handed to it.
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis + printingLine(4) +
                             "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");
   EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
   EXPECT_EQ(dir.read("notes.txt"), fivePageText());
@@ -101,6 +103,51 @@ TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
                                      expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +
                                      expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+}
+
+// 18 pages in sections of 2 sheets: pages 1-8 and 9-16 fold on their own,
+// and the last section is one sheet of pages 17-20, 19 and 20 blank. The
+// header keeps the page number of the text: "Page n" ends in column 79 on
+// an odd page and starts in column 1 on an even one.
+TEST_F(PrintJob, SectionsFoldOnTheirOwnAndPageNumbersRunOn) {
+  std::string text;
+  for (int n = 1; n <= 18; ++n) text += "text of page " + std::to_string(n) + "\r\n" + (n < 18 ? "\f" : "");
+  dir.write("long.txt", text);
+  auto page = [](int n) -> std::optional<std::string> {
+    if (n > 18) return std::nullopt;
+    const std::string label = "Page " + std::to_string(n);
+    std::string header(80, ' ');
+    header.replace(n % 2 != 0 ? 79 - label.size() : 0, label.size(), label);
+    return header + "\r\n\r\n" + "text of page " + std::to_string(n) + "\r\n";
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* answers;
+    bool duplex;
+    std::string statusRows;
+    std::vector<std::pair<int, int>> sides;  // left / right, in the order sent
+  } cases[] = {
+      {{"long.txt", "/A", "/P", "/X", "/B2"},
+       "out.prn\n",
+       true,
+       printingLine(18),
+       {{8, 1}, {2, 7}, {6, 3}, {4, 5}, {16, 9}, {10, 15}, {14, 11}, {12, 13}, {20, 17}, {18, 19}}},
+      {{"long.txt", "/a/p/b2"},
+       "out.prn\n\n",
+       false,
+       kReinsertLine + printingLine(2),
+       {{8, 1}, {6, 3}, {16, 9}, {14, 11}, {20, 17}, {18, 19}, {12, 13}, {10, 15}, {4, 5}, {2, 7}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duplex ? "duplex" : "two passes");
+    const BinaryRun run = runFolix(c.args, c.answers, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + c.statusRows +
+                              "\nPrinting completed\n");
+    std::string expected = expectedSetUp(c.duplex, false, false);
+    for (const auto& [left, right] : c.sides) expected += expectedSide(page(left), page(right));
+    EXPECT_EQ(dir.read("out.prn"), expected + "\x1B" "E");
+  }
 }
 
 // Sets an environment variable for as long as it lives.

@@ -59,6 +59,7 @@ inline const std::string kHelp =
     "/W - set line wrap on\n"
     "/X - Print on HP compatible duplex printer\n"
     "     (Automatically flips pages for you)\n"
+    "/Bn - fold in sections of n sheets (8 if no n)\n"
     "/S - sound on\n"
     "/H or /? provides this help message\n"
     "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\n";

@@ -46,6 +46,8 @@ struct Choices {
   bool fileName = false;
   int ignoredKeys = 0;
   bool a4 = false;
+  // Sheets of a section (/B); 0 for one section.
+  int sectionSheets = 0;
 
   bool header() const { return pageNumbers || date || fileName; }
 };
@@ -60,6 +62,12 @@ Choices choicesFrom(unsigned char bits) {
   c.ignoredKeys = (bits >> 5) & 0x03;
   c.a4 = (bits & 0x80) != 0;
   return c;
+}
+
+// Three ignored keys ask for sections of 1 to 3 sheets as well, the size
+// taken from the text's length so that every size is drawn.
+void chooseSections(Choices& c, std::size_t textLength) {
+  if (c.ignoredKeys == 3) c.sectionSheets = 1 + static_cast<int>(textLength % 3);
 }
 
 // Shown with a broken rule, so that a crash report says what was run.
@@ -89,6 +97,7 @@ std::string describe(const Choices& c, std::size_t textLength) {
   if (c.pageNumbers) d += " /P";
   if (c.date) d += " /D";
   if (c.fileName) d += " /F";
+  if (c.sectionSheets > 0) d += " /B" + std::to_string(c.sectionSheets);
   d += ", " + std::to_string(c.ignoredKeys) + " ignored keys";
   if (c.a4) d += ", A4 paper";
   return d;
@@ -385,8 +394,9 @@ std::string expectedHeader(const Choices& c, const std::string& inputName, int p
   return line + "\r\n\r\n";
 }
 
-// (right page, left page) of every side in the order they must go out.
-std::vector<std::pair<int, int>> bookletSides(int pages, bool duplex) {
+// (right page, left page) of every side of a booklet of pages pages, folded
+// as one, in the order they must go out.
+std::vector<std::pair<int, int>> oneBookletSides(int pages, bool duplex) {
   std::vector<std::pair<int, int>> sides;
   if (duplex) {
     for (int j = 1; j <= pages / 2; ++j) {
@@ -400,9 +410,38 @@ std::vector<std::pair<int, int>> bookletSides(int pages, bool duplex) {
     for (int i = 1; i <= pages / 4; ++i) sides.emplace_back(2 * i - 1, pages - 2 * i + 2);
     for (int i = 1; i <= pages / 4; ++i) sides.emplace_back(pages / 2 + 2 * i - 1, pages / 2 - 2 * i + 2);
   }
-  std::vector<int> seen(static_cast<std::size_t>(pages) + 1, 0);
   for (const auto& [right, left] : sides) {
     if (right + left != pages + 1 || right % 2 == 0) broken("the fuzz check's own page order is wrong");
+  }
+  return sides;
+}
+
+// The same for the whole job folded in sections of sectionSheets sheets (0:
+// one section). Each section is a booklet of its own, its pages numbered on
+// from the section before. With duplex the sections follow each other;
+// without, the first pass takes every section's outer sides in turn and the
+// second pass every section's inner sides, the last section first.
+std::vector<std::pair<int, int>> bookletSides(int pages, bool duplex, int sectionSheets) {
+  const int sectionPages = sectionSheets > 0 ? 4 * sectionSheets : pages;
+  std::vector<std::pair<int, int>> firstPass;
+  std::vector<std::vector<std::pair<int, int>>> secondPasses;
+  for (int before = 0; before < pages; before += sectionPages) {
+    const int size = std::min(sectionPages, pages - before);
+    std::vector<std::pair<int, int>> local = oneBookletSides(size, duplex);
+    for (auto& [right, left] : local) {
+      right += before;
+      left += before;
+    }
+    const auto half = duplex ? local.end() : local.begin() + size / 4;
+    firstPass.insert(firstPass.end(), local.begin(), half);
+    secondPasses.emplace_back(half, local.end());
+  }
+  std::vector<std::pair<int, int>> sides = firstPass;
+  for (auto pass = secondPasses.rbegin(); pass != secondPasses.rend(); ++pass) {
+    sides.insert(sides.end(), pass->begin(), pass->end());
+  }
+  std::vector<int> seen(static_cast<std::size_t>(pages) + 1, 0);
+  for (const auto& [right, left] : sides) {
     ++seen[static_cast<std::size_t>(right)];
     ++seen[static_cast<std::size_t>(left)];
   }
@@ -645,7 +684,7 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
     ++timesPrinted[static_cast<std::size_t>(page)];
   };
   int side = 0;
-  for (const auto& [right, left] : bookletSides(bookletPages, c.duplex)) {
+  for (const auto& [right, left] : bookletSides(bookletPages, c.duplex, c.sectionSheets)) {
     ++side;
     half(right, true);
     half(left, false);
@@ -683,8 +722,9 @@ std::size_t occurrences(std::string_view haystack, std::string_view needle) {
 }  // namespace
 
 void checkBooklet(std::string_view input) {
-  const Choices c = input.empty() ? Choices{} : choicesFrom(static_cast<unsigned char>(input.front()));
+  Choices c = input.empty() ? Choices{} : choicesFrom(static_cast<unsigned char>(input.front()));
   const std::string_view text = input.empty() ? input : input.substr(1);
+  chooseSections(c, text.size());
   runDescription = describe(c, text.size());
 
   Workspace& place = workspace();
@@ -701,6 +741,7 @@ void checkBooklet(std::string_view input) {
   options.fileName = place.input();
   options.wrapLines = c.wrap;
   options.duplex = c.duplex;
+  options.sectionSheets = c.sectionSheets;
   options.showPageNumbers = c.pageNumbers;
   options.showDate = c.date;
   options.showFileName = c.fileName;

@@ -69,6 +69,45 @@ TEST(CommandLine, NameRuleAndOptionTable) {
   }
 }
 
+// "/B" takes the digits right after it; the other options around it keep
+// their own rules.
+TEST(CommandLine, SectionOption) {
+  const struct {
+    const char* tail;
+    int sectionSheets;  // 0: no sections
+    const char* flags;
+  } cases[] = {
+      {"NOTES.TXT", 0, ""},
+      {"NOTES.TXT /B", 8, ""},
+      {"NOTES.TXT /b", 8, ""},
+      {"NOTES.TXT /B4", 4, ""},
+      {"NOTES.TXT /b12 /x", 12, "X"},
+      {"NOTES.TXT /B1", 1, ""},
+      {"NOTES.TXT /B32", 32, ""},
+      {"NOTES.TXT /B33", 32, ""},
+      {"NOTES.TXT /B0", 1, ""},
+      {"NOTES.TXT /B00", 1, ""},
+      {"NOTES.TXT /B007", 7, ""},
+      {"NOTES.TXT /B99999999999999999999", 32, ""},
+      {"NOTES.TXT /B-3", 8, ""},
+      {"NOTES.TXT /B 4", 8, ""},
+      {"NOTES.TXT /X/B6/P", 6, "PX"},
+      {"NOTES.TXT /B6X", 6, ""},
+      {"NOTES.TXT /BX", 8, ""},
+      {"NOTES.TXT /PB4", 0, "P"},
+      {"NOTES.TXT B4", 0, ""},
+      {"NOTES.TXT /B3 /B5", 3, ""},
+      {"/B2", 2, ""},
+      {"/C/B", 8, "C"},
+  };
+  for (const auto& c : cases) {
+    JobOptions options;
+    applyOptions(upperCase(c.tail), options);
+    EXPECT_EQ(options.sectionSheets, c.sectionSheets) << c.tail;
+    EXPECT_EQ(flagsOf(options, false), c.flags) << c.tail;
+  }
+}
+
 std::vector<TextValue> wordsOf(const std::string& tail) {
   std::vector<TextValue> words;
   std::size_t start = 0;
@@ -151,6 +190,31 @@ TEST_F(CommandLineWords, TheFirstWordThatIsAPathIsTheNameAndTheOthersHoldTheOpti
     const CommandLine line = read(c.words);
     EXPECT_EQ(line.inputName, c.name) << shown;
     EXPECT_EQ(flagsOf(line), c.flags) << shown;
+  }
+}
+
+// A "/B" inside the path that names the file is no option; one in another
+// word is.
+TEST_F(CommandLineWords, SectionsComeFromTheOptionWordsOnly) {
+  std::filesystem::create_directory(dir.file("B4"));
+  dir.write("B4/notes.txt", "text");
+  const struct {
+    std::vector<TextValue> words;
+    const char* name;
+    int sectionSheets;
+  } cases[] = {
+      {{"B4/notes.txt"}, "B4/notes.txt", 0},
+      {{dir.path() + "/B4/notes.txt"}, "", 0},
+      {{"B4/notes.txt", "/b3"}, "B4/notes.txt", 3},
+      {{"/B", "B4/notes.txt"}, "B4/notes.txt", 8},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = read(c.words);
+    const std::string expectedName = *c.name != 0 ? c.name : std::string(c.words.front());
+    EXPECT_EQ(line.inputName, expectedName) << commandTailFrom(c.words);
+    JobOptions options;
+    applyOptions(line.optionText, options);
+    EXPECT_EQ(options.sectionSheets, c.sectionSheets) << commandTailFrom(c.words);
   }
 }
 

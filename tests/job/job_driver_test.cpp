@@ -73,6 +73,7 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
                 "/W - set line wrap on\r\n"
                 "/X - Print on HP compatible duplex printer\r\n"
                 "     (Automatically flips pages for you)\r\n"
+                "/Bn - fold in sections of n sheets (8 if no n)\r\n"
                 "/S - sound on\r\n"
                 "/H or /? provides this help message\r\n"
                 "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\r\n");
@@ -82,10 +83,10 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestPlatform& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the thirteen help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 13, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 13, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 13, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the fourteen help lines scroll it up.
+  EXPECT_EQ(t.screenText(23 - 14, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 14, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 14, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -140,6 +141,30 @@ TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
     EXPECT_EQ(end, JobEnd::sheetReport);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.line + "\r\n") << c.line;
     EXPECT_EQ(dir.read("port1"), "") << "the printer is never opened";
+  }
+}
+
+// With /B a second line says how many sections the sheets make.
+TEST_F(JobTest, SheetReportCountsSectionsWithB) {
+  const struct {
+    int pages;
+    const char* options;
+    const char* lines;
+  } cases[] = {
+      {48, "/C /B", "You will need 12 sheets of paper.\r\nIn 2 sections of up to 8 sheets."},
+      {48, "/C /B12", "You will need 12 sheets of paper.\r\nIn 1 section of up to 12 sheets."},
+      {48, "/C /b5 /x", "You will need 12 sheets of paper.\r\nIn 3 sections of up to 5 sheets."},
+      {3, "/C /B", "You will need 1 sheet of paper.\r\nIn 1 section of up to 8 sheets."},
+      {9, "/C /B1", "You will need 3 sheets of paper.\r\nIn 3 sections of up to 1 sheet."},
+      {512, "/C/B40", "You will need 128 sheets of paper.\r\nIn 4 sections of up to 32 sheets."},
+      {48, "/C", "You will need 12 sheets of paper."},
+  };
+  for (const auto& c : cases) {
+    // Pages ended by form feeds, the last one too.
+    dir.write("text.txt", std::string(static_cast<std::size_t>(c.pages), '\f'));
+    const TestPlatform& t = run(std::string("text.txt ") + c.options);
+    EXPECT_EQ(end, JobEnd::sheetReport);
+    EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.lines + "\r\n") << c.options;
   }
 }
 
@@ -388,7 +413,8 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
     int after;
     std::string tail;
   } cases[] = {
-      {"port times out", Call::write, ETIMEDOUT, "port1", 3, kAnalysis + report + "Device timed out\r\n"},
+      // A job this small goes out in one write, after the printer reset.
+      {"port times out", Call::write, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
       {"port fault", Call::write, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
       {"port will not open", Call::open, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
       // The scale and the box are drawn before the first read.
@@ -457,6 +483,81 @@ TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   EXPECT_EQ(platform->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
+}
+
+// The printer stream goes out 64 KiB at a time, before the reinsert prompt
+// and at the end: a write that fails there ends the job with the error
+// report, like any failed write, and never with "Printing completed".
+TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
+  const std::string page = "page one\r\n";
+  std::string longText;  // 512 pages of 66 lines of 78 characters
+  for (int line = 0; line < 512 * 66; ++line) longText += std::string(78, 'b') + "\r\n";
+  const struct {
+    const char* what;
+    const std::string& text;
+    const char* tail;
+    int failingWrite;  // 1 for the first write on the port
+    int error;
+    const char* message;
+    int writes;           // on the port, the failed one included
+    std::size_t printed;  // bytes that reached the port
+  } cases[] = {
+      {"the end of a duplex job", page, "notes.txt /X", 1, EIO, "Device Fault", 1, 0},
+      {"before the reinsert prompt", page, "notes.txt", 1, ETIMEDOUT, "Device timed out", 1, 0},
+      {"the end of the second pass", page, "notes.txt", 2, ENOSPC, "Out of paper", 2, 0},
+      // 512 pages of 5,280 bytes: the third full buffer is lost.
+      {"a full buffer", longText, "notes.txt /X", 3, EIO, "Device Fault", 3, 2 * 65536},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", c.text);
+    dir.write("port1", "");
+    platform = std::make_unique<TestPlatform>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    platform->keyboard.keys = {key::enter, 'k'};
+    platform->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
+    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
+    const std::string& transcript = platform->display.transcript;
+    const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\n" + kExitNotice;
+    ASSERT_GE(transcript.size(), report.size());
+    EXPECT_EQ(transcript.substr(transcript.size() - report.size()), report);
+    EXPECT_EQ(transcript.find("Printing completed"), std::string::npos);
+    EXPECT_EQ(platform->system.calls(testing::Call::write), c.writes);
+    const std::string printed = dir.read("port1");
+    if (c.failingWrite == 2) {
+      // The first pass reached the printer: one side, ended by its form feed.
+      EXPECT_EQ(printed.substr(printed.size() - page.size() - 1), page + "\f");
+    } else {
+      EXPECT_EQ(printed.size(), c.printed);
+    }
+    bool prompted = false;
+    for (const auto& w : platform->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
+    EXPECT_EQ(prompted, c.failingWrite == 2) << "the prompt comes only once the first pass has gone out";
+  }
+}
+
+// One write call per 64 KiB of the stream, and one for what is left at the
+// end; without duplex one more before the reinsert prompt.
+TEST_F(JobTest, PrinterStreamGoesOutIn64KiBWrites) {
+  std::string text;
+  for (int line = 0; line < 512 * 66; ++line) text += std::string(78, 'b') + "\r\n";
+  dir.write("notes.txt", text);
+  for (const char* tail : {"notes.txt /X /P", "notes.txt /P"}) {
+    SCOPED_TRACE(tail);
+    dir.write("port1", "");
+    keys = {key::enter};
+    const TestPlatform& t = run(tail);
+    EXPECT_EQ(end, JobEnd::completed);
+    const auto size = static_cast<int>(dir.read("port1").size());
+    ASSERT_GT(size, 512 * 66 * 80);
+    const int fullBuffers = size / 65536;
+    const bool duplex = std::string(tail).find("/X") != std::string::npos;
+    if (duplex) {
+      EXPECT_EQ(t.system.calls(testing::Call::write), fullBuffers + 1);
+    } else {
+      EXPECT_GE(t.system.calls(testing::Call::write), fullBuffers + 1);
+      EXPECT_LE(t.system.calls(testing::Call::write), fullBuffers + 2);
+    }
+  }
 }
 
 TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {

@@ -50,6 +50,8 @@ TEST_F(ChannelFaults, ShortAndInterruptedCallsAreCarriedOn) {
   EXPECT_TRUE(read.ok()) << read;
   EXPECT_EQ(system.calls(Call::read), 36 / 5 + 1 + 2);
   EXPECT_TRUE(channels.writeChannel(2, text).ok());
+  EXPECT_EQ(system.calls(Call::write), 0) << "the bytes wait in the buffer";
+  EXPECT_TRUE(channels.flushChannel(2).ok());
   EXPECT_EQ(system.calls(Call::write), 36 / 3 + 3);
   // An interrupted close has freed the descriptor all the same.
   system.fail(Call::close, EINTR, "out.prn");
@@ -69,7 +71,7 @@ TEST_F(ChannelFaults, ReadFailingPartwayGivesWhatArrived) {
   EXPECT_EQ(read, Status(ErrorNumber::deviceIoError, Operation::read, 1));
 }
 
-// ENOSPC at byte N: the bytes before it are in the file, the write that
+// ENOSPC at byte N: the bytes before it are in the file, the send that
 // reaches it fails with the number of a short write.
 TEST_F(ChannelFaults, DiskFullAtByteN) {
   const struct {
@@ -83,7 +85,10 @@ TEST_F(ChannelFaults, DiskFullAtByteN) {
     system.writePiece = c.piece;
     system.limitWrites(c.limit, ENOSPC, "out.prn");
     ASSERT_TRUE(channels.openChannel(2, "out.prn", OpenMode::output).ok());
-    EXPECT_EQ(channels.writeChannel(2, "abcdefghijkl"), Status(ErrorNumber::shortWrite, Operation::write, 2));
+    // The failure shows when the buffer is sent; the bytes of that send are
+    // not tried again at the close.
+    EXPECT_TRUE(channels.writeChannel(2, "abcdefghijkl").ok());
+    EXPECT_EQ(channels.flushChannel(2), Status(ErrorNumber::shortWrite, Operation::write, 2));
     EXPECT_TRUE(channels.closeChannel(2).ok());
     EXPECT_EQ(dir.read("out.prn"), c.kept);
   }

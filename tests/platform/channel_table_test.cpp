@@ -191,6 +191,7 @@ TEST_F(ChannelTableTest, OutputFileIsLockedUntilItsChannelCloses) {
   dir.write("out.prn", "the first job's booklet");
   ASSERT_TRUE(channels.openChannel(2, "out.prn", OpenMode::output).ok());
   ASSERT_TRUE(channels.writeChannel(2, "first").ok());
+  ASSERT_TRUE(channels.flushChannel(2).ok()) << "in the file, not only in the buffer";
 
   PosixSystem otherSystem;
   ChannelTable otherJob(otherSystem, {});
@@ -414,12 +415,16 @@ TEST_F(ChannelTableTest, ReadingAFolderFails) {
 TEST_F(ChannelTableTest, FullDiskIsAShortWriteOnAFile) {
   ASSERT_TRUE(channels.openChannel(2, "out.prn", OpenMode::output).ok());
   system.limitWrites(0, ENOSPC);
-  const Status full = channels.writeChannel(2, "abc");
+  // The bytes wait in the buffer; sending them finds the full disk.
+  EXPECT_TRUE(channels.writeChannel(2, "abc").ok());
+  const Status full = channels.flushChannel(2);
   EXPECT_EQ(full.number(), ErrorNumber::shortWrite);
   EXPECT_EQ(full.operation(), Operation::write);
   EXPECT_EQ(full.channel(), 2);
   EXPECT_TRUE(channels.writeChannel(2, "").ok()) << "every operation starts from 0";
+  EXPECT_TRUE(channels.flushChannel(2).ok()) << "the lost bytes are not tried again";
   EXPECT_EQ(channels.writeChannel(9, "abc").number(), ErrorNumber::badChannel);
+  EXPECT_EQ(channels.flushChannel(9).number(), ErrorNumber::badChannel);
 }
 
 TEST_F(ChannelTableTest, PrinterNamesOpenTheMappedPortsInAnyCase) {
@@ -460,7 +465,9 @@ TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
     system.reset();
     ASSERT_TRUE(channels.openChannel(2, c.name, OpenMode::output).ok());
     system.fail(testing::Call::write, c.err);
-    EXPECT_EQ(channels.writeChannel(2, "page"), Status(c.number, Operation::write, 2));
+    // The failure shows when the buffer is sent.
+    EXPECT_TRUE(channels.writeChannel(2, "page").ok());
+    EXPECT_EQ(channels.flushChannel(2), Status(c.number, Operation::write, 2));
     EXPECT_TRUE(channels.writeChannel(2, "next").ok()) << "the failure was one write's";
     EXPECT_TRUE(channels.closeChannel(2).ok());
   }
@@ -490,7 +497,8 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
   ::close(lateReader);
   ::signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(ports.writeChannel(2, "more").number(), ErrorNumber::deviceIoError);
+  EXPECT_TRUE(ports.writeChannel(2, "more").ok());
+  EXPECT_EQ(ports.closeChannel(2).number(), ErrorNumber::deviceIoError) << "the close sends what waits";
 }
 
 TEST_F(ChannelTableTest, CloseAllClosesEveryChannel) {

@@ -75,7 +75,9 @@ SystemResult FaultySystem::statOpen(int fd, FileInfo& info) {
 SystemResult FaultySystem::readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) {
   if (const int error = enter(Call::read, pathOf(fd))) return {0, error};
   if (readPiece != 0) size = std::min(size, readPiece);
-  return real_.readAt(fd, buffer, size, offset);
+  const SystemResult read = real_.readAt(fd, buffer, size, offset);
+  if (!read.failed()) bytesRead += read.value;
+  return read;
 }
 
 SystemResult FaultySystem::write(int fd, const char* bytes, std::size_t size) {

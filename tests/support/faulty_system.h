@@ -40,6 +40,9 @@ class FaultySystem final : public System {
   // of calls stay.
   void reset();
 
+  // The bytes that the reads delivered, on any descriptor.
+  std::int64_t bytesRead = 0;
+
   // How many calls of this kind were made, failed ones included.
   int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The bytes written so far on descriptors whose path ends with pathEnd.
