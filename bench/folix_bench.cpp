@@ -48,9 +48,7 @@ constexpr std::int64_t megabyte = 1000 * 1000;
   std::exit(1);
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
@@ -224,8 +222,7 @@ struct PromptWait {
 // Runs a simplex job on a pseudo-terminal (the screen always; the keyboard
 // too unless keysFromPipe, when stdin is a pipe kept open), waits until the
 // reinsert prompt shows, leaves it waiting for holdSeconds and answers Escape.
-PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, bool keysFromPipe,
-                        double holdSeconds) {
+PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, bool keysFromPipe, double holdSeconds) {
   int keys[2] = {-1, -1};
   if (keysFromPipe && ::pipe2(keys, O_CLOEXEC) != 0) fail("pipe failed");
   winsize size{};
@@ -444,8 +441,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> copy = {"/bin/cat", name};
     const std::string enscript = installed("enscript");
     const bool pipelineThere = !enscript.empty() && !installed("psbook").empty() && !installed("psnup").empty();
-    const std::vector<std::string> pipeline = {
-        "/bin/sh", "-c", "enscript -q -p - " + name + " | psbook -q | psnup -q -2 > pipeline.ps"};
+    const std::vector<std::string> pipeline = {"/bin/sh", "-c",
+                                               "enscript -q -p - " + name + " | psbook -q | psnup -q -2 > pipeline.ps"};
 
     constexpr int runs = 11;
     std::vector<double> jobTimes, copyTimes, pipelineTimes;
@@ -476,9 +473,8 @@ int main(int argc, char** argv) {
     std::printf("   %-33s %8.4f s   %.2f times cat\n", jobLabel.c_str(), jobTime, jobTime / copyTime);
     if (pipelineThere) {
       const double pipelineTime = median(pipelineTimes);
-      std::printf("   %-33s %8.4f s   %.1f times the folix job (%s of PostScript)\n",
-                  "enscript | psbook | psnup -2", pipelineTime, pipelineTime / jobTime,
-                  megabytes(fileSize(file("pipeline.ps"))).c_str());
+      std::printf("   %-33s %8.4f s   %.1f times the folix job (%s of PostScript)\n", "enscript | psbook | psnup -2",
+                  pipelineTime, pipelineTime / jobTime, megabytes(fileSize(file("pipeline.ps"))).c_str());
     } else {
       std::printf("   enscript | psbook | psnup -2     not measured: enscript or psutils not installed\n");
     }
@@ -493,8 +489,8 @@ int main(int argc, char** argv) {
     const std::string pdfLabel = "folix-preview, PDF (" + megabytes(pdfSize) + ")";
     std::printf("   %-33s%8.3f s  max RSS %6ld KiB (256 sides, fastest of 3)\n", pdfLabel.c_str(), pdf.wallSeconds,
                 pdf.maxResidentKb);
-    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n", "folix-preview, PNGs at 150 dpi",
-                png.wallSeconds, png.maxResidentKb);
+    std::printf("   %-33s%8.3f s  max RSS %6ld KiB (one run)\n", "folix-preview, PNGs at 150 dpi", png.wallSeconds,
+                png.maxResidentKb);
     removeFile(file("job512.pdf"));
     std::error_code kept;
     std::filesystem::remove_all(file("sides"), kept);
@@ -518,7 +514,12 @@ int main(int argc, char** argv) {
       };
       std::printf("   system calls of one job (strace):\n");
       for (const Mode& mode : modes) {
-        std::vector<std::string> traced = {strace, "-o", "calls.txt", "-s", "0", "-e",
+        std::vector<std::string> traced = {strace,
+                                           "-o",
+                                           "calls.txt",
+                                           "-s",
+                                           "0",
+                                           "-e",
                                            "trace=open,openat,close,dup,dup2,dup3,read,pread64,readv,preadv,"
                                            "preadv2,write,pwrite64,writev,pwritev,pwritev2"};
         traced.insert(traced.end(), mode.args.begin(), mode.args.end());
@@ -526,10 +527,11 @@ int main(int argc, char** argv) {
         const CallCounts calls = countCalls(file("calls.txt"), "job512.prn", name);
         const std::int64_t out = fileSize(file("job512.prn"));
         const std::int64_t bound = out / (64 * 1024) + mode.keyWaits + 2;
-        std::printf("   %-20s %5ld writes of %s to the output (bytes / 64 KiB + key waits + 2 = %lld),\n"
-                    "   %-20s %5ld reads of the text, %ld other writes (the screen)\n",
-                    mode.label, calls.outputWrites, megabytes(out).c_str(), static_cast<long long>(bound), "",
-                    calls.inputReads, calls.otherWrites);
+        std::printf(
+            "   %-20s %5ld writes of %s to the output (bytes / 64 KiB + key waits + 2 = %lld),\n"
+            "   %-20s %5ld reads of the text, %ld other writes (the screen)\n",
+            mode.label, calls.outputWrites, megabytes(out).c_str(), static_cast<long long>(bound), "", calls.inputReads,
+            calls.otherWrites);
         removeFile(file("calls.txt"));
       }
       std::printf("\n");
@@ -565,9 +567,10 @@ int main(int argc, char** argv) {
   // d. The wait at the reinsert prompt must not keep a processor busy.
   {
     writeRepeated(file("prompt.txt"), "a line of the prompt test\r\n", 27 * 10);
-    std::printf("d. processor time at the reinsert prompt (folix prompt.txt /A, waiting 2 s, then Escape);\n"
-                "   the wait is measured from /proc in steps of %.3f s\n",
-                1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+    std::printf(
+        "d. processor time at the reinsert prompt (folix prompt.txt /A, waiting 2 s, then Escape);\n"
+        "   the wait is measured from /proc in steps of %.3f s\n",
+        1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK)));
     for (const bool fromPipe : {false, true}) {
       const PromptWait wait = waitAtPrompt(folix, folder, fromPipe, 2.0);
       std::printf("   keys from %-22s waited %.2f s: %.3f s CPU while waiting (%.1f %%), %.3f s for the run\n",

@@ -1,6 +1,6 @@
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "job/job_driver.h"
 #include "platform/console_devices.h"

@@ -106,9 +106,8 @@ TextValue headerLine(const BookletOptions& options, int n, const TextValue& date
   const std::int64_t lineWidth = options.lineWidth;
   const bool utf8 = options.transcodeUtf8;
   const bool odd = n % 2 != 0;
-  const bool nameIsBytes = !utf8 || std::all_of(options.fileName.begin(), options.fileName.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-  });
+  const bool nameIsBytes = !utf8 || std::all_of(options.fileName.begin(), options.fileName.end(),
+                                                [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (nameIsBytes) {
     // Every item a byte a column, as the header of every page of most jobs
     // is: the same overlays on a line of bytes, without a text per column.

@@ -70,8 +70,7 @@ void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
   }
   for (;;) {
     switch (decoder_.feed(byte)) {
-      case Utf8Decoder::Result::more:
-        return;
+      case Utf8Decoder::Result::more: return;
       case Utf8Decoder::Result::character:
         if (decoder_.codePoint() < 0x80) {
           out.push_back(static_cast<char>(byte));
@@ -79,9 +78,7 @@ void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
           encoder_.encode(decoder_.codePoint(), out);
         }
         return;
-      case Utf8Decoder::Result::malformed:
-        out.push_back('?');
-        return;
+      case Utf8Decoder::Result::malformed: out.push_back('?'); return;
       case Utf8Decoder::Result::malformedBefore:
         // The broken character shows as one "?"; this byte starts afresh.
         out.push_back('?');
@@ -132,8 +129,7 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
     }
     switch (step.role) {
       case ByteRole::dropped:
-      case ByteRole::held:
-        break;
+      case ByteRole::held: break;
       case ByteRole::prints:
         if (c == '\t') {
           // Blanks, so that every printer shows the text at the same columns.
@@ -164,8 +160,7 @@ void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::strin
     for (bool again = true; again;) {
       again = false;
       switch (decoder.feed(byte)) {
-        case Utf8Decoder::Result::more:
-          break;
+        case Utf8Decoder::Result::more: break;
         case Utf8Decoder::Result::character:
           if (decoder.codePoint() < 0x80) {
             out.push_back(c);
@@ -173,9 +168,7 @@ void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::strin
             encoder.encode(decoder.codePoint(), out);
           }
           break;
-        case Utf8Decoder::Result::malformed:
-          out.push_back('?');
-          break;
+        case Utf8Decoder::Result::malformed: out.push_back('?'); break;
         case Utf8Decoder::Result::malformedBefore:
           out.push_back('?');
           again = true;

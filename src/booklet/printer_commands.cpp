@@ -92,15 +92,9 @@ Status initializePrinter(const BookletOptions& options, ChannelTable& channels) 
     if (!step.wanted) continue;
     Status sent;
     switch (step.kind) {
-      case Step::command:
-        sent = sendCommand(channels, step.text);
-        break;
-      case Step::begin:
-        sent = beginMacro(channels, step.text);
-        break;
-      case Step::end:
-        sent = endMacro(channels, step.text);
-        break;
+      case Step::command: sent = sendCommand(channels, step.text); break;
+      case Step::begin: sent = beginMacro(channels, step.text); break;
+      case Step::end: sent = endMacro(channels, step.text); break;
     }
     if (!sent.ok()) return sent;
   }

@@ -49,7 +49,8 @@ bool isVersionWord(const TextValue& word) { return isWord(word, {"--version"}); 
 // more than the root to make it a path.
 bool isExistingFolderBelowRoot(const std::string& folder) {
   const std::string path = resolveName(folder);
-  struct stat info {}, root {};
+  struct stat info {
+  }, root{};
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   if (::stat("/", &root) != 0) return true;
   return info.st_dev != root.st_dev || info.st_ino != root.st_ino;

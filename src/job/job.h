@@ -9,19 +9,19 @@
 namespace folix {
 
 struct JobOptions {
-  bool showDate = false;         // /D
-  bool showFileName = false;     // /F
-  bool showPageNumbers = false;  // /P
-  bool headerEnabled = false;    // any of /D, /F, /P
-  bool countOnly = false;        // /C
-  bool wrapLines = false;        // /W
-  bool soundOn = false;          // /S
-  bool duplex = false;           // /X
+  bool showDate = false;            // /D
+  bool showFileName = false;        // /F
+  bool showPageNumbers = false;     // /P
+  bool headerEnabled = false;       // any of /D, /F, /P
+  bool countOnly = false;           // /C
+  bool wrapLines = false;           // /W
+  bool soundOn = false;             // /S
+  bool duplex = false;              // /X
   bool askAlternateOutput = false;  // /A
   // /B n: sections of this many sheets (1 to 32, 8 for a bare /B); 0 for one
   // section of all the sheets.
   int sectionSheets = 0;
-  TextValue outputName = "LPT1";    // /2 gives "Lpt2"; the /A answer replaces it
+  TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
 };
 
 struct Job {

@@ -219,15 +219,9 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::
   console.printLine("*** Error ***");
   console.beep();
   switch (number) {
-    case ErrorNumber::deviceTimedOut:
-      console.printLine("Device timed out");
-      break;
-    case ErrorNumber::deviceFault:
-      console.printLine("Device Fault");
-      break;
-    case ErrorNumber::outOfPaper:
-      console.printLine("Out of paper");
-      break;
+    case ErrorNumber::deviceTimedOut: console.printLine("Device timed out"); break;
+    case ErrorNumber::deviceFault: console.printLine("Device Fault"); break;
+    case ErrorNumber::outOfPaper: console.printLine("Out of paper"); break;
     case ErrorNumber::fileNotFound: {
       // The command line leaves the blank before the first option on the
       // name; the report shows the name alone.
@@ -238,9 +232,7 @@ JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::
       console.printLine(" not found");
       break;
     }
-    case ErrorNumber::diskNotReady:
-      console.printLine("Disk drive not ready");
-      break;
+    case ErrorNumber::diskNotReady: console.printLine("Disk drive not ready"); break;
     default:
       console.printText("Error number ");
       console.printNumber(numberValue(number), true);
@@ -273,13 +265,11 @@ int exitStatus(JobEnd end) {
     case JobEnd::sheetReport:
     case JobEnd::help:
     case JobEnd::version:
-    case JobEnd::emptyName:
-      return 0;
+    case JobEnd::emptyName: return 0;
     case JobEnd::inputMissing:
     case JobEnd::sameNameRefused:
     case JobEnd::errorReport:
-    case JobEnd::abandoned:
-      return 1;
+    case JobEnd::abandoned: return 1;
   }
   return 1;
 }

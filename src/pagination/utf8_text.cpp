@@ -60,12 +60,9 @@ void Utf8Check::feed(std::string_view bytes) {
       case Utf8Decoder::Result::character:
         if (decoder_.codePoint() >= 0x80) beyondAscii_ = true;
         break;
-      case Utf8Decoder::Result::more:
-        break;
+      case Utf8Decoder::Result::more: break;
       case Utf8Decoder::Result::malformed:
-      case Utf8Decoder::Result::malformedBefore:
-        malformed_ = true;
-        return;
+      case Utf8Decoder::Result::malformedBefore: malformed_ = true; return;
     }
     ++i;
   }

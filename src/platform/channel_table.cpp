@@ -259,8 +259,7 @@ Status ChannelTable::readAt(int channel, std::int64_t position, TextValue& buffe
   return readAt(channel, position, buffer.data(), buffer.size(), delivered);
 }
 
-Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std::size_t size,
-                            std::int64_t& delivered) {
+Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std::size_t size, std::int64_t& delivered) {
   delivered = 0;
   auto failure = [channel](ErrorNumber number) { return Status(number, Operation::read, channel); };
   Channel* open = openedChannel(channel);
@@ -268,8 +267,8 @@ Status ChannelTable::readAt(int channel, std::int64_t position, char* data, std:
   if (position < 1) return failure(ErrorNumber::shortRead);
   std::size_t done = 0;
   while (done < size) {
-    const SystemResult read = system_.readAt(open->fd, data + done, size - done,
-                                             position - 1 + static_cast<std::int64_t>(done));
+    const SystemResult read =
+        system_.readAt(open->fd, data + done, size - done, position - 1 + static_cast<std::int64_t>(done));
     if (read.failed()) {
       if (read.error == EINTR) continue;
       delivered = static_cast<std::int64_t>(done);

@@ -151,7 +151,8 @@ TextValue Console::editLine() {
   // What stands left of the cursor is the prompt, shown again after a
   // listing of candidates.
   std::vector<Cell> prompt;
-  for (int column = 1; column < screen_.cursorColumn(); ++column) prompt.push_back(screen_.cell(screen_.cursorRow(), column));
+  for (int column = 1; column < screen_.cursorColumn(); ++column)
+    prompt.push_back(screen_.cell(screen_.cursorRow(), column));
 
   TextValue line;
   std::vector<TextValue> characters;  // as typed, for erasing and showing again
@@ -246,7 +247,8 @@ void Console::listCandidates(const std::vector<std::string>& names, const std::v
     putGlyphs(cells);
     if (screen_.cursorColumn() != 1) putStream("\r\n");
   }
-  if (shownNames < names.size()) putStream("... and " + numberText(static_cast<std::int64_t>(names.size() - shownNames)) + " more\r\n");
+  if (shownNames < names.size())
+    putStream("... and " + numberText(static_cast<std::int64_t>(names.size() - shownNames)) + " more\r\n");
   putGlyphs(prompt);
   for (const TextValue& character : typed) putGlyphs(cellsOf(character, kNormalAttribute));
 }
@@ -300,8 +302,7 @@ void Console::writeAt(std::string_view text, Row row, Column column, Attribute a
   int segmentStart = 0;
   auto showSegment = [&] {
     if (segment.empty()) return;
-    display_.cellsWritten(segmentStart / ScreenModel::columns + 1, segmentStart % ScreenModel::columns + 1,
-                          segment);
+    display_.cellsWritten(segmentStart / ScreenModel::columns + 1, segmentStart % ScreenModel::columns + 1, segment);
     segment.clear();
   };
   for (std::size_t i = 0; i < cells.size(); ++i) {

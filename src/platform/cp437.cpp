@@ -6,6 +6,7 @@ namespace folix {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
@@ -24,6 +25,7 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
 };
+// clang-format on
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -35,16 +37,23 @@ char asciiStandIn(unsigned char b) {
   if (b == 0) return ' ';
   if (b >= 0x20 && b < 0x7F) return static_cast<char>(b);
   switch (b) {
-    case 0xC4: case 0xCD:  // single and double horizontal rules
+    case 0xC4:
+    case 0xCD:  // single and double horizontal rules
       return '-';
-    case 0xB3: case 0xBA:  // vertical rules
+    case 0xB3:
+    case 0xBA:  // vertical rules
       return '|';
     case 0xB0:  // light shade: the empty gauge cell
       return '.';
-    case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE:
-      return '#';
-    default:
-      break;
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+    case 0xFE: return '#';
+    default: break;
   }
   // The corners, joints and crossings of the single and double box lines.
   if ((b >= 0xB4 && b <= 0xDA) && b != 0xBA) return '+';

@@ -27,11 +27,11 @@ Function libraryFunction(const char* name) {
 }  // namespace
 
 // The function of the library with this one's name and type, or fallback.
-#define FOLIX_FORWARD(name, fallback, ...)                                      \
+#define FOLIX_FORWARD(name, fallback, ...)                                \
   static const auto function = libraryFunction<decltype(&::name)>(#name); \
   return function != nullptr ? function(__VA_ARGS__) : (fallback)
 
-#define FOLIX_FORWARD_VOID(name, ...)                                           \
+#define FOLIX_FORWARD_VOID(name, ...)                                     \
   static const auto function = libraryFunction<decltype(&::name)>(#name); \
   if (function != nullptr) function(__VA_ARGS__)
 
@@ -78,8 +78,7 @@ http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t leng
 }
 
 http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int uriLength, const char* scheme,
-                                   const char* username, const char* host, int port, const char* resourceFormat,
-                                   ...) {
+                                   const char* username, const char* host, int port, const char* resourceFormat, ...) {
   // The variable arguments are formatted here for the fixed-argument form.
   char resource[1024];
   va_list arguments;
@@ -93,8 +92,8 @@ http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int ur
 
 void httpClose(http_t* http) { FOLIX_FORWARD_VOID(httpClose, http); }
 
-http_t* httpConnect2(const char* host, int port, http_addrlist_t* addresses, int family,
-                     http_encryption_t encryption, int blocking, int milliseconds, int* cancel) {
+http_t* httpConnect2(const char* host, int port, http_addrlist_t* addresses, int family, http_encryption_t encryption,
+                     int blocking, int milliseconds, int* cancel) {
   FOLIX_FORWARD(httpConnect2, nullptr, host, port, addresses, family, encryption, blocking, milliseconds, cancel);
 }
 

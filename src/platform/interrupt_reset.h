@@ -19,7 +19,7 @@ void disarmPrinterReset();
 
 // The bytes sent as the reset (ESC E), and how long the handler waits for a
 // printer that takes nothing: a stalled printer must not hold the exit.
-inline constexpr char interruptResetBytes[] = "\x1B" "E";
+inline constexpr char interruptResetBytes[] = "\033E";
 inline constexpr int interruptResetWaitMs = 1000;
 
 }  // namespace folix

@@ -10,14 +10,24 @@ namespace {
 
 int tildeKey(int number) {
   switch (number) {
-    case 1: case 7: return key::home;
+    case 1:
+    case 7: return key::home;
     case 2: return key::insert;
     case 3: return key::del;
-    case 4: case 8: return key::end;
+    case 4:
+    case 8: return key::end;
     case 5: return key::pageUp;
     case 6: return key::pageDown;
-    case 11: case 12: case 13: case 14: case 15: return key::f1 - (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return key::f1 - 5 - (number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return key::f1 - (number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return key::f1 - 5 - (number - 17);
     case 23: return key::f11;
     case 24: return key::f12;
     default: return key::none;
@@ -63,13 +73,10 @@ int KeyDecoder::decode(int first, ByteSource& more) {
       return key::none;  // Alt and a key: no key of the table
     }
     case 127:
-    case 8:
-      return key::backspace;
+    case 8: return key::backspace;
     case 10:
-    case 13:
-      return key::enter;
-    default:
-      return first;
+    case 13: return key::enter;
+    default: return first;
   }
 }
 

@@ -26,7 +26,8 @@ bool isFolder(const std::string& path) {
 
 NameCompletion completeName(std::string_view typed) {
   const std::size_t separator = typed.find_last_of("/\\");
-  const std::string_view folderPart = separator == std::string_view::npos ? std::string_view{} : typed.substr(0, separator + 1);
+  const std::string_view folderPart =
+      separator == std::string_view::npos ? std::string_view{} : typed.substr(0, separator + 1);
   const std::string_view partial = typed.substr(folderPart.size());
   std::string folder = resolveName(folderPart);
   if (folder.empty()) folder.push_back('.');

@@ -122,7 +122,8 @@ bool holdsNul(std::string_view name) { return name.find('\0') != std::string_vie
 bool hasWildcards(std::string_view name) {
   const std::string text = normalized(name);
   const std::size_t slash = text.rfind('/');
-  const std::string_view last = slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+  const std::string_view last =
+      slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
   return last.find_first_of("*?") != std::string_view::npos;
 }
 

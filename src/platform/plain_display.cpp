@@ -1,7 +1,7 @@
 #include "platform/plain_display.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/fd_writer.h"
 #include "platform/glyph_text.h"

@@ -360,26 +360,13 @@ std::string queueStatusText(const JobProgress& progress, std::size_t width) {
     text = "Out of paper";
   } else {
     switch (progress.job) {
-      case JobState::pending:
-        text = "Job waiting";
-        break;
-      case JobState::held:
-        text = "Job held";
-        break;
-      case JobState::processing:
-        text = "Job printing";
-        break;
-      case JobState::completed:
-        text = "Job printed";
-        break;
-      case JobState::canceled:
-        text = "Job canceled";
-        break;
-      case JobState::aborted:
-        text = "Job aborted";
-        break;
-      case JobState::stopped:
-        break;
+      case JobState::pending: text = "Job waiting"; break;
+      case JobState::held: text = "Job held"; break;
+      case JobState::processing: text = "Job printing"; break;
+      case JobState::completed: text = "Job printed"; break;
+      case JobState::canceled: text = "Job canceled"; break;
+      case JobState::aborted: text = "Job aborted"; break;
+      case JobState::stopped: break;
     }
   }
   // Only printable single bytes reach the screen cells.
@@ -528,9 +515,7 @@ QueueResult PrintQueue::finishJob(const std::function<void(const JobProgress&)>&
     if (QueueResult polled = pollJob(progress); !polled.ok()) return failJob(polled);
     if (onProgress) onProgress(progress);
     switch (progress.job) {
-      case JobState::completed:
-        endJob();
-        return QueueResult::success();
+      case JobState::completed: endJob(); return QueueResult::success();
       case JobState::canceled:
         endJob();
         return QueueResult::failure(ErrorNumber::deviceFault,

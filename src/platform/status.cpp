@@ -8,20 +8,13 @@ namespace {
 
 const char* operationName(Operation operation) {
   switch (operation) {
-    case Operation::open:
-      return "open";
-    case Operation::length:
-      return "length";
-    case Operation::read:
-      return "read";
-    case Operation::write:
-      return "write";
-    case Operation::close:
-      return "close";
-    case Operation::console:
-      return "console write";
-    case Operation::none:
-      break;
+    case Operation::open: return "open";
+    case Operation::length: return "length";
+    case Operation::read: return "read";
+    case Operation::write: return "write";
+    case Operation::close: return "close";
+    case Operation::console: return "console write";
+    case Operation::none: break;
   }
   return "operation";
 }

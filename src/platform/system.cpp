@@ -25,7 +25,8 @@ FileInfo infoOf(const struct stat& s) {
   info.size = static_cast<std::int64_t>(s.st_size);
   info.device = static_cast<std::uint64_t>(s.st_dev);
   info.inode = static_cast<std::uint64_t>(s.st_ino);
-  info.modified = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(s.st_mtim.tv_nsec);
+  info.modified =
+      static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(s.st_mtim.tv_nsec);
   return info;
 }
 

@@ -163,10 +163,10 @@ void TerminalDisplay::appendCells(const std::vector<Cell>& cells, int column) {
 void TerminalDisplay::cellsWritten(int row, int column, const std::vector<Cell>& cells) {
   const int shown = windowRow(row);
   if (shown == 0 || cells.empty() || column > window_.columns) return;
-  pending_ += "\x1b" "7";
+  pending_ += "\0337";
   pending_ += cursorPosition(shown, column);
   appendCells(cells, column);
-  pending_ += "\x1b" "8";
+  pending_ += "\0338";
   // Terminals differ in whether the restore brings back a wrap that was
   // waiting; the next glyph is placed anew then.
   if (wrapPending_) terminalKnown_ = false;

@@ -24,8 +24,8 @@ char gEnding[2][kEndingRoom];
 volatile sig_atomic_t gEndingLength[2] = {0, 0};
 volatile sig_atomic_t gEndingCurrent = 0;
 
-constexpr std::array<int, 10> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU};
+constexpr std::array<int, 10> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                                SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGXCPU};
 std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
 struct sigaction gPreviousStop {};
 struct sigaction gPreviousContinue {};
@@ -42,7 +42,8 @@ void writeEnding() {
   if (gOutputFd < 0) return;
   const int current = gEndingCurrent;
   const auto length = static_cast<std::size_t>(gEndingLength[current]);
-  if (length > 0) [[maybe_unused]] const ssize_t ignored = ::write(gOutputFd, gEnding[current], length);
+  if (length > 0) [[maybe_unused]]
+    const ssize_t ignored = ::write(gOutputFd, gEnding[current], length);
 }
 
 void onEndingSignal(int sig) {

@@ -25,8 +25,7 @@ TextValue leftPart(std::string_view text, std::int64_t n);
 
 // 1-based index of the first occurrence of pattern at or after start; 0 when
 // there is none, when start is below 1 or when it lies beyond the end.
-std::int64_t searchText(std::string_view text, std::string_view pattern,
-                        std::int64_t start = 1);
+std::int64_t searchText(std::string_view text, std::string_view pattern, std::int64_t start = 1);
 
 // n copies of the first byte of text (empty for n <= 0 or an empty text).
 TextValue copiesOf(std::int64_t n, std::string_view text);

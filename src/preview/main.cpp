@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
   }
   if (names.empty()) return usageError("no printer stream named");
   if (names.size() > 2) return usageError("too many file names");
-  if (names.size() == 2 && !args.pngDir.empty()) return usageError("--png writes PNGs instead of OUT.pdf: give one of them");
+  if (names.size() == 2 && !args.pngDir.empty())
+    return usageError("--png writes PNGs instead of OUT.pdf: give one of them");
   args.input = names[0];
   args.output = names.size() == 2 ? names[1] : defaultOutput(args.input);
 

@@ -168,9 +168,7 @@ class Interpreter {
   double sheetWidth() const { return landscape() ? paper().longEdge : paper().shortEdge; }
   double pageLength() const { return landscape() ? paper().shortEdge : paper().longEdge; }
   double logicalLeft() const { return landscape() ? kLandscapeLeftEdge : kPortraitLeftEdge; }
-  double logicalWidth() const {
-    return sheetWidth() - (landscape() ? kLandscapeUnprintable : kPortraitUnprintable);
-  }
+  double logicalWidth() const { return sheetWidth() - (landscape() ? kLandscapeUnprintable : kPortraitUnprintable); }
   double topOfForm() const { return env_.topMargin + kBaselineFraction * env_.vmi; }
 
   void defaultTextLength() {
@@ -308,14 +306,9 @@ class Interpreter {
         if (term >= 2) carriageReturn();
         formFeed();
         break;
-      case '\b':
-        backspace();
-        break;
-      case '\t':
-        horizontalTab();
-        break;
-      default:
-        break;
+      case '\b': backspace(); break;
+      case '\t': horizontalTab(); break;
+      default: break;
     }
   }
 
@@ -347,15 +340,9 @@ class Interpreter {
         }
         break;
       }
-      case 6:
-        macros_.clear();
-        break;
-      case 7:
-        std::erase_if(macros_, [](const auto& entry) { return !entry.second.permanent; });
-        break;
-      case 8:
-        macros_.erase(env_.macroId);
-        break;
+      case 6: macros_.clear(); break;
+      case 7: std::erase_if(macros_, [](const auto& entry) { return !entry.second.permanent; }); break;
+      case 8: macros_.erase(env_.macroId); break;
       case 9:
       case 10:
         if (auto found = macros_.find(env_.macroId); found != macros_.end()) found->second.permanent = action == 10;
@@ -420,12 +407,8 @@ class Interpreter {
           }
           break;
         }
-        case 'C':
-          x_ = std::clamp((c.hasSign ? x_ : 0) + v * env_.hmi, 0.0, logicalWidth());
-          break;
-        case 'R':
-          y_ = std::clamp((c.hasSign ? y_ : topOfForm()) + v * env_.vmi, 0.0, pageLength());
-          break;
+        case 'C': x_ = std::clamp((c.hasSign ? x_ : 0) + v * env_.hmi, 0.0, logicalWidth()); break;
+        case 'R': y_ = std::clamp((c.hasSign ? y_ : topOfForm()) + v * env_.vmi, 0.0, pageLength()); break;
         default: break;
       }
       return;
@@ -483,7 +466,8 @@ class Interpreter {
       commands.push_back(c);
       return std::nullopt;
     }
-    if (second < 0x21 || second > 0x2F) return fault(bytes, start, pos + 1, "an escape character that starts no command");
+    if (second < 0x21 || second > 0x2F)
+      return fault(bytes, start, pos + 1, "an escape character that starts no command");
     Command base;
     base.param = static_cast<char>(second);
     ++pos;
@@ -526,7 +510,8 @@ class Interpreter {
         continue;
       }
       const bool knownControl = code == '\r' || code == '\n' || code == '\f' || code == '\b' || code == '\t';
-      if (code < 0x20 && !knownControl) return fault(bytes, pos, pos + 1, "a control code this previewer does not know");
+      if (code < 0x20 && !knownControl)
+        return fault(bytes, pos, pos + 1, "a control code this previewer does not know");
       if (defining_) {
         definition_ += static_cast<char>(code);
       } else if (code < 0x20) {

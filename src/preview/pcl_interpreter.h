@@ -17,7 +17,7 @@ namespace folix::preview {
 // All lengths are inches on the sheet as it lies under the logical page:
 // x from its left edge, y from its top edge.
 struct Glyph {
-  double x = 0;          // left edge of the glyph's cell
+  double x = 0;  // left edge of the glyph's cell
   double baseline = 0;
   double cellWidth = 0;  // the horizontal motion index it was placed with
   char32_t character = 0;
@@ -75,7 +75,7 @@ struct StreamFault {
 std::string describe(const StreamFault& fault);
 
 struct Interpretation {
-  Preview preview;                  // complete when fault is empty
+  Preview preview;  // complete when fault is empty
   std::optional<StreamFault> fault;
 };
 

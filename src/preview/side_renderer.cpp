@@ -130,16 +130,15 @@ void drawRun(cairo_t* cr, const CellFont& font, const Glyph* first, std::size_t 
   int clusterCount = 0;
   cairo_text_cluster_flags_t flags{};
   cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
-  const cairo_status_t status =
-      cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
-                                       &glyphCount, &clusters, &clusterCount, &flags);
+  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &glyphCount, &clusters, &clusterCount, &flags);
   if (status == CAIRO_STATUS_SUCCESS && static_cast<std::size_t>(glyphCount) == count) {
     for (std::size_t i = 0; i < count; ++i) {
       glyphs[i].x = first[i].x * kPointsPerInch;
       glyphs[i].y = first[i].baseline * kPointsPerInch;
     }
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters,
-                           clusterCount, flags);
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters, clusterCount,
+                           flags);
   } else {
     for (std::size_t i = 0; i < count; ++i) {
       std::string one;

@@ -7,6 +7,7 @@ namespace folix::preview {
 namespace {
 
 // PC-8 (code page 437), bytes 0x80 to 0xFF.
+// clang-format off
 constexpr std::array<char32_t, 128> kPc8High = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
@@ -25,8 +26,10 @@ constexpr std::array<char32_t, 128> kPc8High = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+// clang-format on
 
 // Roman-8, bytes 0x80 to 0xFF; 0x80 to 0x9F and 0xFF hold no characters.
+// clang-format off
 constexpr std::array<char32_t, 128> kRoman8High = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 80
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 88
@@ -45,8 +48,10 @@ constexpr std::array<char32_t, 128> kRoman8High = {
     0x00DE, 0x00FE, 0x00B7, 0x00B5, 0x00B6, 0x00BE, 0x2014, 0x00BC,  // F0
     0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0x0000,  // F8
 };
+// clang-format on
 
 // Windows 3.1 Latin 1 as code page 1252, bytes 0x80 to 0xFF; 0 marks the five unused codes.
+// clang-format off
 constexpr std::array<char32_t, 128> kWindowsLatin1High = {
     0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0000,  // 88
@@ -65,6 +70,7 @@ constexpr std::array<char32_t, 128> kWindowsLatin1High = {
     0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,  // F0
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  // F8
 };
+// clang-format on
 
 }  // namespace
 
@@ -74,24 +80,18 @@ char32_t characterOf(SymbolSet set, unsigned char code) {
   if (code == 0x7F) return set == SymbolSet::pc8 ? U'\u2302' : 0;
   const std::size_t high = code - 0x80u;
   switch (set) {
-    case SymbolSet::pc8:
-      return kPc8High[high];
-    case SymbolSet::roman8:
-      return kRoman8High[high];
-    case SymbolSet::windowsLatin1:
-      return kWindowsLatin1High[high];
+    case SymbolSet::pc8: return kPc8High[high];
+    case SymbolSet::roman8: return kRoman8High[high];
+    case SymbolSet::windowsLatin1: return kWindowsLatin1High[high];
   }
   return 0;
 }
 
 std::string_view symbolSetName(SymbolSet set) {
   switch (set) {
-    case SymbolSet::pc8:
-      return "PC-8";
-    case SymbolSet::roman8:
-      return "Roman-8";
-    case SymbolSet::windowsLatin1:
-      return "Windows 3.1 Latin 1";
+    case SymbolSet::pc8: return "PC-8";
+    case SymbolSet::roman8: return "Roman-8";
+    case SymbolSet::windowsLatin1: return "Windows 3.1 Latin 1";
   }
   return "";
 }

@@ -247,8 +247,8 @@ TEST(BookletOrder, EveryPageOnceInEverySectionSize) {
   for (int pageCount = 4; pageCount <= 512; pageCount += 4) {
     for (int sectionSheets = 1; sectionSheets <= 32; ++sectionSheets) {
       for (const bool duplex : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << pageCount << " pages, sections of " << sectionSheets << ", duplex "
-                                          << duplex);
+        SCOPED_TRACE(::testing::Message()
+                     << pageCount << " pages, sections of " << sectionSheets << ", duplex " << duplex);
         const std::vector<BookletSide> sides = bookletOrder(pageCount, duplex, sectionSheets);
         ASSERT_EQ(static_cast<int>(sides.size()), pageCount / 2);
         const int sheets = pageCount / 4;

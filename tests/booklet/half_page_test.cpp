@@ -82,7 +82,7 @@ TEST_F(HalfPageTest, WholeSideWithHeader) {
   header3.replace(73, 6, "Page 3");    // columns 74 to 79
   std::string header2 = line80(1, "Page 2");
   header2.replace(35, 8, "book.txt");
-  header2.replace(69, 10, "12-23-2026");  // columns 70 to 79
+  header2.replace(69, 10, "12-23-2026");                                                      // columns 70 to 79
   EXPECT_EQ(visible(printed()), visible(rightHalf + header3 + crlf + crlf + "three" + crlf +  //
                                         leftHalf + header2 + crlf + crlf + "two" + crlf + formFeed));
 }
@@ -220,7 +220,7 @@ TEST_F(HalfPageTest, HalvesOfEachPaper) {
       {PaperSize::letter, rightHalf, leftHalf},
       {PaperSize::other, rightHalf, leftHalf},
       {PaperSize::a4, hex("1B 26 66 32 79 32 58  1B 26 61 30 72 31 30 31 43"),  // &f2y2X &a0r101C
-       hex("1B 26 66 31 79 32 58  1B 26 61 30 72 36 43")},                     // &f1y2X &a0r6C
+       hex("1B 26 66 31 79 32 58  1B 26 61 30 72 36 43")},                      // &f1y2X &a0r6C
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(test.channels.closeAll().ok());
@@ -255,7 +255,7 @@ TEST_F(HalfPageTest, TabsColourSequencesAndUtf8) {
   EXPECT_TRUE(half(SheetHalf::right, 3).ok());
   EXPECT_EQ(visible(printed()),
             visible(rightHalf + "Caf" + hex("E9") + "    |" + crlf + pc8 + hex("C4 C4") + crlf +  //
-                    leftHalf + "a       bc" + crlf +                                             //
+                    leftHalf + "a       bc" + crlf +                                              //
                     rightHalf + latin1 + hex("93") + "q" + hex("94") + " " + hex("E9") + crlf));
 
   // Not transcoded, the same bytes go out as they are, each a column.

@@ -99,7 +99,6 @@ std::string joined(const std::vector<std::string>& words) {
 
 class PrintRunTest : public BookletTest {
  protected:
-
   void prepare(int pageCount, bool duplex, int pagesOfText) {
     openPrinter();
     useInput(numberedPages(pagesOfText));
@@ -197,8 +196,7 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
       {4, false, 1, "0/1 | 0/0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
-                                      << c.duplex);
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex " << c.duplex);
     EXPECT_TRUE(test.channels.closeAll().ok());
     freshRow();
     test.keyboard.keys = {key::enter};
@@ -264,8 +262,8 @@ TEST_F(PrintRunTest, EveryPageIsReadOnce) {
       {8, true, 0, 5, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex "
-                                      << c.duplex << ", sections of " << c.sectionSheets);
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex " << c.duplex
+                                      << ", sections of " << c.sectionSheets);
     EXPECT_TRUE(test.channels.closeAll().ok());
     test.keyboard.keys = {key::enter};
     prepare(c.pageCount, c.duplex, c.pagesOfText);
@@ -338,7 +336,7 @@ TEST_F(PrintRunTest, DuplexBookletOf512Pages) {
   for (int j = 1; j <= 256; ++j) {
     const int other = 513 - j;
     expected.push_back(j % 2 != 0 ? std::to_string(other) + "/" + std::to_string(j)
-                                   : std::to_string(j) + "/" + std::to_string(other));
+                                  : std::to_string(j) + "/" + std::to_string(other));
   }
   EXPECT_EQ(sidesOf(printed()), expected);
   const std::vector<std::string> writes = statusWrites(test.display);
@@ -436,8 +434,7 @@ TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
     prepare(8, false, 8);
     options.soundOn = soundOn;
     EXPECT_EQ(print(), "completed");
-    EXPECT_EQ(joined(statusWrites(test.display)),
-              "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
+    EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
     EXPECT_EQ(test.display.bells, soundOn ? 1 : 0);
   }
 }
@@ -452,8 +449,7 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   EXPECT_EQ(print(), "completed");
   EXPECT_EQ(test.keyboard.keyReads, 11);
   EXPECT_EQ(test.display.bells, 1);
-  EXPECT_EQ(joined(statusWrites(test.display)),
-            "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
+  EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
   EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3 4/5 2/7");
   // The erasure (colour 10) leaves columns 45 to 64 blank; the page status
   // has been written over the rest of it.

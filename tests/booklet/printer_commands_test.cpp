@@ -19,16 +19,16 @@ const std::string perforationOff = hex("1B 26 6C 30 4C");                   // &
 const std::string duplexShortEdge = hex("1B 26 6C 32 53");                  // &l2S
 const std::string wrapOn = hex("1B 26 73 30 43");                           // &s0C
 const std::string topMargin = hex("1B 26 6C 32 45");                        // &l2E
-const std::string leftMacro = hex(
-    "1B 26 66 31 59  1B 26 66 30 58"           // &f1Y &f0X
-    "1B 39"                                    // 9
-    "1B 26 61 30 6C 38 30 4D"                  // &a0l80M
-    "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");  // &f1y1X &f1y9X
-const std::string rightMacro = hex(
-    "1B 26 66 32 59  1B 26 66 30 58"           // &f2Y &f0X
-    "1B 39"                                    // 9
-    "1B 26 61 39 35 6C 31 37 35 4D"            // &a95l175M
-    "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");  // &f2y1X &f2y9X
+const std::string leftMacro =
+    hex("1B 26 66 31 59  1B 26 66 30 58"                // &f1Y &f0X
+        "1B 39"                                         // 9
+        "1B 26 61 30 6C 38 30 4D"                       // &a0l80M
+        "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");  // &f1y1X &f1y9X
+const std::string rightMacro =
+    hex("1B 26 66 32 59  1B 26 66 30 58"                      // &f2Y &f0X
+        "1B 39"                                               // 9
+        "1B 26 61 39 35 6C 31 37 35 4D"                       // &a95l175M
+        "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");        // &f2y1X &f2y9X
 const std::string lineFeedAsNewLine = hex("1B 26 6B 32 47");  // &k2G
 
 class PrinterCommandsTest : public BookletTest {};
@@ -66,16 +66,16 @@ TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
 // margins; UTF-8 text ends the set-up with Windows 3.1 Latin 1.
 TEST_F(PrinterCommandsTest, SetUpForA4AndForUtf8) {
   const std::string a4PageSize = hex("1B 26 6C 32 36 41");  // &l26A
-  const std::string a4LeftMacro = hex(
-      "1B 26 66 31 59  1B 26 66 30 58"                  // &f1Y &f0X
-      "1B 39"                                           // 9
-      "1B 26 61 36 6C 38 36 4D"                         // &a6l86M
-      "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");    // &f1y1X &f1y9X
-  const std::string a4RightMacro = hex(
-      "1B 26 66 32 59  1B 26 66 30 58"                  // &f2Y &f0X
-      "1B 39"                                           // 9
-      "1B 26 61 31 30 31 6C 31 38 31 4D"                // &a101l181M
-      "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");    // &f2y1X &f2y9X
+  const std::string a4LeftMacro =
+      hex("1B 26 66 31 59  1B 26 66 30 58"                // &f1Y &f0X
+          "1B 39"                                         // 9
+          "1B 26 61 36 6C 38 36 4D"                       // &a6l86M
+          "1B 26 66 31 79 31 58  1B 26 66 31 79 39 58");  // &f1y1X &f1y9X
+  const std::string a4RightMacro =
+      hex("1B 26 66 32 59  1B 26 66 30 58"                  // &f2Y &f0X
+          "1B 39"                                           // 9
+          "1B 26 61 31 30 31 6C 31 38 31 4D"                // &a101l181M
+          "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");    // &f2y1X &f2y9X
   const std::string windowsLatin1 = hex("1B 28 31 39 55");  // (19U
   const std::string rest = landscapeSpacing + fixedPitch + perforationOff;
   const struct {
@@ -115,9 +115,11 @@ TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
     std::string expected;
   } cases[] = {
       {"selectHalf left", [](ChannelTable& c) { return selectHalf(c, SheetHalf::left); }, hex("1B 26 66 31 79 32 58")},
-      {"selectHalf right", [](ChannelTable& c) { return selectHalf(c, SheetHalf::right); }, hex("1B 26 66 32 79 32 58")},
+      {"selectHalf right", [](ChannelTable& c) { return selectHalf(c, SheetHalf::right); },
+       hex("1B 26 66 32 79 32 58")},
       {"beginMacro 2", [](ChannelTable& c) { return beginMacro(c, "2"); }, hex("1B 26 66 32 59 1B 26 66 30 58")},
-      {"endMacro 1", [](ChannelTable& c) { return endMacro(c, "1"); }, hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
+      {"endMacro 1", [](ChannelTable& c) { return endMacro(c, "1"); },
+       hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
       {"resetPrinter", [](ChannelTable& c) { return resetPrinter(c); }, hex("1B 45")},
   };
   std::size_t before = 0;

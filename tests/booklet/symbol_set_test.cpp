@@ -100,7 +100,10 @@ TEST(SymbolSets, EncoderSwitchesOnlyWhenNeeded) {
     std::string bytes;
   } cases[] = {
       {"Latin 1 throughout", U"Caf\u00E9 \u201Cq\u201D", "Caf\xE9 \x93q\x94"},
-      {"box drawing", U"a\u2500b", "a" + pc8 + "\xC4" "b"},
+      {"box drawing", U"a\u2500b",
+       "a" + pc8 +
+           "\xC4"
+           "b"},
       {"in both sets: no switch back", U"\u2500\u00E9", pc8 + "\xC4\x82"},
       {"back to Latin 1 for a quote", U"\u2500\u201C", pc8 + "\xC4" + latin1 + "\x93"},
       {"in neither set", U"\u4E2D\u2010", "??"},
@@ -135,10 +138,21 @@ TEST(PageText, TabsSequencesAndTranscoding) {
       {"bytes beyond ASCII unchanged", "Caf\x82\t|", false, "Caf\x82    |"},
       {"UTF-8 not transcoded: each byte a column", "\xC3\xA9\tx", false, "\xC3\xA9      x"},
       {"UTF-8 transcoded: each character a column", "\xC3\xA9\tx", true, "\xE9       x"},
-      {"accents, quotes, dash, euro", "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5 Stra\xC3\x9F" "e \xC3\xBC" "ber",
-       true, "Caf\xE9 \x93quotes\x94 \x96 \x80" "5 Stra\xDF" "e \xFC" "ber"},
+      {"accents, quotes, dash, euro",
+       "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"
+       "5 Stra\xC3\x9F"
+       "e \xC3\xBC"
+       "ber",
+       true,
+       "Caf\xE9 \x93quotes\x94 \x96 \x80"
+       "5 Stra\xDF"
+       "e \xFC"
+       "ber"},
       {"box drawing", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n", true, pc8 + "\xC9\xCD\xBB\r\n"},
-      {"hyphen U+2010 of man pages", "a\xE2\x80\x90" "b", true, "a?b"},
+      {"hyphen U+2010 of man pages",
+       "a\xE2\x80\x90"
+       "b",
+       true, "a?b"},
       {"a cut character", "ab\xE2\x80", true, "ab?"},
   };
   for (const auto& c : cases) {

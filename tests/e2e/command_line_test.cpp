@@ -40,7 +40,8 @@ TEST_F(CommandLineRun, PathsWithSlashesNameTheFile) {
       {{"docs/new.txt"}, "", kBanner + "Does not exist!\n"},
       // No word is a path: the tail's first "/" starts the options.
       {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\n"},
-      {{"/C", "nofile.txt"}, "docs\\notes.txt\n",
+      {{"/C", "nofile.txt"},
+       "docs\\notes.txt\n",
        kBanner + "Enter file name to print: docs\\notes.txt\n\n" + kAnalysis + sheetReport("2 sheets")},
   };
   for (const auto& c : cases) {

@@ -73,9 +73,7 @@ class ConsoleWindow : public ::testing::Test {
 };
 
 TEST_F(ConsoleWindow, SmallerAndLargerWindowsShowTheBottomOfTheScreenUnwrapped) {
-  const struct {
-    int width, height;
-  } sizes[] = {{60, 15}, {40, 10}, {79, 24}, {120, 40}};
+  const struct { int width, height; } sizes[] = {{60, 15}, {40, 10}, {79, 24}, {120, 40}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     const auto s = start("", {"notes.txt", "/C"}, size.width, size.height);
@@ -100,9 +98,7 @@ TEST_F(ConsoleWindow, ResizedWindowIsDrawnAgainAndThePrintRunGoesOnInIt) {
   const TmuxSession::Screen atPrompt = s->capture();
   ASSERT_EQ(atPrompt[22], kBox);
 
-  const struct {
-    int width, height;
-  } sizes[] = {{100, 40}, {100, 18}, {50, 12}, {80, 25}};
+  const struct { int width, height; } sizes[] = {{100, 40}, {100, 18}, {50, 12}, {80, 25}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ASSERT_TRUE(s->resize(size.width, size.height));
@@ -131,8 +127,8 @@ TEST_F(ConsoleWindow, TerminalWithoutEscapeSequencesGetsThePlainTranscript) {
     ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
     // From the top of the window down, as the lines were written; the name
     // is the terminal's own echo, shown once.
-    TmuxSession::Screen expected = {"",     kRule,  kTitle,       kRule, kNamePrompt + " notes.txt", "", "",
-                                    kScale, kBox,   kAnalysisRow, "",    "",                         kSheetCount};
+    TmuxSession::Screen expected = {
+        "", kRule, kTitle, kRule, kNamePrompt + " notes.txt", "", "", kScale, kBox, kAnalysisRow, "", "", kSheetCount};
     expected.resize(25);
     EXPECT_EQ(s->capture(), expected) << screenText(s->capture());
     EXPECT_EQ(s->cursor(), std::make_pair(14, 1));
@@ -160,7 +156,8 @@ TEST_F(ConsoleWindow, LocaleWithoutUtf8GetsAsciiStandInsInTheSameColumns) {
     const std::string promptRow = "Printing      " + hashes + "     " + kReinsert;
     ASSERT_TRUE(waitForRow(*s, 25, promptRow)) << screenText(s->capture());
     const TmuxSession::Screen screen = s->capture();
-    EXPECT_EQ(TmuxSession::Screen(screen.begin() + 14, screen.begin() + 17), (TmuxSession::Screen{asciiRule, kTitle, asciiRule}));
+    EXPECT_EQ(TmuxSession::Screen(screen.begin() + 14, screen.begin() + 17),
+              (TmuxSession::Screen{asciiRule, kTitle, asciiRule}));
     EXPECT_EQ(TmuxSession::Screen(screen.end() - 4, screen.end()),
               (TmuxSession::Screen{kScale, asciiBox, "Analyzing     " + hashes, promptRow}));
     const ScreenRow status = s->captureCells()[24];
@@ -214,7 +211,12 @@ TEST_F(ConsoleWindow, WideCharactersAreErasedWholeAndC1ControlsShowAsGlyphs) {
       {"", "BSpace", kNamePrompt + " 日", 29},
       // U+009B is the one-character form of ESC [; "2J" after it would
       // clear the screen.
-      {"a\xC2\x9B" "2J", "", kNamePrompt + " 日a\xEF\xBF\xBD" "2J", 33},
+      {"a\xC2\x9B"
+       "2J",
+       "",
+       kNamePrompt + " 日a\xEF\xBF\xBD"
+                     "2J",
+       33},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.row);

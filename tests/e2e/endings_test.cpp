@@ -22,7 +22,7 @@
 namespace folix::testing {
 namespace {
 
-const std::string kReset = "\x1B" "E";
+const std::string kReset = "\033E";
 
 // Five pages: a simplex booklet of eight, two sides a pass.
 const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};

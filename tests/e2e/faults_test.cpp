@@ -26,7 +26,7 @@
 namespace folix::testing {
 namespace {
 
-const std::string kReset = "\x1B" "E";
+const std::string kReset = "\033E";
 // Half selection and cursor of a right half, as the side starts.
 std::string rightHalfCommands() { return "\x1B&f2y2X\x1B&a0r95C"; }
 const std::string kSameName = "Sorry - Can't make INPUT and OUTPUT filenames the same.\n";
@@ -197,8 +197,8 @@ TEST_F(Faults, ReadOnlyInputPrintsAndIsLeftAsItWas) {
 
   const std::string expectedOutput = expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset;
-  const std::string expectedTranscript = kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) +
-                                         "\nPrinting completed\n";
+  const std::string expectedTranscript =
+      kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n";
   auto check = [&](const BinaryRun& run) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, expectedTranscript);
@@ -388,12 +388,18 @@ TEST_F(Faults, LongNames) {
   } cases[] = {
       {"200 bytes on the command line", {name200, "/C"}, "", counted, 0},
       {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n", 1},
-      {"200 bytes typed", {"/C"}, name200 + "\n",
-       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n", 1},
+      {"200 bytes typed",
+       {"/C"},
+       name200 + "\n",
+       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n",
+       1},
       // The cut name is an existing file, and the answer on the next line
       // goes to the next prompt.
-      {"300 bytes typed", {"/C", "/A"}, name300 + "\nout.prn\n",
-       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted, 0},
+      {"300 bytes typed",
+       {"/C", "/A"},
+       name300 + "\nout.prn\n",
+       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -441,7 +447,9 @@ TEST_F(Faults, NamesHoldingANulNameNoFile) {
     std::string transcript;
   } cases[] = {
       {"as the input", {"/C"}, withNul + "\n", "Enter file name to print: notes.txt .prn\n\nDoes not exist!\n"},
-      {"as the output", {"notes.txt", "/A", "/X"}, withNul + "\n",
+      {"as the output",
+       {"notes.txt", "/A", "/X"},
+       withNul + "\n",
        alternatePrompt("notes.txt .prn") + "\n" + kAnalysis + errorReport("Error number 64 ")},
   };
   for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 
 #include "expected_stream.h"
 #include "run_binary.h"
-#include "transcript.h"
 #include "support/temp_dir.h"
+#include "transcript.h"
 
 namespace folix::testing {
 namespace {
@@ -44,8 +44,7 @@ TEST_F(PrintJob, DuplexJobInOnePass) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) +
                             "\nPrinting completed\n");
-  EXPECT_EQ(dir.read("out.prn"),
-            expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\033E");
   EXPECT_EQ(dir.read("notes.txt"), fivePageText());
 }
 
@@ -56,7 +55,7 @@ TEST_F(PrintJob, TwoPassJobContinuedWithEnter) {
                             printingLine(2) + "\nPrinting completed\n");
   const auto sides = expectedSides(8, false);
   ASSERT_EQ(sides, (std::vector<std::pair<int, int>>{{8, 1}, {6, 3}, {4, 5}, {2, 7}}));
-  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, false, false) + sidesOf(sides) + "\x1B" "E");
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, false, false) + sidesOf(sides) + "\033E");
 }
 
 TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
@@ -66,8 +65,7 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   EXPECT_EQ(run.output,
             kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine + kReinsertLine);
   const auto sides = expectedSides(8, false);
-  EXPECT_EQ(dir.read("out.prn"),
-            expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\x1B" "E");
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\033E");
 }
 
 TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
@@ -88,7 +86,7 @@ TEST_F(PrintJob, UnixLineEndsGetTheLineTerminationCommand) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, true, true) +
                                      expectedSide(std::nullopt, std::string("one\ntwo\n")) +
-                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+                                     expectedSide(std::nullopt, std::nullopt) + "\033E");
 }
 
 TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
@@ -102,7 +100,7 @@ TEST_F(PrintJob, HeaderLinesCarryNamePageAndDate) {
   header.replace(73, 6, "Page 1");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) +
                                      expectedSide(std::nullopt, header + "\r\n\r\nx\r\n") +
-                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+                                     expectedSide(std::nullopt, std::nullopt) + "\033E");
 }
 
 // 18 pages in sections of 2 sheets: pages 1-8 and 9-16 fold on their own,
@@ -146,7 +144,7 @@ TEST_F(PrintJob, SectionsFoldOnTheirOwnAndPageNumbersRunOn) {
                               "\nPrinting completed\n");
     std::string expected = expectedSetUp(c.duplex, false, false);
     for (const auto& [left, right] : c.sides) expected += expectedSide(page(left), page(right));
-    EXPECT_EQ(dir.read("out.prn"), expected + "\x1B" "E");
+    EXPECT_EQ(dir.read("out.prn"), expected + "\033E");
   }
 }
 
@@ -169,15 +167,22 @@ class ScopedPaperSize {
 // set-up on, PC-8 for the box, Latin 1 again for the quotes, "?" for a
 // character in neither.
 TEST_F(PrintJob, Utf8TextInSymbolSets) {
-  dir.write("menu.txt", "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5 Stra\xC3\x9F" "e \xC3\xBC" "ber\r\n"
-                        "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\xA9 \xE2\x80\x9C\xE2\x80\x90\r\n");
+  dir.write("menu.txt",
+            "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"
+            "5 Stra\xC3\x9F"
+            "e \xC3\xBC"
+            "ber\r\n"
+            "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\xA9 \xE2\x80\x9C\xE2\x80\x90\r\n");
   const BinaryRun run = runFolix({"menu.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
   const std::string page =
-      "Caf\xE9 \x93quotes\x94 \x96 \x80" "5 Stra\xDF" "e \xFC" "ber\r\n"
+      "Caf\xE9 \x93quotes\x94 \x96 \x80"
+      "5 Stra\xDF"
+      "e \xFC"
+      "ber\r\n"
       "\x1B(10U\xC9\xCD\xBB \x82 \x1B(19U\x93?\r\n";
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, false, true) + expectedSide(std::nullopt, page) +
-                                     expectedSide(std::nullopt, std::nullopt) + "\x1B" "E");
+                                     expectedSide(std::nullopt, std::nullopt) + "\033E");
 }
 
 // Tabs go out as blanks, and with /W the rows count the columns the printer
@@ -198,7 +203,7 @@ TEST_F(PrintJob, TabsAsBlanksAndTheirRows) {
   std::string half;
   for (int i = 0; i < 33; ++i) half += printedLine;
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, true, true) + expectedSide(std::nullopt, half) +
-                                     expectedSide(half, std::nullopt) + "\x1B" "E");
+                                     expectedSide(half, std::nullopt) + "\033E");
 }
 
 // Page breaks that waste no paper: 264 lines are 4 pages, one sheet; 66-line
@@ -213,7 +218,8 @@ TEST_F(PrintJob, NoEmptyPagesAtFullPages) {
   } cases[] = {
       {"264 lines", page + page + page + page, "You will need 1 sheet of paper.\n"},
       {"a form feed at the end", page + "\f", "You will need 1 sheet of paper.\n"},
-      {"66-line pages between form feeds", page + "\f" + page + "\f" + page + "\f" + page + "\f", "You will need 1 sheet of paper.\n"},
+      {"66-line pages between form feeds", page + "\f" + page + "\f" + page + "\f" + page + "\f",
+       "You will need 1 sheet of paper.\n"},
       {"one line more", page + page + page + page + "y\r\n", "You will need 2 sheets of paper.\n"},
   };
   for (const auto& c : cases) {
@@ -232,8 +238,9 @@ TEST_F(PrintJob, PaperFromThePapersizeVariable) {
     EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + printingLine(4) +
                               "\nPrinting completed\n");
     std::string sides;
-    for (const auto& [left, right] : expectedSides(8, true)) sides += expectedSide(pageText(left), pageText(right), true);
-    EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, true) + sides + "\x1B" "E");
+    for (const auto& [left, right] : expectedSides(8, true))
+      sides += expectedSide(pageText(left), pageText(right), true);
+    EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, true) + sides + "\033E");
   }
   {
     const ScopedPaperSize legal("legal");
@@ -241,8 +248,7 @@ TEST_F(PrintJob, PaperFromThePapersizeVariable) {
     EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" +
                               "Paper legal is neither letter nor A4: printing the letter layout\n" + kAnalysis +
                               printingLine(4) + "\nPrinting completed\n");
-    EXPECT_EQ(dir.read("out.prn"),
-              expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\x1B" "E");
+    EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + sidesOf(expectedSides(8, true)) + "\033E");
   }
 }
 

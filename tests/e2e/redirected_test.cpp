@@ -35,12 +35,9 @@ enum class Input { text, devNull, closed };
 
 const char* inputName(Input input) {
   switch (input) {
-    case Input::text:
-      return "a file";
-    case Input::devNull:
-      return "/dev/null";
-    case Input::closed:
-      return "closed";
+    case Input::text: return "a file";
+    case Input::devNull: return "/dev/null";
+    case Input::closed: return "closed";
   }
   return "?";
 }

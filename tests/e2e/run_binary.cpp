@@ -21,7 +21,6 @@ const bool letterPaperByDefault = [] { return ::setenv("PAPERSIZE", "letter", 1)
 
 }  // namespace
 
-
 namespace {
 
 double secondsNow() {

@@ -236,8 +236,7 @@ std::string TmuxSession::unavailableReason() {
 TmuxSession::TmuxSession(const std::string& folder, const std::string& command)
     : TmuxSession(folder, command, columns, rows) {}
 
-TmuxSession::TmuxSession(const std::string& folder, const std::string& command, int width, int height,
-                         bool logOutput)
+TmuxSession::TmuxSession(const std::string& folder, const std::string& command, int width, int height, bool logOutput)
     : width_(width), height_(height) {
   socket_ = control("tmux.sock");
   // A socket name has room for about 107 bytes.
@@ -271,8 +270,8 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command, 
       {"set-option", "-g", "status", "off"},
       {"set-option", "-g", "default-size", std::to_string(width) + "x" + std::to_string(height)},
       {"set-option", "-g", "default-shell", "/bin/sh"},
-      {"new-session", "-d", "-s", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height), "-c",
-       folder, "exec bash " + at("run.sh")},
+      {"new-session", "-d", "-s", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height), "-c", folder,
+       "exec bash " + at("run.sh")},
   };
   std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
   for (const auto& part : commands) {

@@ -31,7 +31,8 @@ inline const std::string kAnalysis =
     "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80"
     "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
     "\xE2\x94\x80\xE2\x94\x90\n"
-    "Analyzing     " + utf8Gauge() + "\n\n";
+    "Analyzing     " +
+    utf8Gauge() + "\n\n";
 
 // The status row's line when a run ends with page shown last: "Printing"
 // at column 1, the gauge from column 15 on (cells filled so far, the rest
@@ -39,8 +40,8 @@ inline const std::string kAnalysis =
 inline std::string printingLine(int page, int gaugeCells = 25) {
   std::string gauge;
   for (int i = 0; i < gaugeCells; ++i) gauge += "\xE2\x96\x93";
-  return "Printing      " + gauge + std::string(static_cast<std::size_t>(25 - gaugeCells + 25), ' ') + "Page: " +
-         std::to_string(page) + "\n";
+  return "Printing      " + gauge + std::string(static_cast<std::size_t>(25 - gaugeCells + 25), ' ') +
+         "Page: " + std::to_string(page) + "\n";
 }
 
 // The status row's line at the reinsert prompt, which stands at column 45

@@ -281,10 +281,8 @@ bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t 
   if (pageEnd == static_cast<std::int64_t>(text.size()) + 1) return false;
   const char next = text[static_cast<std::size_t>(pageEnd - 1)];
   switch (shape.end) {
-    case PageEnd::nothing:
-      return false;
-    case PageEnd::atFormFeed:
-      return true;
+    case PageEnd::nothing: return false;
+    case PageEnd::atFormFeed: return true;
     case PageEnd::atLineFeed:
       // A form feed right after the 66th row belongs to that page.
       return shape.rows == rowsPerPage && next != formFeed;
@@ -319,8 +317,7 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
   for (int k = 1; k < n; ++k) require(entry(k) < entry(k + 1), "entries 1 to pageCount strictly increase" + at(k));
   require(entry(n) <= entry(n + 1), "the last page does not end before it starts");
   require(entry(n + 1) <= textEnd, "the end entry is at most the text's length + 1, not " +
-                                       std::to_string(entry(n + 1)) + " for " + std::to_string(text.size()) +
-                                       " bytes");
+                                       std::to_string(entry(n + 1)) + " for " + std::to_string(text.size()) + " bytes");
   for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
   require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
   require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
@@ -331,8 +328,8 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
     const PageShape shape = shapeOf(pageBytes(table, text, p), wrap, utf8);
     require(!shape.innerFormFeed, "a form feed ends its page" + which);
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
-    require(!shape.fullBeforeEnd, "a page ends with the line feed of its 66th row (or a form feed right after it)" +
-                                      which);
+    require(!shape.fullBeforeEnd,
+            "a page ends with the line feed of its 66th row (or a form feed right after it)" + which);
     const bool next = startsNextPage(shape, text, entry(p + 1), wrap);
     if (p < n) {
       require(next, "a page ends only where the next one must begin" + which);
@@ -364,8 +361,8 @@ std::string expectedSetUp(const Choices& c, bool lineFeedsAlone, bool utf8) {
   if (c.duplex) s += command("&l2S");
   if (c.wrap) s += command("&s0C");
   s += command("&l2E");
-  s += command("&f1Y") + command("&f0X") + command("9") + command(c.a4 ? "&a6l86M" : "&a0l80M") +
-       command("&f1y1X") + command("&f1y9X");
+  s += command("&f1Y") + command("&f0X") + command("9") + command(c.a4 ? "&a6l86M" : "&a0l80M") + command("&f1y1X") +
+       command("&f1y9X");
   s += command("&f2Y") + command("&f0X") + command("9") + command(c.a4 ? "&a101l181M" : "&a95l175M") +
        command("&f2y1X") + command("&f2y9X");
   const std::size_t expectedLength = 103 + (c.duplex ? 5u : 0u) + (c.wrap ? 5u : 0u) + (c.a4 ? 7u : 0u);
@@ -379,13 +376,15 @@ void overlay(std::string& line, std::int64_t start, std::string_view piece) {
   const auto length = static_cast<std::int64_t>(line.size());
   if (start < 1 || start > length) return;
   const std::int64_t count = std::min(static_cast<std::int64_t>(piece.size()), length - start + 1);
-  line.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), piece.substr(0, static_cast<std::size_t>(count)));
+  line.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count),
+               piece.substr(0, static_cast<std::size_t>(count)));
 }
 
 std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
   std::string line(static_cast<std::size_t>(rowWidth), ' ');
   const bool odd = page % 2 != 0;
-  if (c.fileName) overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
+  if (c.fileName)
+    overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
   if (c.pageNumbers) {
     const std::string label = "Page " + std::to_string(page);
     overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);
@@ -675,7 +674,8 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
     if (page > analysedPages) return;  // a blank half sends nothing
     const std::string which = " of page " + std::to_string(page) + (right ? " (right half)" : " (left half)");
     reader.expect(command(right ? "&f2y2X" : "&f1y2X"), "the half selection" + which);
-    reader.expect(command("&a0r" + std::to_string(right ? halves.right : halves.left) + "C"), "the cursor move" + which);
+    reader.expect(command("&a0r" + std::to_string(right ? halves.right : halves.left) + "C"),
+                  "the cursor move" + which);
     // The name of the workspace's file is plain ASCII.
     if (c.header()) reader.expect(expectedHeader(c, inputName, page), "the header line" + which);
     const std::string_view body = printedText(pageBytes(pageTable, text, page));
@@ -706,9 +706,10 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
   for (std::size_t i = 0; i < end; ++i) {
     if (text[i] != formFeed) expected.push_back(text[i]);
   }
-  require(joined == expected, "the pages print the text up to the end of the last page, every byte once but form "
-                              "feeds (printed " + std::to_string(joined.size()) + " of " +
-                              std::to_string(expected.size()) + " bytes)");
+  require(joined == expected,
+          "the pages print the text up to the end of the last page, every byte once but form "
+          "feeds (printed " +
+              std::to_string(joined.size()) + " of " + std::to_string(expected.size()) + " bytes)");
 }
 
 std::size_t occurrences(std::string_view haystack, std::string_view needle) {
@@ -757,7 +758,8 @@ void checkBooklet(std::string_view input) {
   // UTF-8 beyond ASCII. When the limit cut the text, counting characters as
   // columns would have put more of it on the pages; turning transcoding
   // down with text that qualifies then needs a malformed byte further on.
-  const std::string_view onPages = text.substr(0, static_cast<std::size_t>(pages.pageTable[static_cast<std::size_t>(pages.pagesFound) + 1] - 1));
+  const std::string_view onPages =
+      text.substr(0, static_cast<std::size_t>(pages.pageTable[static_cast<std::size_t>(pages.pagesFound) + 1] - 1));
   const bool qualifies = wellFormedUtf8(onPages) && beyondAscii(onPages);
   if (pages.utf8Text) {
     require(qualifies, "only well-formed UTF-8 beyond ASCII on the pages goes out transcoded");

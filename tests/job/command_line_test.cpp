@@ -14,8 +14,8 @@ using testing::ScopedWorkingDir;
 using testing::TempDir;
 
 struct OptionCase {
-  const char* tail;  // as typed; the options are looked for in its upper case
-  const char* name;  // as typed
+  const char* tail;   // as typed; the options are looked for in its upper case
+  const char* name;   // as typed
   const char* flags;  // letters of the options that are on: D F P C W S X A, H for help
   const char* outputName;
 };
@@ -77,27 +77,13 @@ TEST(CommandLine, SectionOption) {
     int sectionSheets;  // 0: no sections
     const char* flags;
   } cases[] = {
-      {"NOTES.TXT", 0, ""},
-      {"NOTES.TXT /B", 8, ""},
-      {"NOTES.TXT /b", 8, ""},
-      {"NOTES.TXT /B4", 4, ""},
-      {"NOTES.TXT /b12 /x", 12, "X"},
-      {"NOTES.TXT /B1", 1, ""},
-      {"NOTES.TXT /B32", 32, ""},
-      {"NOTES.TXT /B33", 32, ""},
-      {"NOTES.TXT /B0", 1, ""},
-      {"NOTES.TXT /B00", 1, ""},
-      {"NOTES.TXT /B007", 7, ""},
-      {"NOTES.TXT /B99999999999999999999", 32, ""},
-      {"NOTES.TXT /B-3", 8, ""},
-      {"NOTES.TXT /B 4", 8, ""},
-      {"NOTES.TXT /X/B6/P", 6, "PX"},
-      {"NOTES.TXT /B6X", 6, ""},
-      {"NOTES.TXT /BX", 8, ""},
-      {"NOTES.TXT /PB4", 0, "P"},
-      {"NOTES.TXT B4", 0, ""},
-      {"NOTES.TXT /B3 /B5", 3, ""},
-      {"/B2", 2, ""},
+      {"NOTES.TXT", 0, ""},       {"NOTES.TXT /B", 8, ""},        {"NOTES.TXT /b", 8, ""},
+      {"NOTES.TXT /B4", 4, ""},   {"NOTES.TXT /b12 /x", 12, "X"}, {"NOTES.TXT /B1", 1, ""},
+      {"NOTES.TXT /B32", 32, ""}, {"NOTES.TXT /B33", 32, ""},     {"NOTES.TXT /B0", 1, ""},
+      {"NOTES.TXT /B00", 1, ""},  {"NOTES.TXT /B007", 7, ""},     {"NOTES.TXT /B99999999999999999999", 32, ""},
+      {"NOTES.TXT /B-3", 8, ""},  {"NOTES.TXT /B 4", 8, ""},      {"NOTES.TXT /X/B6/P", 6, "PX"},
+      {"NOTES.TXT /B6X", 6, ""},  {"NOTES.TXT /BX", 8, ""},       {"NOTES.TXT /PB4", 0, "P"},
+      {"NOTES.TXT B4", 0, ""},    {"NOTES.TXT /B3 /B5", 3, ""},   {"/B2", 2, ""},
       {"/C/B", 8, "C"},
   };
   for (const auto& c : cases) {
@@ -226,10 +212,12 @@ TEST_F(CommandLineWords, DashWordsAskForHelpOrTheVersionAndAreNeverTheName) {
     const char* name;
     const char* flags;
   } cases[] = {
-      {{"--help"}, "", "H"},  {{"-h"}, "", "H"},        {{"-?"}, "", "H"},
-      {{"-H"}, "", "H"},      {{"--HELP"}, "", "H"},    {{"notes.txt", "--help"}, "notes.txt", "H"},
-      {{"--version"}, "", "V"}, {{"--Version", "/C"}, "", "CV"}, {{"-help"}, "-help", ""},
-      {{"--helpme"}, "--helpme", ""}, {{"-v"}, "-v", ""},
+      {{"--help"}, "", "H"},    {{"-h"}, "", "H"},
+      {{"-?"}, "", "H"},        {{"-H"}, "", "H"},
+      {{"--HELP"}, "", "H"},    {{"notes.txt", "--help"}, "notes.txt", "H"},
+      {{"--version"}, "", "V"}, {{"--Version", "/C"}, "", "CV"},
+      {{"-help"}, "-help", ""}, {{"--helpme"}, "--helpme", ""},
+      {{"-v"}, "-v", ""},
   };
   for (const auto& c : cases) {
     const std::string shown = commandTailFrom(c.words);

@@ -24,7 +24,8 @@ const std::string kRule(79, '\xC4');
 const std::string kBanner = "\r\n" + kRule + "\r\nFolix - Orvane Booklet Printing Utility\r\n" + kRule + "\r\n";
 const std::string kAnalysis =
     "\r\n              0%   25%   50%   75%   100%\r\n"
-    "              \xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+    "              "
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
     "\r\n";
 const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
 
@@ -173,8 +174,9 @@ TEST_F(JobTest, CountWithAlternateOutputStillAsksAndRefusesTheSameName) {
   lines = {"notes.txt"};
   const TestPlatform& t = run("notes.txt /C /A");
   EXPECT_EQ(end, JobEnd::sameNameRefused);
-  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: notes.txt\r\n"
-                                            "Sorry - Can't make INPUT and OUTPUT filenames the same.\r\n");
+  EXPECT_EQ(t.display.transcript, kBanner +
+                                      "\r\nEnter alternate output file: notes.txt\r\n"
+                                      "Sorry - Can't make INPUT and OUTPUT filenames the same.\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "precious");
 }
 
@@ -201,7 +203,7 @@ TEST_F(JobTest, AlternatePromptBeepsUnderSoundAndAnEmptyAnswerKeepsLpt2) {
   EXPECT_EQ(end, JobEnd::completed);
   EXPECT_NE(t.display.transcript.find("\r\n\aEnter alternate output file: \r\n\r\n"), std::string::npos);
   EXPECT_EQ(dir.read("port1"), "");
-  EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "the job went to the second port";
+  EXPECT_EQ(dir.read("port2").substr(0, 2), "\033E") << "the job went to the second port";
 }
 
 TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
@@ -210,8 +212,8 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   keys = {0, 0, 'q', 'z'};
   const TestPlatform& t = run("notes.txt /A");
   EXPECT_EQ(end, JobEnd::errorReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" +
-                                      kAnalysis + "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
+  EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" + kAnalysis +
+                                      "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
@@ -223,7 +225,7 @@ TEST_F(JobTest, BlankAnswersAtTheAlternatePromptKeepThePort) {
     EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer + "\r\n\r\n" + kAnalysis +
                                         "\r\nPrinting completed\r\n")
         << "[" << answer << "]";
-    EXPECT_EQ(dir.read("port2").substr(0, 2), "\x1B" "E") << "[" << answer << "]";
+    EXPECT_EQ(dir.read("port2").substr(0, 2), "\033E") << "[" << answer << "]";
     dir.write("port2", "");
   }
 }
@@ -293,8 +295,9 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
   home.write("notes.txt", "page one\r\n");
   lines = {"~/notes.txt", "~/out.prn"};
   const TestPlatform& t = run("/A /X");
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: ~/notes.txt\r\n\r\n"
-                                            "\r\nEnter alternate output file: ~/out.prn\r\n\r\n" +
+  EXPECT_EQ(t.display.transcript, kBanner +
+                                      "Enter file name to print: ~/notes.txt\r\n\r\n"
+                                      "\r\nEnter alternate output file: ~/out.prn\r\n\r\n" +
                                       kAnalysis + "\r\nPrinting completed\r\n");
   EXPECT_NE(home.read("out.prn").find("page one\r\n"), std::string::npos);
   EXPECT_FALSE(dir.exists("~")) << "no folder named ~ in the working folder";
@@ -325,12 +328,12 @@ TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
 // letter layout and says so once, before the analysis display, and not for
 // a mere sheet count.
 TEST_F(JobTest, PaperDecidesTheLayout) {
-  const std::string head = "\x1B" "E";
+  const std::string head = "\033E";
   const std::string rest = "\x1B&l1o5.45C\x1B(s0p16.66H\x1B&l0L\x1B&l2S\x1B&l2E";
   const std::string letterMacros =
-      "\x1B&f1Y\x1B&f0X\x1B" "9\x1B&a0l80M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\x1B" "9\x1B&a95l175M\x1B&f2y1X\x1B&f2y9X";
+      "\x1B&f1Y\x1B&f0X\0339\x1B&a0l80M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\0339\x1B&a95l175M\x1B&f2y1X\x1B&f2y9X";
   const std::string a4Macros =
-      "\x1B&f1Y\x1B&f0X\x1B" "9\x1B&a6l86M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\x1B" "9\x1B&a101l181M\x1B&f2y1X\x1B&f2y9X";
+      "\x1B&f1Y\x1B&f0X\0339\x1B&a6l86M\x1B&f1y1X\x1B&f1y9X\x1B&f2Y\x1B&f0X\0339\x1B&a101l181M\x1B&f2y1X\x1B&f2y9X";
   const std::string legalNote = "Paper legal is neither letter nor A4: printing the letter layout\r\n";
   dir.write("notes.txt", "page one\r\n");
   const struct {
@@ -340,15 +343,32 @@ TEST_F(JobTest, PaperDecidesTheLayout) {
     std::string transcript;
     std::string printer;
   } cases[] = {
-      {"letter", {PaperSize::letter, "letter"}, "notes.txt /X", kBanner + kAnalysis + "\r\nPrinting completed\r\n",
-       head + rest + letterMacros + "\x1B&f2y2X\x1B&a0r95C" "page one\r\n\f\f\x1B" "E"},
-      {"A4", {PaperSize::a4, "a4"}, "notes.txt /X", kBanner + kAnalysis + "\r\nPrinting completed\r\n",
-       head + "\x1B&l26A" + rest + a4Macros + "\x1B&f2y2X\x1B&a0r101C" "page one\r\n\f\f\x1B" "E"},
-      {"legal", {PaperSize::other, "legal"}, "notes.txt /X",
+      {"letter",
+       {PaperSize::letter, "letter"},
+       "notes.txt /X",
+       kBanner + kAnalysis + "\r\nPrinting completed\r\n",
+       head + rest + letterMacros +
+           "\x1B&f2y2X\x1B&a0r95C"
+           "page one\r\n\f\f\033E"},
+      {"A4",
+       {PaperSize::a4, "a4"},
+       "notes.txt /X",
+       kBanner + kAnalysis + "\r\nPrinting completed\r\n",
+       head + "\x1B&l26A" + rest + a4Macros +
+           "\x1B&f2y2X\x1B&a0r101C"
+           "page one\r\n\f\f\033E"},
+      {"legal",
+       {PaperSize::other, "legal"},
+       "notes.txt /X",
        kBanner + legalNote + kAnalysis + "\r\nPrinting completed\r\n",
-       head + rest + letterMacros + "\x1B&f2y2X\x1B&a0r95C" "page one\r\n\f\f\x1B" "E"},
-      {"legal, sheet count only", {PaperSize::other, "legal"}, "notes.txt /C",
-       kBanner + kAnalysis + "\r\nYou will need 1 sheet of paper.\r\n", ""},
+       head + rest + letterMacros +
+           "\x1B&f2y2X\x1B&a0r95C"
+           "page one\r\n\f\f\033E"},
+      {"legal, sheet count only",
+       {PaperSize::other, "legal"},
+       "notes.txt /C",
+       kBanner + kAnalysis + "\r\nYou will need 1 sheet of paper.\r\n",
+       ""},
   };
   for (const auto& c : cases) {
     dir.write("port1", "");
@@ -365,7 +385,7 @@ TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
   EXPECT_EQ(end, JobEnd::completed);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n\a");
   const std::string printed = dir.read("port1");
-  EXPECT_EQ(printed.substr(printed.size() - 2), "\x1B" "E") << "the reset ends the stream";
+  EXPECT_EQ(printed.substr(printed.size() - 2), "\033E") << "the reset ends the stream";
   EXPECT_NE(printed.find("page one\r\n"), std::string::npos);
 }
 
@@ -376,7 +396,7 @@ TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
   EXPECT_EQ(end, JobEnd::abandoned);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a") << "only the reinsert prompt's beep";
   const std::string printed = dir.read("port1");
-  EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\x1B" "E");
+  EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\033E");
 }
 
 // The disk is full from the first byte on.
@@ -565,8 +585,8 @@ TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {
     JobEnd end;
     int status;
   } cases[] = {
-      {JobEnd::completed, 0},    {JobEnd::sheetReport, 0},     {JobEnd::help, 0},
-      {JobEnd::version, 0},      {JobEnd::emptyName, 0},       {JobEnd::inputMissing, 1},
+      {JobEnd::completed, 0},       {JobEnd::sheetReport, 0}, {JobEnd::help, 0},
+      {JobEnd::version, 0},         {JobEnd::emptyName, 0},   {JobEnd::inputMissing, 1},
       {JobEnd::sameNameRefused, 1}, {JobEnd::errorReport, 1}, {JobEnd::abandoned, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(exitStatus(c.end), c.status) << static_cast<int>(c.end);
@@ -589,9 +609,9 @@ TEST(ErrorReport, MessagesForEachNumber) {
     std::int16_t number;
     const char* message;
   } cases[] = {
-      {24, "Device timed out\r\n"}, {25, "Device Fault\r\n"},        {27, "Out of paper\r\n"},
+      {24, "Device timed out\r\n"},         {25, "Device Fault\r\n"},         {27, "Out of paper\r\n"},
       {53, "File NOTES.TXT not found\r\n"}, {71, "Disk drive not ready\r\n"}, {76, "Error number 76 \r\n"},
-      {57, "Error number 57 \r\n"}, {-3, "Error number -3 \r\n"},
+      {57, "Error number 57 \r\n"},         {-3, "Error number -3 \r\n"},
   };
   for (const auto& c : cases) {
     TestPlatform t;

@@ -44,9 +44,20 @@ TEST(ColumnRule, WidthAndRowsOfALine) {
       {"ESC not followed by [", "\x1B(s0p", 4, 4},
       {"colour sequence cut short by a CR", "\x1B[31\rab", 2, 2},
       {"colour sequence cut short by a byte beyond ASCII", "\x1B[31\xC3\xA9", 2, 1},
-      {"other controls", std::string("\x07" "a\x00" "b\x0E\x7F", 6), 2, 2},
-      {"accents", "Caf\xC3\xA9 \xC3\xBC" "ber", 11, 9},
-      {"typographic quotes and euro", "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC" "5", 12, 6},
+      {"other controls",
+       std::string("\x07"
+                   "a\x00"
+                   "b\x0E\x7F",
+                   6),
+       2, 2},
+      {"accents",
+       "Caf\xC3\xA9 \xC3\xBC"
+       "ber",
+       11, 9},
+      {"typographic quotes and euro",
+       "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC"
+       "5",
+       12, 6},
       {"a character of four bytes", "\xF0\x9F\x98\x80", 4, 1},
       {"tab after a UTF-8 character", "\xC3\xA9\t", 8, 8},
       {"tab after 7 UTF-8 characters", repeated("\xC3\xA9", 7) + "\t", 16, 8},
@@ -102,12 +113,12 @@ TEST(ColumnRule, RolesOfBytes) {
     std::int64_t next;
     bool heldEscapeSent;
   } steps[] = {
-      {'a', ByteRole::prints, 0, 1, false},     {'\t', ByteRole::prints, 1, 8, false},
-      {0x1B, ByteRole::held, 8, 8, false},      {'[', ByteRole::dropped, 8, 8, false},
-      {'3', ByteRole::dropped, 8, 8, false},    {'m', ByteRole::dropped, 8, 8, false},
-      {0x1B, ByteRole::held, 8, 8, false},      {'(', ByteRole::prints, 8, 9, true},
-      {'\b', ByteRole::control, 9, 8, false},   {'\r', ByteRole::control, 8, 0, false},
-      {0xE9, ByteRole::prints, 0, 1, false},    {0x07, ByteRole::control, 1, 1, false},
+      {'a', ByteRole::prints, 0, 1, false},   {'\t', ByteRole::prints, 1, 8, false},
+      {0x1B, ByteRole::held, 8, 8, false},    {'[', ByteRole::dropped, 8, 8, false},
+      {'3', ByteRole::dropped, 8, 8, false},  {'m', ByteRole::dropped, 8, 8, false},
+      {0x1B, ByteRole::held, 8, 8, false},    {'(', ByteRole::prints, 8, 9, true},
+      {'\b', ByteRole::control, 9, 8, false}, {'\r', ByteRole::control, 8, 0, false},
+      {0xE9, ByteRole::prints, 0, 1, false},  {0x07, ByteRole::control, 1, 1, false},
   };
   int i = 0;
   for (const auto& s : steps) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pagination/reference_pages.h"
 #include "pagination/page_test_support.h"
+#include "pagination/reference_pages.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
 
@@ -130,8 +130,7 @@ TEST(PageAnalysis, RowsOfOneLine) {
     const int fillers = linesPerPage - c.rows;
     const Analysis a(c.line + repeated("x\r\n", fillers) + "z", c.wrapLines);
     const auto pageEnd = static_cast<std::int64_t>(c.line.size()) + 3 * fillers;
-    EXPECT_EQ(a.starts(), (Starts{1, pageEnd + 1, pageEnd + 2}))
-        << c.line.size() << " bytes, wrapping " << c.wrapLines;
+    EXPECT_EQ(a.starts(), (Starts{1, pageEnd + 1, pageEnd + 2})) << c.line.size() << " bytes, wrapping " << c.wrapLines;
   }
 }
 
@@ -155,8 +154,7 @@ TEST(PageAnalysis, FormFeeds) {
       // A form feed right after a full page ends nothing more: the full page
       // takes it, and a second one still gives a blank page.
       {"line feed completing a page, then a form feed", repeated("a\r\n", 66) + "\fb\r\n", {1, 200, 203}},
-      {"line feed completing a page, then two form feeds", repeated("a\r\n", 66) + "\f\fb\r\n",
-       {1, 200, 201, 204}},
+      {"line feed completing a page, then two form feeds", repeated("a\r\n", 66) + "\f\fb\r\n", {1, 200, 201, 204}},
       {"66-line pages between form feeds", repeated(repeated("a\r\n", 66) + "\f", 3), {1, 200, 399, 598}},
       {"line feed completing a page, then a form feed ending the file", repeated("a\r\n", 66) + "\f", {1, 200}},
       {"form feed after a CR", repeated("a\r\n", 66) + "\r\fb", {1, 199, 201, 202}},
@@ -191,17 +189,23 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
       {"form feed pair across two blocks ending the file", run('y', 16383) + "\f\f", false, {1, 16385, 16386}},
       {"lone form feed ending a block", run('y', 16383) + "\fabc\r\n", false, {1, 16385, 16390}},
       {"line feed completing a page at a block end, then a form feed",
-       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n", false, {1, 16187, 16386, 16389}},
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\fb\r\n",
+       false,
+       {1, 16187, 16386, 16389}},
       {"line feed completing a page at a block end, then a form feed ending the file",
-       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\f", false, {1, 16187, 16386}},
+       run('y', 16185) + "\f" + repeated("x\r\n", 66) + "\f",
+       false,
+       {1, 16187, 16386}},
       // 150 letters count 2 rows though the first 100 bytes end the first
       // block; 64 more lines then fill the page.
-      {"wrapped line across two blocks", run('y', 16283) + "\f" + run('a', 150) + "\r\n" +
-                                              repeated("x\r\n", 64) + "end",
-       false, {1, 16285, 16632}},
-      {"wrapped line across two blocks, wrapped", run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) +
-                                                       "\r\n" + repeated("x\r\n", 64) + "end",
-       true, {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
+      {"wrapped line across two blocks",
+       run('y', 16283) + "\f" + run('a', 150) + "\r\n" + repeated("x\r\n", 64) + "end",
+       false,
+       {1, 16285, 16632}},
+      {"wrapped line across two blocks, wrapped",
+       run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) + "\r\n" + repeated("x\r\n", 64) + "end",
+       true,
+       {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
       {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198}},
   };
   for (const auto& c : cases) {
@@ -222,9 +226,10 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
   } cases[] = {
       // Rows 65 and 66 fill page 1; page 2 starts at the line's 161st byte
       // (193 + 160), where 40 letters and CR count 1 row: 65 lines more fill it.
-      {"200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200) + "\r\n" +
-                                             repeated("b\r\n", 65) + "z",
-       true, {1, 353, 590, 591}},
+      {"200 letters begun with 64 rows",
+       repeated("x\r\n", 64) + run('a', 200) + "\r\n" + repeated("b\r\n", 65) + "z",
+       true,
+       {1, 353, 590, 591}},
       {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282}},
       {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
       {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
@@ -337,7 +342,11 @@ TEST(PageAnalysis, Utf8TextIsChosenFromWhatWillPrint) {
       {"80 accented letters, wrapped", repeated(e, 80) + "\n" + repeated("x\n", 65), true, "", true, {1, 292}},
       // A malformed byte later on: 160 bytes are two rows, so the page
       // fills one line earlier.
-      {"the same with a malformed byte", repeated(e, 80) + "\n" + repeated("x\n", 64) + "\xFF\n", true, "", false,
+      {"the same with a malformed byte",
+       repeated(e, 80) + "\n" + repeated("x\n", 64) + "\xFF\n",
+       true,
+       "",
+       false,
        {1, 290, 292}},
       {"unwrapped UTF-8", "Caf" + e + "\r\n", false, "", true, {1, 8}},
       {"plain ASCII", "Cafe\r\n", true, "", false, {1, 7}},
@@ -417,8 +426,8 @@ TEST(PageAnalysis, BareLineFeeds) {
   };
   for (const auto& c : cases) {
     const Analysis a(c.file);
-    EXPECT_EQ(a.pages.bareLineFeeds, c.bare) << ::testing::PrintToString(c.file.substr(0, 8)) << " of "
-                                           << c.file.size();
+    EXPECT_EQ(a.pages.bareLineFeeds, c.bare)
+        << ::testing::PrintToString(c.file.substr(0, 8)) << " of " << c.file.size();
   }
 }
 
@@ -427,8 +436,8 @@ TEST(PageAnalysis, BareLineFeeds) {
 // over the whole file gives.
 TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
   std::mt19937 random(20261223);
-  const std::string snippets[] = {"\f\f", "\f", "\r\n", "\n", "\n\f", "\f\n", "\f\f\f", "\r\n\f\f",
-                                  run('a', 150) + "\r\n", run('a', 400) + "\n"};
+  const std::string snippets[] = {
+      "\f\f", "\f", "\r\n", "\n", "\n\f", "\f\n", "\f\f\f", "\r\n\f\f", run('a', 150) + "\r\n", run('a', 400) + "\n"};
   const std::string pieces[] = {"a\r\n", "bc\r\n", "\r\n", "d\n", "\f", run('e', 90) + "\r\n", run('f', 250) + "\r\n"};
   auto filler = [&](std::int64_t length) {
     std::string text;
@@ -477,8 +486,9 @@ class PageAnalysisDisplay : public ::testing::Test {
 
   static constexpr int statusRow = 13;
   const std::string scale = "              0%   25%   50%   75%   100%";
-  const std::string box = "              \xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2"
-                          "\xC4\xC4\xC4\xC4\xC4\xBF";
+  const std::string box =
+      "              \xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2"
+      "\xC4\xC4\xC4\xC4\xC4\xBF";
   const std::string brown = run('\xB0', 25);
   const std::string yellow = run('\xB2', 25);
   TempDir dir;
@@ -523,8 +533,8 @@ TEST_F(PageAnalysisDisplay, GaugeFillsBlockByBlock) {
   // Blocks start at 1, 16385, 32769 and 49153 of 49252 bytes: 0 (drawn not
   // at all), 8, 16 and 24 cells, then the full gauge.
   analyze(repeated("abc\r\n", 49252 / 5) + run('z', 49252 % 5));
-  EXPECT_EQ(fills(), (std::vector<std::string>{"Analyzing", brown, run('\xB2', 8), run('\xB2', 16),
-                                               run('\xB2', 24), yellow}));
+  EXPECT_EQ(fills(),
+            (std::vector<std::string>{"Analyzing", brown, run('\xB2', 8), run('\xB2', 16), run('\xB2', 24), yellow}));
 }
 
 TEST_F(PageAnalysisDisplay, LimitMessageOverTheStatusRow) {

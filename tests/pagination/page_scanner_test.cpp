@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pagination/reference_pages.h"
 #include "pagination/page_test_support.h"
+#include "pagination/reference_pages.h"
 
 namespace folix {
 namespace {
@@ -43,28 +43,14 @@ std::string generatedFile(std::mt19937& random, int pieces, int formFeedWeight) 
     switch (pick) {
       case 0:
       case 1:
-      case 2:
-        file += run('a', letters) + "\r\n";
-        break;
+      case 2: file += run('a', letters) + "\r\n"; break;
       case 3:
-      case 4:
-        file += run('b', letters) + "\n";
-        break;
-      case 5:
-        file += "\r";
-        break;
-      case 6:
-        file += run('c', letters);
-        break;
-      case 7:
-        file += "\r\n";
-        break;
-      case 8:
-        file += "\f\f";
-        break;
-      default:
-        file += "\f";
-        break;
+      case 4: file += run('b', letters) + "\n"; break;
+      case 5: file += "\r"; break;
+      case 6: file += run('c', letters); break;
+      case 7: file += "\r\n"; break;
+      case 8: file += "\f\f"; break;
+      default: file += "\f"; break;
     }
   }
   return file;

@@ -34,8 +34,7 @@ inline std::int64_t nextColumn(unsigned char b, std::int64_t column, bool utf8, 
   return column + 1;
 }
 
-inline ReferencePages referencePages(std::string_view file, bool wrapLines, std::int64_t lineWidth,
-                                     bool utf8 = false) {
+inline ReferencePages referencePages(std::string_view file, bool wrapLines, std::int64_t lineWidth, bool utf8 = false) {
   ReferencePages result;
   const auto length = static_cast<std::int64_t>(file.size());
   auto byteAt = [&](std::int64_t i) { return static_cast<unsigned char>(file[static_cast<std::size_t>(i)]); };

@@ -55,11 +55,10 @@ TEST_F(ChannelTableTest, FileExistsCountsRegularFilesOnly) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"notes.txt", true},      {"NOTES.TXT", true},    {"Notes.Txt ", true}, {"notes.txt   ", true},
-      {".hidden", true},        {"link.txt", true},     {"folder", false},    {"fifo", false},
-      {"missing.txt", false},   {"", false},            {"   ", false},       {"NOTES.*", true},
-      {"n?tes.TXT", true},      {"*.doc", false},       {"fold*", false},     {"*", true},
-      {"/dev/null", false},     {"LPT1", false},        {"lpt2", false},
+      {"notes.txt", true}, {"NOTES.TXT", true},  {"Notes.Txt ", true}, {"notes.txt   ", true}, {".hidden", true},
+      {"link.txt", true},  {"folder", false},    {"fifo", false},      {"missing.txt", false}, {"", false},
+      {"   ", false},      {"NOTES.*", true},    {"n?tes.TXT", true},  {"*.doc", false},       {"fold*", false},
+      {"*", true},         {"/dev/null", false}, {"LPT1", false},      {"lpt2", false},
   };
   for (const auto& c : cases) EXPECT_EQ(channels.fileExists(c.name), c.exists) << '"' << c.name << '"';
   // The system would stop reading the name at the NUL and find notes.txt.
@@ -144,10 +143,12 @@ TEST_F(ChannelTableTest, CheckUnchangedTellsAChangeOfLengthOrModificationTime) {
     bool changed;
   } cases[] = {
       {"untouched", [](const std::string&) {}, false},
-      {"read by another", [](const std::string& path) {
+      {"read by another",
+       [](const std::string& path) {
          std::string word;
          std::ifstream(path) >> word;
-       }, false},
+       },
+       false},
       {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, true},
       {"cut", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 3), 0); }, true},
       {"same length, new time",
@@ -304,9 +305,9 @@ TEST_F(ChannelTableTest, BinaryModeOpensAReadOnlyFileForReadingAndNeverWritesIt)
 TEST_F(ChannelTableTest, OutputModeEmptiesAFileAndWritesBytesUnchanged) {
   dir.write("out.prn", "old content");
   ASSERT_TRUE(channels.openChannel(2, "OUT.PRN", OpenMode::output).ok());
-  EXPECT_TRUE(channels.writeChannel(2, std::string("\x1B" "E\r\n\0\xFF", 6)).ok());
+  EXPECT_TRUE(channels.writeChannel(2, std::string("\033E\r\n\0\xFF", 6)).ok());
   EXPECT_TRUE(channels.closeAll().ok());
-  EXPECT_EQ(dir.read("out.prn"), std::string("\x1B" "E\r\n\0\xFF", 6));
+  EXPECT_EQ(dir.read("out.prn"), std::string("\033E\r\n\0\xFF", 6));
 }
 
 TEST_F(ChannelTableTest, ReadAtFillsTheStartAndReportsAShortRead) {
@@ -455,8 +456,8 @@ TEST_F(ChannelTableTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
     const char* name;
     ErrorNumber number;
   } cases[] = {
-      {ENOSPC, "LPT1", ErrorNumber::outOfPaper},    {ENOSPC, "out.prn", ErrorNumber::shortWrite},
-      {EIO, "LPT1", ErrorNumber::deviceFault},      {EIO, "out.prn", ErrorNumber::deviceIoError},
+      {ENOSPC, "LPT1", ErrorNumber::outOfPaper},        {ENOSPC, "out.prn", ErrorNumber::shortWrite},
+      {EIO, "LPT1", ErrorNumber::deviceFault},          {EIO, "out.prn", ErrorNumber::deviceIoError},
       {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut}, {EPIPE, "LPT1", ErrorNumber::deviceIoError},
       {EFBIG, "out.prn", ErrorNumber::deviceIoError},
   };
@@ -482,14 +483,14 @@ TEST_F(ChannelTableTest, PortIntoAFifo) {
   ASSERT_GE(reader, 0);
   ChannelTable ports(system, {fifo, ""});
   ASSERT_TRUE(ports.openChannel(2, "LPT1", OpenMode::output).ok());
-  EXPECT_TRUE(ports.writeChannel(2, "\x1B" "E").ok());
+  EXPECT_TRUE(ports.writeChannel(2, "\033E").ok());
   std::int64_t length = -1;
   EXPECT_TRUE(ports.channelLength(2, length).ok());
   EXPECT_EQ(length, 0);
   EXPECT_TRUE(ports.closeAll().ok());
   char received[4] = {};
   EXPECT_EQ(::read(reader, received, sizeof received), 2);
-  EXPECT_EQ(std::string(received, 2), "\x1B" "E");
+  EXPECT_EQ(std::string(received, 2), "\033E");
   ::close(reader);
 
   // With the reader gone the write fails instead of ending the program.
@@ -540,8 +541,8 @@ TEST_F(ChannelTableTest, SameExistingFileSeesThroughSpellingsPathsAndLinks) {
     bool same;
   } cases[] = {
       {"NOTES.TXT", "./notes.txt", true},   {"sub\\..\\notes.txt", "NOTES.TXT ", true},
-      {"sub/alias.txt", "notes.txt", true},  {"hard.txt", "notes.txt", true},
-      {"other.txt", "notes.txt", false},     {"new.txt", "notes.txt", false},
+      {"sub/alias.txt", "notes.txt", true}, {"hard.txt", "notes.txt", true},
+      {"other.txt", "notes.txt", false},    {"new.txt", "notes.txt", false},
       {"LPT1", "notes.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(channels.sameExistingFile(c.a, c.b), c.same) << c.a << " / " << c.b;
@@ -557,11 +558,10 @@ TEST(ErrnoMapping, CommonFailuresAndNoRawErrnoPassesThrough) {
     bool port;
     std::int16_t number;
   } cases[] = {
-      {ENOENT, false, 53}, {ENOTDIR, false, 76}, {EACCES, false, 75}, {EPERM, false, 75},
-      {EROFS, false, 75},  {EISDIR, false, 75},  {EMFILE, false, 67}, {EBADF, false, 52},
-      {ENXIO, true, 68},   {ENODEV, false, 68},  {ENAMETOOLONG, false, 64},
-      {ENOSPC, false, 61}, {ENOSPC, true, 27},   {EIO, true, 25},     {EIO, false, 57},
-      {ETIMEDOUT, true, 24}, {EPIPE, false, 57}, {EBUSY, true, 57},   {ENOENT, true, 68},
+      {ENOENT, false, 53},       {ENOTDIR, false, 76}, {EACCES, false, 75}, {EPERM, false, 75}, {EROFS, false, 75},
+      {EISDIR, false, 75},       {EMFILE, false, 67},  {EBADF, false, 52},  {ENXIO, true, 68},  {ENODEV, false, 68},
+      {ENAMETOOLONG, false, 64}, {ENOSPC, false, 61},  {ENOSPC, true, 27},  {EIO, true, 25},    {EIO, false, 57},
+      {ETIMEDOUT, true, 24},     {EPIPE, false, 57},   {EBUSY, true, 57},   {ENOENT, true, 68},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(numberValue(errorNumberForErrno(c.err, c.port)), c.number) << c.err << " " << c.port;

@@ -18,7 +18,7 @@ TEST(ConsoleStream, PrintNumberAddsOneBlankAndAnOptionalLineEnd) {
     bool lineEnd;
     const char* bytes;
   } cases[] = {
-      {0, true, "0 \r\n"},  {0, false, "0 "},   {3, false, "3 "},           {95, false, "95 "},
+      {0, true, "0 \r\n"},   {0, false, "0 "},   {3, false, "3 "},           {95, false, "95 "},
       {-7, true, "-7 \r\n"}, {-7, false, "-7 "}, {-32768, false, "-32768 "},
   };
   for (const auto& c : cases) {

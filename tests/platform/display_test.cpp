@@ -49,13 +49,13 @@ TEST(PlainTranscript, LineEndsAreLfAndNothingButTheStreamIsWritten) {
     console.printText("caf\xC3\xA9 ");  // a typed name is UTF-8 and passes unchanged
     console.printLine("\xB0\xB2");
   });
-  EXPECT_EQ(bytes, "\n\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\nYou will need 2 sheets of paper.\n"
-                   "caf\xC3\xA9 \xE2\x96\x91\xE2\x96\x93\n");
+  EXPECT_EQ(bytes,
+            "\n\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\nYou will need 2 sheets of paper.\n"
+            "caf\xC3\xA9 \xE2\x96\x91\xE2\x96\x93\n");
 }
 
 TEST(PlainTranscript, ControlBytesInANameCannotReachTheTerminal) {
-  const std::string bytes =
-      sentBytes(plain, [](Console& console) { console.printLine("a\x1B[2Jb\x07"); });
+  const std::string bytes = sentBytes(plain, [](Console& console) { console.printLine("a\x1B[2Jb\x07"); });
   EXPECT_EQ(bytes.find('\x1B'), std::string::npos);
   EXPECT_EQ(bytes.find('\x07'), std::string::npos);
   EXPECT_EQ(bytes, "a\xE2\x86\x90[2Jb\xE2\x80\xA2\n");
@@ -65,7 +65,7 @@ TEST(TerminalMirror, CellWritesSaveMoveColourAndRestore) {
   const std::string bytes =
       sentBytes(terminal, [](Console& console) { console.writeAt("\xB2\xB2", Row{20}, Column{15}, Attribute{10}); });
   // Model row 20 is window row 25 of a 30-row window.
-  EXPECT_EQ(bytes, "\x1B" "7\x1B[25;15H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\x1B" "8");
+  EXPECT_EQ(bytes, "\0337\x1B[25;15H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\0338");
 }
 
 TEST(TerminalMirror, StreamCursorMovesBellAndWraps) {
@@ -83,19 +83,23 @@ TEST(TerminalMirror, ColoursOfTheAttributesInUse) {
     std::uint8_t attr;
     const char* sequence;
   } cases[] = {
-      {6, "\x1B[0;33;40m"},  {7, "\x1B[0m"},          {10, "\x1B[0;92;40m"},
-      {14, "\x1B[0;93;40m"}, {15, "\x1B[0;97;40m"},   {0x9F, "\x1B[0;5;97;44m"}, {0x4E, "\x1B[0;93;41m"},
+      {6, "\x1B[0;33;40m"},    {7, "\x1B[0m"},        {10, "\x1B[0;92;40m"},
+      {14, "\x1B[0;93;40m"},   {15, "\x1B[0;97;40m"}, {0x9F, "\x1B[0;5;97;44m"},
+      {0x4E, "\x1B[0;93;41m"},
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalDisplay::colourSequence(c.attr), c.sequence) << int(c.attr);
 }
 
 TEST(TerminalMirror, RowsAboveAShortWindowAreNotDrawn) {
-  const std::string bytes = sentBytes([](int fd) { return std::make_unique<TerminalDisplay>(fd, WindowSize{10, 80}); },
-                                      [](Console& console) {
-                                        console.writeAt("hidden", Row{5}, Column{1}, Attribute{15});
-                                        console.writeAt("shown", Row{20}, Column{1}, Attribute{15});
-                                      });
-  EXPECT_EQ(bytes, "\x1B" "7\x1B[5;1H\x1B[0;97;40mshown\x1B[0m\x1B" "8");
+  const std::string bytes = sentBytes(
+      [](int fd) {
+        return std::make_unique<TerminalDisplay>(fd, WindowSize{10, 80});
+      },
+      [](Console& console) {
+        console.writeAt("hidden", Row{5}, Column{1}, Attribute{15});
+        console.writeAt("shown", Row{20}, Column{1}, Attribute{15});
+      });
+  EXPECT_EQ(bytes, "\0337\x1B[5;1H\x1B[0;97;40mshown\x1B[0m\0338");
 }
 
 }  // namespace
@@ -117,7 +121,7 @@ TEST(TerminalWindow, NothingIsDrawnPastTheWindowsEdge) {
     console.writeAt("0123456789AB", Row{25}, Column{5}, Attribute{7});
     console.writeAt("hidden", Row{25}, Column{11}, Attribute{15});
   });
-  EXPECT_EQ(bytes, "\x1B[25;1Habcdefghij\r\n\x1B" "7\x1B[25;5H\x1B[0m012345\x1B[0m\x1B" "8");
+  EXPECT_EQ(bytes, "\x1B[25;1Habcdefghij\r\n\0337\x1B[25;5H\x1B[0m012345\x1B[0m\0338");
 }
 
 TEST(TerminalWindow, WideCharactersC1ControlsAndAsciiStandIns) {
@@ -163,7 +167,7 @@ TEST(TerminalWindow, ChangedSizeRedrawsTheScreenFromTheModel) {
       });
   EXPECT_EQ(bytes,
             "\x1B[25;1Hhello, world"
-            "\x1B" "7\x1B[24;1H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\x1B" "8"
+            "\0337\x1B[24;1H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m\0338"
             // The new window has one row more: model row 24 is window row 25.
             "\x1B[0m\x1B[H\x1B[2J"
             "\x1B[25;1H\x1B[0;92;40m\xE2\x96\x93\xE2\x96\x93\x1B[0m"
@@ -174,7 +178,7 @@ TEST(TerminalWindow, ChangedSizeRedrawsTheScreenFromTheModel) {
 // The end of the run leaves the cursor at the start of an empty row below
 // everything shown; the same bytes are what a signal ending writes.
 TEST(TerminalWindow, EndingLeavesTheCursorBelowEverything) {
-  const std::string printing = "\x1B" "7\x1B[30;1H\x1B[0mPrinting\x1B[0m\x1B" "8";
+  const std::string printing = "\0337\x1B[30;1H\x1B[0mPrinting\x1B[0m\0338";
   const struct {
     const char* ending;
     std::function<void(Console&)> writes;

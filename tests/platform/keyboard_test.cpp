@@ -58,17 +58,38 @@ TEST(TerminalKeys, DecodeTheKeyTable) {
     const char* bytes;
     int key;
   } cases[] = {
-      {"\r", key::enter},         {"\n", key::enter},          {"\x7F", key::backspace},
-      {"\x08", key::backspace},   {"a", 'a'},                  {"\xE9", 0xE9},
-      {"\x1BOP", key::f1},        {"\x1B[11~", key::f1},       {"\x1B[[A", key::f1},
-      {"\x1BOS", -62},            {"\x1B[15~", -63},           {"\x1B[17~", -64},
-      {"\x1B[21~", key::f10},     {"\x1B[23~", key::f11},      {"\x1B[24~", key::f12},
-      {"\x1B[A", key::up},        {"\x1B[B", key::down},       {"\x1B[C", key::right},
-      {"\x1B[D", key::left},      {"\x1BOA", key::up},         {"\x1B[1;5D", key::left},
-      {"\x1B[H", key::home},      {"\x1B[F", key::end},        {"\x1B[1~", key::home},
-      {"\x1B[4~", key::end},      {"\x1B[5~", key::pageUp},    {"\x1B[6~", key::pageDown},
-      {"\x1B[2~", key::insert},   {"\x1B[3~", key::del},       {"\x1B[200~", key::none},
-      {"\x1B[99Z", key::none},    {"\x1Bx", key::none},
+      {"\r", key::enter},
+      {"\n", key::enter},
+      {"\x7F", key::backspace},
+      {"\x08", key::backspace},
+      {"a", 'a'},
+      {"\xE9", 0xE9},
+      {"\x1BOP", key::f1},
+      {"\x1B[11~", key::f1},
+      {"\x1B[[A", key::f1},
+      {"\x1BOS", -62},
+      {"\x1B[15~", -63},
+      {"\x1B[17~", -64},
+      {"\x1B[21~", key::f10},
+      {"\x1B[23~", key::f11},
+      {"\x1B[24~", key::f12},
+      {"\x1B[A", key::up},
+      {"\x1B[B", key::down},
+      {"\x1B[C", key::right},
+      {"\x1B[D", key::left},
+      {"\x1BOA", key::up},
+      {"\x1B[1;5D", key::left},
+      {"\x1B[H", key::home},
+      {"\x1B[F", key::end},
+      {"\x1B[1~", key::home},
+      {"\x1B[4~", key::end},
+      {"\x1B[5~", key::pageUp},
+      {"\x1B[6~", key::pageDown},
+      {"\x1B[2~", key::insert},
+      {"\x1B[3~", key::del},
+      {"\x1B[200~", key::none},
+      {"\x1B[99Z", key::none},
+      {"\x1Bx", key::none},
   };
   for (const auto& c : cases) {
     Pipe input;
@@ -104,8 +125,7 @@ TEST(StreamKeys, BytesAreKeysAndLineEndsAreEnter) {
   StreamKeyboard keyboard(input.reader());
   input.send("a\r\nb\n\r\x1B");
   input.closeWriter();
-  EXPECT_EQ(keysOf(keyboard, 6),
-            (std::vector<int>{'a', key::enter, 'b', key::enter, key::enter, key::escape}));
+  EXPECT_EQ(keysOf(keyboard, 6), (std::vector<int>{'a', key::enter, 'b', key::enter, key::enter, key::escape}));
   EXPECT_EQ(keyboard.readKey(), key::escape) << "the end of input answers Escape";
   EXPECT_TRUE(keyboard.atEnd());
 }

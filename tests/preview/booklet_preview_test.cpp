@@ -24,7 +24,7 @@ namespace {
 // Geometry in points (1/72 in): measured on a printer's interpreter.
 constexpr double kColumn = 72 / 16.66;
 constexpr double kLine = 72 * 5.45 / 48;
-constexpr double kLeftHalf = 72 * 0.19;              // column 0
+constexpr double kLeftHalf = 72 * 0.19;                  // column 0
 constexpr double kRightHalf = kLeftHalf + 95 * kColumn;  // column 95
 constexpr double kHalfWidth = 81 * kColumn;
 constexpr double kRow0 = 72 * 0.31;  // baseline, with the top margin of 2 lines
@@ -63,9 +63,7 @@ Place placeOf(int page, const std::vector<std::pair<int, int>>& sides) {
 double baselineOf(int row) { return kRow0 + row * kLine; }
 
 // The row whose baseline lies inside the word's box.
-int rowOf(const PdfWord& w) {
-  return static_cast<int>(std::floor((w.yMax - kRow0) / kLine));
-}
+int rowOf(const PdfWord& w) { return static_cast<int>(std::floor((w.yMax - kRow0) / kLine)); }
 
 std::string withoutBlanks(const std::string& text) {
   std::string out;
@@ -77,13 +75,13 @@ std::string withoutBlanks(const std::string& text) {
 
 struct JobCase {
   const char* what;
-  std::string text;             // the file given to folix
+  std::string text;  // the file given to folix
   std::vector<std::string> options;
-  int pages;                    // in the booklet, rounded up to a multiple of 4
+  int pages;  // in the booklet, rounded up to a multiple of 4
   bool duplex;
   bool header;
   std::vector<std::string> firstWords;  // of page 1, 2, ... as far as given
-  std::string printedText;      // the text without blanks, as UTF-8; empty: the text itself
+  std::string printedText;              // the text without blanks, as UTF-8; empty: the text itself
 };
 
 std::string numberedLines(int count, const std::string& eol) {
@@ -128,18 +126,54 @@ std::string expectedSummary(int pages, bool duplex) {
 
 TEST(BookletPreview, EveryPageOnItsHalfInBookletOrder) {
   const JobCase cases[] = {
-      {"duplex, full pages, page numbers", numberedLines(10 * kLinesPerPage, "\r\n"), {"/X", "/P"}, 12, true, true,
-       fullPageFirstWords(10), ""},
-      {"two passes, pages ended by form feeds", pagesWithFormFeeds(7), {"/P"}, 8, false, true,
-       formFeedFirstWords(7), ""},
-      {"paragraphs wrapped by the printer", sourceFile("examples/paragraphs.txt"), {"/W", "/X"}, 4, true, false,
-       {}, ""},
-      {"a form feed in the middle of a line", "alpha beta\fgamma delta\r\nend\r\n", {"/X"}, 4, true, false,
-       {"alpha", "gamma"}, ""},
-      {"Unix line ends and PC-8 text", "caf\x82 cr\x8Ame\n\xC4\xC4\xC4\xC4\n\fnext page\n", {"/X"}, 4, true,
-       false, {"café", "next"}, "cafécrème────nextpage"},
-      {"the sample log with file name, numbers and date", sourceFile("examples/harbour-log.txt"),
-       {"/F", "/P", "/D", "/X"}, 12, true, true, {}, ""},
+      {"duplex, full pages, page numbers",
+       numberedLines(10 * kLinesPerPage, "\r\n"),
+       {"/X", "/P"},
+       12,
+       true,
+       true,
+       fullPageFirstWords(10),
+       ""},
+      {"two passes, pages ended by form feeds",
+       pagesWithFormFeeds(7),
+       {"/P"},
+       8,
+       false,
+       true,
+       formFeedFirstWords(7),
+       ""},
+      {"paragraphs wrapped by the printer",
+       sourceFile("examples/paragraphs.txt"),
+       {"/W", "/X"},
+       4,
+       true,
+       false,
+       {},
+       ""},
+      {"a form feed in the middle of a line",
+       "alpha beta\fgamma delta\r\nend\r\n",
+       {"/X"},
+       4,
+       true,
+       false,
+       {"alpha", "gamma"},
+       ""},
+      {"Unix line ends and PC-8 text",
+       "caf\x82 cr\x8Ame\n\xC4\xC4\xC4\xC4\n\fnext page\n",
+       {"/X"},
+       4,
+       true,
+       false,
+       {"café", "next"},
+       "cafécrème────nextpage"},
+      {"the sample log with file name, numbers and date",
+       sourceFile("examples/harbour-log.txt"),
+       {"/F", "/P", "/D", "/X"},
+       12,
+       true,
+       true,
+       {},
+       ""},
   };
   for (const JobCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,12 +309,25 @@ TEST(BookletPreview, HeaderWithFileNameAndDate) {
 // A4 and the Windows 3.1 Latin 1 set, in a stream made by hand from the
 // command table, since the folix binary does not send them yet.
 TEST(BookletPreview, A4AndWindowsLatin1) {
-  const std::string stream = std::string("\x1B" "E" "\x1B&l26A" "\x1B&l1o5.45C" "\x1B(s0p16.66H" "\x1B&l0L" "\x1B&l2S"
-                                         "\x1B&l2E" "\x1B(19U") +
-                             "\x1B&f1Y\x1B&f0X\x1B" "9\x1B&a6l86M\x1B&f1y1X\x1B&f1y9X" +
-                             "\x1B&f2Y\x1B&f0X\x1B" "9\x1B&a101l181M\x1B&f2y1X\x1B&f2y9X" +
-                             "\x1B&f2y2X\x1B&a0r101C" "Caf\xE9 \x93quoted\x94 \x96 \x80" "5 Stra\xDF" "e\r\n" +
-                             "\x1B&f1y2X\x1B&a0r6C" "left\r\n" "\f" "\x1B" "E";
+  const std::string stream = std::string(
+                                 "\033E"
+                                 "\x1B&l26A"
+                                 "\x1B&l1o5.45C"
+                                 "\x1B(s0p16.66H"
+                                 "\x1B&l0L"
+                                 "\x1B&l2S"
+                                 "\x1B&l2E"
+                                 "\x1B(19U") +
+                             "\x1B&f1Y\x1B&f0X\0339\x1B&a6l86M\x1B&f1y1X\x1B&f1y9X" +
+                             "\x1B&f2Y\x1B&f0X\0339\x1B&a101l181M\x1B&f2y1X\x1B&f2y9X" +
+                             "\x1B&f2y2X\x1B&a0r101C"
+                             "Caf\xE9 \x93quoted\x94 \x96 \x80"
+                             "5 Stra\xDF"
+                             "e\r\n" +
+                             "\x1B&f1y2X\x1B&a0r6C"
+                             "left\r\n"
+                             "\f"
+                             "\033E";
   const TempDir dir;
   dir.write("a4.prn", stream);
   const ProgramRun preview = runProgram({FOLIX_PREVIEW_BINARY, "a4.prn"}, dir.path());
@@ -294,8 +341,8 @@ TEST(BookletPreview, A4AndWindowsLatin1) {
   std::vector<std::pair<std::string, double>> words;
   for (const PdfWord& w : pdf[0].words) words.emplace_back(w.text, (w.xMin - kLeftHalf) / kColumn);
   std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  const std::vector<std::pair<std::string, int>> expected = {
-      {"left", 6}, {"Café", 101}, {"“quoted”", 106}, {"–", 115}, {"€5", 117}, {"Straße", 120}};
+  const std::vector<std::pair<std::string, int>> expected = {{"left", 6}, {"Café", 101}, {"“quoted”", 106},
+                                                             {"–", 115},  {"€5", 117},   {"Straße", 120}};
   ASSERT_EQ(words.size(), expected.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     EXPECT_EQ(words[i].first, expected[i].first);
@@ -306,9 +353,17 @@ TEST(BookletPreview, A4AndWindowsLatin1) {
 TEST(BookletPreview, RefusesAStreamWithACommandItDoesNotKnow) {
   const TempDir dir;
   // A booklet set-up, one half with text, then a raster graphics command.
-  const std::string head = std::string("\x1B" "E" "\x1B&l1o5.45C" "\x1B(s0p16.66H" "\x1B&l0L" "\x1B&l2E") +
-                           "\x1B&f2y2X\x1B&a0r95C" "text\r\n";
-  dir.write("bad.prn", head + "\x1B*r1A" "more\f\x1B" "E");
+  const std::string head = std::string(
+                               "\033E"
+                               "\x1B&l1o5.45C"
+                               "\x1B(s0p16.66H"
+                               "\x1B&l0L"
+                               "\x1B&l2E") +
+                           "\x1B&f2y2X\x1B&a0r95C"
+                           "text\r\n";
+  dir.write("bad.prn", head +
+                           "\x1B*r1A"
+                           "more\f\033E");
   const ProgramRun preview = runProgram({FOLIX_PREVIEW_BINARY, "bad.prn"}, dir.path());
   EXPECT_EQ(preview.exitCode, 1);
   EXPECT_EQ(preview.out, "");
@@ -345,7 +400,9 @@ TEST(BookletPreview, OnePngPerSide) {
 
 TEST(BookletPreview, CommandLine) {
   const TempDir dir;
-  dir.write("job.prn", "\x1B" "E\x1B&l1O" "a\f\x1B" "E");
+  dir.write("job.prn",
+            "\033E\x1B&l1O"
+            "a\f\033E");
   dir.write("job.pdf", "abc\x1B*p1X");
   const struct {
     std::vector<std::string> args;

@@ -14,7 +14,7 @@ namespace folix::preview {
 namespace {
 
 // The set-up of a booklet job, command by command.
-const std::string kReset = "\x1B" "E";
+const std::string kReset = "\033E";
 const std::string kA4 = "\x1B&l26A";
 const std::string kLandscapeSpacing = "\x1B&l1o5.45C";
 const std::string kFixedPitch = "\x1B(s0p16.66H";
@@ -23,10 +23,24 @@ const std::string kDuplex = "\x1B&l2S";
 const std::string kWrapOn = "\x1B&s0C";
 const std::string kTopMargin = "\x1B&l2E";
 const std::string kMacros =
-    "\x1B&f1Y" "\x1B&f0X" "\x1B" "9" "\x1B&a0l80M" "\x1B&f1y1X" "\x1B&f1y9X"
-    "\x1B&f2Y" "\x1B&f0X" "\x1B" "9" "\x1B&a95l175M" "\x1B&f2y1X" "\x1B&f2y9X";
-const std::string kLeftHalf = "\x1B&f1y2X" "\x1B&a0r0C";
-const std::string kRightHalf = "\x1B&f2y2X" "\x1B&a0r95C";
+    "\x1B&f1Y"
+    "\x1B&f0X"
+    "\0339"
+    "\x1B&a0l80M"
+    "\x1B&f1y1X"
+    "\x1B&f1y9X"
+    "\x1B&f2Y"
+    "\x1B&f0X"
+    "\0339"
+    "\x1B&a95l175M"
+    "\x1B&f2y1X"
+    "\x1B&f2y9X";
+const std::string kLeftHalf =
+    "\x1B&f1y2X"
+    "\x1B&a0r0C";
+const std::string kRightHalf =
+    "\x1B&f2y2X"
+    "\x1B&a0r95C";
 
 std::string setUp(const std::string& options = "", bool a4 = false) {
   return kReset + (a4 ? kA4 : "") + kLandscapeSpacing + kFixedPitch + kPerforationOff + options + kTopMargin + kMacros;
@@ -109,41 +123,98 @@ TEST(PreviewStream, GlyphsLandInTheirCells) {
     std::vector<Placed> expected;
     SymbolSet set = SymbolSet::pc8;
   } cases[] = {
-      {"both halves of one side, right first", setUp() + kRightHalf + "Page 1\r\n\r\nRight\r\n" + kLeftHalf + "Left\r\n" + "\f" + kReset,
-       1, {{0, 0, 95, U"Page"}, {0, 0, 100, U"1"}, {0, 2, 95, U"Right"}, {0, 0, 0, U"Left"}}},
-      {"a long line is clipped at the half's right margin", setUp() + kLeftHalf + k85 + "\r\nb" + "\f",
-       1, {{0, 0, 0, std::u32string(81, U'x')}, {0, 1, 0, U"b"}}},
-      {"with end-of-line wrap it goes on at the left margin", setUp(kWrapOn) + kRightHalf + k85 + "\f",
-       1, {{0, 0, 95, std::u32string(81, U'x')}, {0, 1, 95, U"xxxx"}}},
+      {"both halves of one side, right first",
+       setUp() + kRightHalf + "Page 1\r\n\r\nRight\r\n" + kLeftHalf + "Left\r\n" + "\f" + kReset,
+       1,
+       {{0, 0, 95, U"Page"}, {0, 0, 100, U"1"}, {0, 2, 95, U"Right"}, {0, 0, 0, U"Left"}}},
+      {"a long line is clipped at the half's right margin",
+       setUp() + kLeftHalf + k85 + "\r\nb" + "\f",
+       1,
+       {{0, 0, 0, std::u32string(81, U'x')}, {0, 1, 0, U"b"}}},
+      {"with end-of-line wrap it goes on at the left margin",
+       setUp(kWrapOn) + kRightHalf + k85 + "\f",
+       1,
+       {{0, 0, 95, std::u32string(81, U'x')}, {0, 1, 95, U"xxxx"}}},
       {"row 72 is the last of letter; a line feed past it starts a new side",
-       setUp() + kLeftHalf + "\x1B&a72R" "a\r\nb\r\nc\f", 2, {{0, 72, 0, U"a"}, {1, 0, 0, U"b"}, {1, 1, 0, U"c"}}},
-      {"row 70 is the last of A4", setUp("", true) + kLeftHalf + "\x1B&a70R" "a\r\nb\f", 2,
+       setUp() + kLeftHalf +
+           "\x1B&a72R"
+           "a\r\nb\r\nc\f",
+       2,
+       {{0, 72, 0, U"a"}, {1, 0, 0, U"b"}, {1, 1, 0, U"c"}}},
+      {"row 70 is the last of A4",
+       setUp("", true) + kLeftHalf +
+           "\x1B&a70R"
+           "a\r\nb\f",
+       2,
        {{0, 70, 0, U"a"}, {1, 0, 0, U"b"}}},
       {"letter fits columns 0 to 176 once the margins are cleared",
-       setUp() + kLeftHalf + "\x1B" "9" "\x1B&a0r176Ca" "\x1B&a1r177Cb" "\f", 1, {{0, 0, 176, U"a"}}},
-      {"A4 fits columns 0 to 188", setUp("", true) + kLeftHalf + "\x1B" "9" "\x1B&a0r188Ca" "\x1B&a1r189Cb" "\f", 1,
+       setUp() + kLeftHalf +
+           "\0339"
+           "\x1B&a0r176Ca"
+           "\x1B&a1r177Cb"
+           "\f",
+       1,
+       {{0, 0, 176, U"a"}}},
+      {"A4 fits columns 0 to 188",
+       setUp("", true) + kLeftHalf +
+           "\0339"
+           "\x1B&a0r188Ca"
+           "\x1B&a1r189Cb"
+           "\f",
+       1,
        {{0, 0, 188, U"a"}}},
       {"tab stops every 8 columns from the left margin, backspace one column back",
-       setUp() + kRightHalf + "a\tb\r\n" "ab\bc" "\t\t\t\t\t\t\t\t\t\t\t\tz" "\f", 1,
+       setUp() + kRightHalf +
+           "a\tb\r\n"
+           "ab\bc"
+           "\t\t\t\t\t\t\t\t\t\t\t\tz"
+           "\f",
+       1,
        {{0, 0, 95, U"a"}, {0, 0, 103, U"b"}, {0, 1, 95, U"ab"}, {0, 1, 96, U"c"}}},
       {"relative cursor moves in columns and rows",
-       setUp() + kLeftHalf + "\x1B&a10r20Ca" "\x1B&a+2r-5Cb" "\x1B&a-1R" "c" "\f", 1,
+       setUp() + kLeftHalf +
+           "\x1B&a10r20Ca"
+           "\x1B&a+2r-5Cb"
+           "\x1B&a-1R"
+           "c"
+           "\f",
+       1,
        {{0, 10, 20, U"a"}, {0, 12, 16, U"b"}, {0, 11, 17, U"c"}}},
-      {"a form feed ends the side and keeps the column", setUp() + kLeftHalf + "ab\fcd\f", 2,
+      {"a form feed ends the side and keeps the column",
+       setUp() + kLeftHalf + "ab\fcd\f",
+       2,
        {{0, 0, 0, U"ab"}, {1, 0, 2, U"cd"}}},
-      {"line termination: line feed as CR LF", setUp("\x1B&k2G") + kRightHalf + "ab\ncd\f", 1,
+      {"line termination: line feed as CR LF",
+       setUp("\x1B&k2G") + kRightHalf + "ab\ncd\f",
+       1,
        {{0, 0, 95, U"ab"}, {0, 1, 95, U"cd"}}},
-      {"line termination: carriage return as CR LF", setUp("\x1B&k1G") + kRightHalf + "ab\rcd\f", 1,
+      {"line termination: carriage return as CR LF",
+       setUp("\x1B&k1G") + kRightHalf + "ab\rcd\f",
+       1,
        {{0, 0, 95, U"ab"}, {0, 1, 95, U"cd"}}},
-      {"line termination by default: a line feed keeps the column", setUp() + kRightHalf + "ab\ncd\f", 1,
+      {"line termination by default: a line feed keeps the column",
+       setUp() + kRightHalf + "ab\ncd\f",
+       1,
        {{0, 0, 95, U"ab"}, {0, 1, 97, U"cd"}}},
-      {"PC-8 by default", setUp() + kLeftHalf + "caf\x82 \xC4\xB3 \xE1\f", 1, {{0, 0, 0, U"café"}, {0, 0, 5, U"─│"}, {0, 0, 8, U"ß"}}},
-      {"Roman-8 as the printer's own set", setUp() + kLeftHalf + "caf\xC5 \xDE\f", 1,
-       {{0, 0, 0, U"café"}, {0, 0, 5, U"ß"}}, SymbolSet::roman8},
+      {"PC-8 by default",
+       setUp() + kLeftHalf + "caf\x82 \xC4\xB3 \xE1\f",
+       1,
+       {{0, 0, 0, U"café"}, {0, 0, 5, U"─│"}, {0, 0, 8, U"ß"}}},
+      {"Roman-8 as the printer's own set",
+       setUp() + kLeftHalf + "caf\xC5 \xDE\f",
+       1,
+       {{0, 0, 0, U"café"}, {0, 0, 5, U"ß"}},
+       SymbolSet::roman8},
       {"Windows 3.1 Latin 1 after ESC (19U, PC-8 again after ESC (10U",
-       setUp() + "\x1B(19U" + kLeftHalf + "\xE9\x93\x94\x96\x80\xDF" "\x81" "a\r\n\x1B(10U\x82\f", 1,
+       setUp() + "\x1B(19U" + kLeftHalf +
+           "\xE9\x93\x94\x96\x80\xDF"
+           "\x81"
+           "a\r\n\x1B(10U\x82\f",
+       1,
        {{0, 0, 0, U"é“”–€ß"}, {0, 0, 7, U"a"}, {0, 1, 0, U"é"}}},
-      {"a reset brings back the printer's own set", "\x1B(19U\x1B" "E" + setUp() + kLeftHalf + "\x82\f", 1,
+      {"a reset brings back the printer's own set",
+       "\x1B(19U\033E" + setUp() + kLeftHalf + "\x82\f",
+       1,
        {{0, 0, 0, U"é"}}},
   };
   for (const auto& c : cases) {
@@ -162,27 +233,45 @@ TEST(PreviewStream, GlyphsLandInTheirCells) {
 }
 
 TEST(PreviewStream, MacrosRunWhatTheyHold) {
-  const std::string define5 = "\x1B&f5Y" "\x1B&f0X" "M" "\x1B&f5y1X";
+  const std::string define5 =
+      "\x1B&f5Y"
+      "\x1B&f0X"
+      "M"
+      "\x1B&f5y1X";
   const std::string run5 = "\x1B&f5y2X";
-  const std::string marginMacro = "\x1B&f6Y" "\x1B&f0X" "\x1B&a10L" "\x1B&f6y1X";
+  const std::string marginMacro =
+      "\x1B&f6Y"
+      "\x1B&f0X"
+      "\x1B&a10L"
+      "\x1B&f6y1X";
   const struct {
     const char* what;
     std::string stream;
     std::vector<Placed> expected;
   } cases[] = {
       {"a definition prints nothing; each run prints what it holds",
-       setUp() + kLeftHalf + define5 + "a" + run5 + run5 + "\f", {{0, 0, 0, U"aMM"}}},
-      {"a reset deletes a macro made temporary", setUp() + kLeftHalf + define5 + "\x1B&f5y9X" + "\x1B" "E" +
-                                                        setUp() + kLeftHalf + "a" + run5 + "\f",
+       setUp() + kLeftHalf + define5 + "a" + run5 + run5 + "\f",
+       {{0, 0, 0, U"aMM"}}},
+      {"a reset deletes a macro made temporary",
+       setUp() + kLeftHalf + define5 + "\x1B&f5y9X" + "\033E" + setUp() + kLeftHalf + "a" + run5 + "\f",
        {{0, 0, 0, U"a"}}},
-      {"a macro made permanent outlives the reset", setUp() + kLeftHalf + define5 + "\x1B&f5y10X" + "\x1B" "E" +
-                                                           setUp() + kLeftHalf + "a" + run5 + "\f",
+      {"a macro made permanent outlives the reset",
+       setUp() + kLeftHalf + define5 + "\x1B&f5y10X" + "\033E" + setUp() + kLeftHalf + "a" + run5 + "\f",
        {{0, 0, 0, U"aM"}}},
-      {"a deleted macro runs nothing", setUp() + kLeftHalf + define5 + "\x1B&f5y8X" + "a" + run5 + "\f",
+      {"a deleted macro runs nothing",
+       setUp() + kLeftHalf + define5 + "\x1B&f5y8X" + "a" + run5 + "\f",
        {{0, 0, 0, U"a"}}},
       {"an executed macro leaves its margins in force",
-       setUp() + "\x1B&a0r0C" "\x1B" "9" + marginMacro + "\x1B&f6y2X" + "\ra\f", {{0, 0, 10, U"a"}}},
-      {"a called macro gives the margins back", setUp() + "\x1B&a0r0C" "\x1B" "9" + marginMacro + "\x1B&f6y3X" + "\ra\f",
+       setUp() +
+           "\x1B&a0r0C"
+           "\0339" +
+           marginMacro + "\x1B&f6y2X" + "\ra\f",
+       {{0, 0, 10, U"a"}}},
+      {"a called macro gives the margins back",
+       setUp() +
+           "\x1B&a0r0C"
+           "\0339" +
+           marginMacro + "\x1B&f6y3X" + "\ra\f",
        {{0, 0, 0, U"a"}}},
   };
   for (const auto& c : cases) {
@@ -260,7 +349,12 @@ TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
     std::string bytes;
     std::string reason;
   } cases[] = {
-      {"an unknown command", head + kLeftHalf + "ab" "\x1B*p100X" "cd", 103 + 14 + 2, "\x1B*p100X", "does not know"},
+      {"an unknown command",
+       head + kLeftHalf +
+           "ab"
+           "\x1B*p100X"
+           "cd",
+       103 + 14 + 2, "\x1B*p100X", "does not know"},
       {"an unknown command combined with a known one", "\x1B&l1o9Q", 0, "\x1B&l1o9Q", "does not know"},
       {"an orientation that does not exist", "\x1B&l4O", 0, "\x1B&l4O", "value"},
       {"proportional spacing", "\x1B(s1P", 0, "\x1B(s1P", "value"},

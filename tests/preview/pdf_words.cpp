@@ -23,8 +23,8 @@ std::string slurp(const std::string& path) {
 }
 
 std::string unescape(const std::string& text) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+  static const std::pair<const char*, const char*> kEntities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                                  {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
   std::string out = text;
   for (const auto& [entity, plain] : kEntities) {
     for (std::size_t at = out.find(entity); at != std::string::npos; at = out.find(entity, at + 1)) {

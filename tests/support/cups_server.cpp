@@ -300,17 +300,10 @@ bool CupsServer::cancel(int id) { return runTool({"cancel", std::to_string(id)})
 void CupsServer::setMode(const std::string& name, BackendMode mode) {
   const char* word = "";
   switch (mode) {
-    case BackendMode::capture:
-      break;
-    case BackendMode::outOfPaper:
-      word = "out-of-paper";
-      break;
-    case BackendMode::fail:
-      word = "fail";
-      break;
-    case BackendMode::wait:
-      word = "wait";
-      break;
+    case BackendMode::capture: break;
+    case BackendMode::outOfPaper: word = "out-of-paper"; break;
+    case BackendMode::fail: word = "fail"; break;
+    case BackendMode::wait: word = "wait"; break;
   }
   writeFile(queueFolder(name) + "/mode", word, 0644);
 }

@@ -59,7 +59,8 @@ std::string TestPlatform::screenText(int row, int column, int length) const {
   std::string text;
   for (int i = 0; i < length; ++i) {
     const int index = (row - 1) * ScreenModel::columns + (column - 1) + i;
-    text.push_back(static_cast<char>(screen().cell(index / ScreenModel::columns + 1, index % ScreenModel::columns + 1).ch));
+    text.push_back(
+        static_cast<char>(screen().cell(index / ScreenModel::columns + 1, index % ScreenModel::columns + 1).ch));
   }
   return text;
 }
