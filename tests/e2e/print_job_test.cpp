@@ -5,33 +5,13 @@
 #include <cstdlib>
 
 #include "expected_stream.h"
+#include "five_pages.h"
 #include "run_binary.h"
 #include "support/temp_dir.h"
 #include "transcript.h"
 
 namespace folix::testing {
 namespace {
-
-// Five pages of CR LF text, the first four ended by form feeds: a booklet of
-// eight pages with three blank ones.
-const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
-
-std::string fivePageText() {
-  std::string text;
-  for (int i = 0; i < 5; ++i) text += kPages[i] + (i < 4 ? "\f" : "");
-  return text;
-}
-
-std::optional<std::string> pageText(int page) {
-  if (page > 5) return std::nullopt;
-  return kPages[page - 1];
-}
-
-std::string sidesOf(const std::vector<std::pair<int, int>>& sides) {
-  std::string s;
-  for (const auto& [left, right] : sides) s += expectedSide(pageText(left), pageText(right));
-  return s;
-}
 
 class PrintJob : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_stream.h"
+#include "five_pages.h"
 #include "run_binary.h"
 #include "support/cups_server.h"
 #include "support/scoped_environment.h"
@@ -28,30 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCanceled = 7;
 constexpr int kCompleted = 9;
 
-// Five pages of CR LF text, the first four ended by form feeds: a booklet of
-// eight pages with three blank ones.
-const std::string kPages[] = {"first page\r\n", "second\r\npage\r\n", "third\r\n", "fourth\r\n", "fifth\r\n"};
-
-std::string fivePageText() {
-  std::string text;
-  for (int i = 0; i < 5; ++i) text += kPages[i] + (i < 4 ? "\f" : "");
-  return text;
-}
-
-std::optional<std::string> pageText(int page) {
-  if (page > 5) return std::nullopt;
-  return kPages[page - 1];
-}
-
-std::string sidesOf(const std::vector<std::pair<int, int>>& sides) {
-  std::string s;
-  for (const auto& [left, right] : sides) s += expectedSide(pageText(left), pageText(right));
-  return s;
-}
-
-const std::string kReset =
-    "\x1B"
-    "E";
+const std::string kReset = "\033E";
 
 // A complete two-pass job is two complete streams: each pass has the set-up
 // and ends with the reset.
@@ -74,20 +52,15 @@ std::string prompted(const std::string& answer) {
   return kBanner + "\nEnter alternate output file: " + answer + "\n\n" + kAnalysis;
 }
 
-class QueueJob : public ::testing::Test {
+// The binary inherits the environment, which reaches the private server only.
+class QueueJob : public PrivateSchedulerTest {
  protected:
   void SetUp() override {
-    if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
-    server.emplace();
-    ASSERT_TRUE(server->started()) << server->failure();
-    // The binary inherits this environment: only the private server.
-    server->pointHere(env);
-    ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
+    PrivateSchedulerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dir.write("notes.txt", fivePageText());
   }
 
-  std::optional<CupsServer> server;
-  ScopedEnvironment env;
   TempDir dir;
 };
 

@@ -37,16 +37,13 @@ std::string waitingRow(const std::string& queueText) {
   return "Printing      " + kGauge + "     " + free + "Page: 6";
 }
 
-class QueueTerminal : public ::testing::Test {
+// The tmux server, and so the binary, inherits the environment.
+class QueueTerminal : public PrivateSchedulerTest {
  protected:
   void SetUp() override {
     if (const std::string why = TmuxSession::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
-    server.emplace();
-    ASSERT_TRUE(server->started()) << server->failure();
-    // The tmux server, and so the binary, inherits this environment.
-    server->pointHere(env);
-    ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
+    PrivateSchedulerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     server->setMode("booklet", BackendMode::wait);
     std::string text;
     for (int i = 1; i <= 5; ++i) text += "page " + std::to_string(i) + "\r\n" + (i < 5 ? "\f" : "");
@@ -82,8 +79,6 @@ class QueueTerminal : public ::testing::Test {
     return s.waitFor([&](const TmuxSession::Screen& screen) { return statusRow(screen) == row; });
   }
 
-  std::optional<CupsServer> server;
-  ScopedEnvironment env;
   TempDir dir;
 };
 

@@ -16,6 +16,7 @@ namespace {
 
 using testing::BackendMode;
 using testing::CupsServer;
+using testing::PrivateSchedulerTest;
 using testing::ScopedEnvironment;
 using testing::ScopedWorkingDir;
 using testing::TempDir;
@@ -23,14 +24,11 @@ using testing::TestPlatform;
 
 const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
 
-class QueueJobDriverTest : public ::testing::Test {
+class QueueJobDriverTest : public PrivateSchedulerTest {
  protected:
   void SetUp() override {
-    if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
-    server.emplace();
-    ASSERT_TRUE(server->started()) << server->failure();
-    server->pointHere(env);
-    ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
+    PrivateSchedulerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dir.write("notes.txt", "one\r\n\ftwo\r\n\fthree\r\n\ffour\r\n\ffive\r\n");
   }
 
@@ -49,8 +47,6 @@ class QueueJobDriverTest : public ::testing::Test {
     return box == std::string::npos ? t.display.transcript : t.display.transcript.substr(box + 5);
   }
 
-  std::optional<CupsServer> server;
-  ScopedEnvironment env;
   TempDir dir;
   ScopedWorkingDir cwd{dir.path()};
 };

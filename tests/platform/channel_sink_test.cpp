@@ -36,10 +36,7 @@ TEST(ChannelSinkTest, WritesReachTheSinkUntilTheChannelCloses) {
   EXPECT_EQ(channels.attachSink(0, sink).number(), ErrorNumber::badChannel);
   EXPECT_EQ(channels.attachSink(16, sink).number(), ErrorNumber::badChannel);
 
-  const std::string bytes(
-      "\x1B"
-      "E\0\xFF\r\n\f",
-      7);
+  const std::string bytes("\033E\0\xFF\r\n\f", 7);
   EXPECT_TRUE(channels.writeChannel(printerChannel, bytes).ok());
   EXPECT_TRUE(channels.writeChannel(printerChannel, "").ok());
   EXPECT_EQ(sink.received, bytes);

@@ -23,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::BackendMode;
 using testing::CupsServer;
+using testing::PrivateSchedulerTest;
 using testing::ScopedEnvironment;
 using Clock = std::chrono::steady_clock;
 
@@ -130,16 +131,8 @@ TEST(PrintQueueTest, ClientDefaultFollowsTheOrderThatLpUses) {
 // Every test gets a scheduler of its own on a private socket, and the
 // process environment points libcups there too, so that nothing can reach
 // the machine's scheduler.
-class PrintQueueServerTest : public ::testing::Test {
+class PrintQueueServerTest : public PrivateSchedulerTest {
  protected:
-  void SetUp() override {
-    if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
-    server.emplace();
-    ASSERT_TRUE(server->started()) << server->failure();
-    server->pointHere(env);
-    ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
-  }
-
   QueueServer where(std::chrono::milliseconds timeout = 4000ms) const {
     QueueServer s;
     s.host = server->socket();
@@ -170,9 +163,6 @@ class PrintQueueServerTest : public ::testing::Test {
       }
     });
   }
-
-  ScopedEnvironment env;
-  std::optional<CupsServer> server;
 };
 
 std::string everyByte(std::size_t length) {
@@ -184,8 +174,7 @@ std::string everyByte(std::size_t length) {
 TEST_F(PrintQueueServerTest, RawJobsReachThePrinterByteForByteOneFileEach) {
   // A PCL stream with duplex and page commands, which a filter would touch.
   const std::string pcl =
-      "\x1b"
-      "E\x1b&l1S\x1b&l26A\x1b(10U\x1b(s0p16.67h8.5v0s0b0T\x1b&a1L"
+      "\033E\x1b&l1S\x1b&l26A\x1b(10U\x1b(s0p16.67h8.5v0s0b0T\x1b&a1L"
       "Page 1\r\n\x0c\x1b&a80LPage 2\r\n\x0c\x1b"
       "E";
   const struct {

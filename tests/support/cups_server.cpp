@@ -391,4 +391,12 @@ void CupsServer::stop() {
   pid_ = -1;
 }
 
+void PrivateSchedulerTest::SetUp() {
+  if (const std::string why = CupsServer::obstacle(); !why.empty()) GTEST_SKIP() << why;
+  server.emplace();
+  ASSERT_TRUE(server->started()) << server->failure();
+  server->pointHere(env);
+  ASSERT_TRUE(server->addQueue("booklet")) << server->failure();
+}
+
 }  // namespace folix::testing

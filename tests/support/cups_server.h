@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/scoped_environment.h"
 
@@ -94,6 +97,19 @@ class CupsServer {
   std::string failure_;
   pid_t pid_ = -1;
   bool frozen_ = false;
+};
+
+// A test with a scheduler of its own and one raw queue, "booklet"; the
+// process environment, and so every binary the test starts, points at that
+// scheduler alone. Skipped where no private scheduler can run. A fixture
+// that adds to SetUp calls this one first and returns when IsSkipped() or
+// HasFatalFailure().
+class PrivateSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::optional<CupsServer> server;
+  ScopedEnvironment env;
 };
 
 }  // namespace folix::testing
