@@ -234,8 +234,11 @@ struct PrintQueue::Connection {
       const int err = errno;
       const std::string where = "CUPS server " + serverName();
       if (err == ETIMEDOUT) return QueueResult::failure(ErrorNumber::deviceTimedOut, where + " did not answer");
+      // libcups closes what it tried before it gives up, and that close can
+      // leave its own errno (EBADF) in place of the connect's.
+      const bool known = err != 0 && err != EBADF;
       return QueueResult::failure(ErrorNumber::deviceUnavailable,
-                                  withWords("No " + where, err != 0 ? std::strerror(err) : std::string()));
+                                  withWords("No " + where, known ? std::strerror(err) : "not reachable"));
     }
     httpSetTimeout(http, kWaitSlice, onWait, this);
     return QueueResult::success();
