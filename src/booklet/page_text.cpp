@@ -53,6 +53,28 @@ std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPla
   return i;
 }
 
+// One byte of UTF-8 text on its way to the printer: a finished character
+// goes out as its byte of a symbol set, ASCII as itself.
+void transcodeByte(unsigned char byte, Utf8Decoder& decoder, SymbolSetEncoder& encoder, std::string& out) {
+  for (;;) {
+    switch (decoder.feed(byte)) {
+      case Utf8Decoder::Result::more: return;
+      case Utf8Decoder::Result::character:
+        if (decoder.codePoint() < 0x80) {
+          out.push_back(static_cast<char>(byte));
+        } else {
+          encoder.encode(decoder.codePoint(), out);
+        }
+        return;
+      case Utf8Decoder::Result::malformed: out.push_back('?'); return;
+      case Utf8Decoder::Result::malformedBefore:
+        // The broken character shows as one "?"; this byte starts afresh.
+        out.push_back('?');
+        continue;
+    }
+  }
+}
+
 }  // namespace
 
 PageTextFilter::PageTextFilter(bool transcode, SymbolSetEncoder& encoder)
@@ -68,23 +90,7 @@ void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
     out.push_back(static_cast<char>(byte));
     return;
   }
-  for (;;) {
-    switch (decoder_.feed(byte)) {
-      case Utf8Decoder::Result::more: return;
-      case Utf8Decoder::Result::character:
-        if (decoder_.codePoint() < 0x80) {
-          out.push_back(static_cast<char>(byte));
-        } else {
-          encoder_.encode(decoder_.codePoint(), out);
-        }
-        return;
-      case Utf8Decoder::Result::malformed: out.push_back('?'); return;
-      case Utf8Decoder::Result::malformedBefore:
-        // The broken character shows as one "?"; this byte starts afresh.
-        out.push_back('?');
-        continue;
-    }
-  }
+  transcodeByte(byte, decoder_, encoder_, out);
 }
 
 void PageTextFilter::put(std::string_view bytes, std::string& out) {
@@ -155,27 +161,7 @@ void PageTextFilter::finishPage(std::string& out) {
 
 void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out) {
   Utf8Decoder decoder;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    for (bool again = true; again;) {
-      again = false;
-      switch (decoder.feed(byte)) {
-        case Utf8Decoder::Result::more: break;
-        case Utf8Decoder::Result::character:
-          if (decoder.codePoint() < 0x80) {
-            out.push_back(c);
-          } else {
-            encoder.encode(decoder.codePoint(), out);
-          }
-          break;
-        case Utf8Decoder::Result::malformed: out.push_back('?'); break;
-        case Utf8Decoder::Result::malformedBefore:
-          out.push_back('?');
-          again = true;
-          break;
-      }
-    }
-  }
+  for (const char c : text) transcodeByte(static_cast<unsigned char>(c), decoder, encoder, out);
   if (decoder.midCharacter()) out.push_back('?');
 }
 
