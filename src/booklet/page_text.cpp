@@ -1,5 +1,6 @@
 #include "booklet/page_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -75,6 +76,45 @@ void transcodeByte(unsigned char byte, Utf8Decoder& decoder, SymbolSetEncoder& e
   }
 }
 
+// The next place of one byte in a page's bytes. The places asked from only
+// grow, so the bytes are searched once over however often it is asked.
+class NextByte {
+ public:
+  NextByte(std::string_view bytes, char byte) : bytes_(bytes), byte_(byte) {}
+
+  // The first place at or after from that holds the byte; bytes.size()
+  // when none does.
+  std::size_t from(std::size_t from) {
+    if (!searched_ || (at_ < from && at_ < bytes_.size())) {
+      const std::size_t found = bytes_.find(byte_, from);
+      at_ = found == std::string_view::npos ? bytes_.size() : found;
+      searched_ = true;
+    }
+    return at_;
+  }
+
+ private:
+  std::string_view bytes_;
+  char byte_;
+  std::size_t at_ = 0;
+  bool searched_ = false;
+};
+
+// The place of the last line feed or form feed in bytes[begin, end); npos
+// when there is none.
+std::size_t lastLineEnd(std::string_view bytes, std::size_t begin, std::size_t end) {
+  if (end <= begin) return std::string_view::npos;
+  const char* const first = bytes.data() + begin;
+  const auto* lineFeed = static_cast<const char*>(::memrchr(first, '\n', end - begin));
+  const auto* formFeed = static_cast<const char*>(::memrchr(first, '\f', end - begin));
+  const auto place = [&bytes](const char* found) {
+    return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(found - bytes.data());
+  };
+  if (lineFeed == nullptr) return place(formFeed);
+  if (formFeed == nullptr) return place(lineFeed);
+  return std::max(place(lineFeed), place(formFeed));
+}
+
 }  // namespace
 
 PageTextFilter::PageTextFilter(bool transcode, SymbolSetEncoder& encoder)
@@ -94,6 +134,35 @@ void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
 }
 
 void PageTextFilter::put(std::string_view bytes, std::string& out) {
+  if (transcode_) {
+    putEach(bytes, out);
+    return;
+  }
+  // Without transcoding, every byte but a tab or an ESC goes out as it is:
+  // the lines up to the next line that holds one are sent at once, and only
+  // that line takes the steps byte by byte.
+  NextByte tab(bytes, '\t');
+  NextByte escape(bytes, escapeByte);
+  NextByte lineFeed(bytes, '\n');
+  NextByte formFeed(bytes, '\f');
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t special = columns_.betweenSequences() ? std::min(tab.from(i), escape.from(i)) : i;
+    if (const std::size_t lineEnd = lastLineEnd(bytes, i, special); lineEnd != std::string_view::npos) {
+      out.append(bytes.substr(i, lineEnd + 1 - i));
+      columns_.startLine();
+      i = lineEnd + 1;
+    }
+    if (special == size) break;
+    const std::size_t end = std::min(size, std::min(lineFeed.from(special), formFeed.from(special)) + 1);
+    putEach(bytes.substr(i, end - i), out);
+    i = end;
+  }
+  if (i < size) putEach(bytes.substr(i), out);
+}
+
+void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
   // Runs of plain characters, the bulk of a page, go out whole.
   const auto plain = [this](unsigned char b) {
     return b >= 0x20 && b != 0x7F && b != 0x1B && (b < 0x80 || !transcode_);

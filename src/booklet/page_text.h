@@ -29,6 +29,8 @@ class PageTextFilter {
   void finishPage(std::string& out);
 
  private:
+  // put's steps, byte by byte where a byte needs it.
+  void putEach(std::string_view bytes, std::string& out);
   void putCharacterByte(unsigned char byte, std::string& out);
 
   bool transcode_;

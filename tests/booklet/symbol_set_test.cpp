@@ -204,6 +204,34 @@ TEST(PageText, SpecialBytesAtEveryPlaceOfALongRun) {
   }
 }
 
+// Lines without a tab or an ESC go out whole and the others step by step:
+// a page that mixes them, cut in two at every place (a piece can end inside
+// a colour sequence or in the middle of a line whose tab comes in the next
+// piece), gives the same bytes.
+TEST(PageText, MixedLinesCutAnywhere) {
+  const std::string page =
+      "plain one\r\n"
+      "\tindent\r\n"
+      "two\x1B[1mbold\x1B[0m\n"
+      "back\r\tx\n"
+      "\x0B\x7F\x82\n"
+      "N\bN\tz";
+  const std::string bytes = "plain one\r\n" + std::string(8, ' ') + "indent\r\n" +
+                            "twobold\n"
+                            "back\r" +
+                            std::string(8, ' ') + "x\n" + "\x0B\x7F\x82\n" + "N\bN" + std::string(7, ' ') + "z";
+  for (std::size_t cut = 0; cut <= page.size(); ++cut) {
+    SymbolSetEncoder encoder;
+    PageTextFilter filter(false, encoder);
+    std::string out;
+    filter.startPage();
+    filter.put(std::string_view(page).substr(0, cut), out);
+    filter.put(std::string_view(page).substr(cut), out);
+    filter.finishPage(out);
+    EXPECT_EQ(visible(out), visible(bytes)) << "cut at " << cut;
+  }
+}
+
 // The set in force carries from page to page of the stream; columns start
 // afresh with every page.
 TEST(PageText, SetCarriesAcrossPages) {
