@@ -3,9 +3,9 @@
 #include <csignal>
 
 #include "job/job_driver.h"
-#include "platform/console_devices.h"
-#include "platform/interrupt_reset.h"
-#include "platform/paper_size.h"
+#include "os/interrupt_reset.h"
+#include "os/paper_size.h"
+#include "terminal/console_devices.h"
 
 int main(int argc, char** argv) {
   using namespace folix;

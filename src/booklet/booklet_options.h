@@ -2,8 +2,8 @@
 // set-up, and how the run talks to the user.
 #pragma once
 
-#include "platform/paper_size.h"
-#include "platform/text_value.h"
+#include "os/paper_size.h"
+#include "text/text_value.h"
 
 namespace folix {
 

@@ -8,7 +8,7 @@
 #include "booklet/page_text.h"
 #include "booklet/printer_commands.h"
 #include "booklet/sheet_layout.h"
-#include "pagination/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace folix {
 

@@ -5,10 +5,10 @@
 #include "booklet/page_reader.h"
 #include "booklet/sheet_half.h"
 #include "booklet/symbol_sets.h"
+#include "os/clock.h"
+#include "output/channel_table.h"
 #include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/clock.h"
-#include "platform/text_value.h"
+#include "text/text_value.h"
 
 namespace folix {
 

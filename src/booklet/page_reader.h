@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/channel_table.h"
 #include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/text_value.h"
+#include "text/text_value.h"
 
 namespace folix {
 

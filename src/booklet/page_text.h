@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "booklet/symbol_sets.h"
-#include "pagination/columns.h"
-#include "pagination/utf8_text.h"
+#include "text/columns.h"
+#include "text/utf8_text.h"
 
 namespace folix {
 

@@ -3,7 +3,7 @@
 // a port or a file takes the whole run as one stream and needs none of this.
 #pragma once
 
-#include "platform/status.h"
+#include "os/status.h"
 
 namespace folix {
 

@@ -6,7 +6,7 @@
 
 #include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace folix {
 

@@ -4,8 +4,8 @@
 
 #include "booklet/booklet_options.h"
 #include "booklet/pass_jobs.h"
+#include "job/platform.h"
 #include "pagination/page_table.h"
-#include "platform/platform.h"
 
 namespace folix {
 

@@ -4,7 +4,7 @@
 
 #include "booklet/booklet_options.h"
 #include "booklet/sheet_half.h"
-#include "platform/channel_table.h"
+#include "output/channel_table.h"
 
 namespace folix {
 

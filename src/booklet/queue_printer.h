@@ -8,10 +8,10 @@
 
 #include "booklet/booklet_options.h"
 #include "booklet/pass_jobs.h"
-#include "platform/channel_sink.h"
-#include "platform/channel_table.h"
-#include "platform/console.h"
-#include "platform/print_queue.h"
+#include "output/channel_sink.h"
+#include "output/channel_table.h"
+#include "output/print_queue.h"
+#include "terminal/console.h"
 
 namespace folix {
 

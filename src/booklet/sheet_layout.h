@@ -2,7 +2,7 @@
 // of the 16.66-pitch print counted from the left edge of the logical page.
 #pragma once
 
-#include "platform/paper_size.h"
+#include "os/paper_size.h"
 
 namespace folix {
 

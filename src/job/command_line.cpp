@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/channel_table.h"
-#include "platform/name_resolution.h"
-#include "platform/platform.h"
+#include "job/platform.h"
+#include "os/name_resolution.h"
+#include "output/channel_table.h"
 
 namespace folix {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "job/job.h"
-#include "platform/text_value.h"
+#include "text/text_value.h"
 
 namespace folix {
 

@@ -2,9 +2,9 @@
 // the parts that read it.
 #pragma once
 
+#include "os/paper_size.h"
 #include "pagination/page_analysis.h"
-#include "platform/paper_size.h"
-#include "platform/text_value.h"
+#include "text/text_value.h"
 
 namespace folix {
 

@@ -7,8 +7,8 @@
 #include "booklet/printer_commands.h"
 #include "job/command_line.h"
 #include "job/printer_output.h"
+#include "os/home_folder.h"
 #include "pagination/page_analysis.h"
-#include "platform/home_folder.h"
 
 namespace folix {
 

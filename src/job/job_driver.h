@@ -3,8 +3,8 @@
 #pragma once
 
 #include "job/job.h"
-#include "platform/error_number.h"
-#include "platform/platform.h"
+#include "job/platform.h"
+#include "os/error_number.h"
 
 namespace folix {
 

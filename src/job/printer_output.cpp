@@ -1,6 +1,6 @@
 #include "job/printer_output.h"
 
-#include "platform/printer_destination.h"
+#include "output/printer_destination.h"
 
 namespace folix {
 

@@ -9,7 +9,7 @@
 #include "booklet/pass_jobs.h"
 #include "booklet/queue_printer.h"
 #include "job/job.h"
-#include "platform/platform.h"
+#include "job/platform.h"
 
 namespace folix {
 

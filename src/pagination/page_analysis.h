@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/channel_table.h"
 #include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace folix {
 

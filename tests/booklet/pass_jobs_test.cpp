@@ -11,7 +11,7 @@
 
 #include "booklet/print_run.h"
 #include "booklet_fixture.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace folix {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "booklet/booklet_order.h"
 #include "booklet_fixture.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace folix {
 namespace {

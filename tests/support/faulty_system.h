@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system.h"
+#include "os/system.h"
 
 namespace folix::testing {
 

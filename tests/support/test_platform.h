@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/platform.h"
+#include "job/platform.h"
+#include "os/clock.h"
 #include "support/faulty_system.h"
 
 namespace folix::testing {
