@@ -1,10 +1,13 @@
+// folix: prints a plain text file as a booklet.
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <csignal>
 
 #include "job/job_driver.h"
-#include "os/interrupt_reset.h"
-#include "os/paper_size.h"
+#include "options/command_line.h"
+#include "os/signals.h"
+#include "os/system_paper.h"
 #include "terminal/console_devices.h"
 
 int main(int argc, char** argv) {
@@ -19,20 +22,21 @@ int main(int argc, char** argv) {
       [[maybe_unused]] const int reopened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
   }
+  signals::install();
 
   ConsoleDevices devices(STDIN_FILENO, STDOUT_FILENO);
-  // After the terminal mode, whose restore then still runs once the printer
-  // has had its reset.
-  installInterruptReset();
-
   Console console(devices.display(), devices.keyboard());
   PosixSystem system;
-  const QueueAccess queues = QueueAccess::fromEnvironment();
-  ChannelTable channels(system, boundDevices(DeviceMap::systemPorts(), queues.bindings));
   SystemClock clock;
-  Platform platform(console, channels, clock, argumentsFrom(argc, argv), systemPaper());
-  platform.usePrintQueues(queues);
-  const JobEnd end = runJob(platform);
+  const QueueAccess queues = QueueAccess::fromEnvironment();
+  Machine machine{console,
+                  system,
+                  clock,
+                  argumentsFrom(argc, argv),
+                  choosePaper(libpaperName(), localePaper()),
+                  boundDevices(DeviceMap::systemPorts(system), queues.bindings),
+                  queues};
+  const JobEnd end = runJob(machine);
   console.finish();
   return exitStatus(end);
 }

@@ -2,27 +2,12 @@
 // the parts that read it.
 #pragma once
 
-#include "os/paper_size.h"
+#include "options/job_options.h"
 #include "pagination/page_analysis.h"
+#include "printer/paper.h"
 #include "text/text_value.h"
 
 namespace folix {
-
-struct JobOptions {
-  bool showDate = false;            // /D
-  bool showFileName = false;        // /F
-  bool showPageNumbers = false;     // /P
-  bool headerEnabled = false;       // any of /D, /F, /P
-  bool countOnly = false;           // /C
-  bool wrapLines = false;           // /W
-  bool soundOn = false;             // /S
-  bool duplex = false;              // /X
-  bool askAlternateOutput = false;  // /A
-  // /B n: sections of this many sheets (1 to 32, 8 for a bare /B); 0 for one
-  // section of all the sheets.
-  int sectionSheets = 0;
-  TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
-};
 
 struct Job {
   JobOptions options;
@@ -31,7 +16,6 @@ struct Job {
   TextValue inputName;
   // The part of the command line that holds the options, in upper case.
   TextValue commandText;
-  int lineWidth = 80;
   // What the analysis found.
   PageAnalysis pages;
   // The pages found raised to a multiple of 4: the booklet's pages.

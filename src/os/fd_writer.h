@@ -1,3 +1,4 @@
+// Writing a whole buffer to a descriptor, however the system cuts it.
 #pragma once
 
 #include <string>

@@ -1,8 +1,5 @@
 #include "os/name_resolution.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include <optional>
@@ -13,8 +10,6 @@
 namespace folix {
 
 namespace {
-
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string normalized(std::string_view name) {
   std::string text = trimRight(name);
@@ -43,41 +38,42 @@ std::string joined(const std::string& folder, const std::string& part) {
   return folder + "/" + part;
 }
 
-bool entryExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+bool entryExists(System& system, const std::string& path) {
+  FileInfo info;
+  return !system.statLink(path, info).failed();
 }
 
 // The first entry of folder, in byte order, equal to part but for case.
 // A folder that cannot be listed for want of descriptors leaves that errno
 // in lookupError: its entries are unknown, not absent.
-std::optional<std::string> caseInsensitiveEntry(const std::string& folder, const std::string& part, int* lookupError) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) {
-    if ((errno == EMFILE || errno == ENFILE) && lookupError != nullptr && *lookupError == 0) *lookupError = errno;
+std::optional<std::string> caseInsensitiveEntry(System& system, const std::string& folder, const std::string& part,
+                                                int* lookupError) {
+  std::vector<std::string> entries;
+  if (const SystemResult listed = system.listFolder(folder.empty() ? "." : folder, entries); listed.failed()) {
+    if ((listed.error == EMFILE || listed.error == ENFILE) && lookupError != nullptr && *lookupError == 0) {
+      *lookupError = listed.error;
+    }
     return std::nullopt;
   }
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (sameNameIgnoringCase(candidate, part) && (!best || candidate < *best)) best = std::string(candidate);
+  for (const std::string& candidate : entries) {
+    if (sameNameIgnoringCase(candidate, part) && (!best || candidate < *best)) best = candidate;
   }
-  ::closedir(dir);
   return best;
 }
 
 // Resolves the parts one by one; after the first part that has no match the
 // rest cannot exist either and stay as given.
-std::string resolveParts(const std::vector<std::string>& parts, std::size_t count, bool absolute, int* lookupError) {
+std::string resolveParts(System& system, const std::vector<std::string>& parts, std::size_t count, bool absolute,
+                         int* lookupError) {
   std::string path = absolute ? "/" : "";
   bool resolving = true;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& part = parts[i];
     std::string chosen = part;
     if (resolving && part != "." && part != "..") {
-      if (!entryExists(joined(path, part))) {
-        if (auto match = caseInsensitiveEntry(path, part, lookupError)) {
+      if (!entryExists(system, joined(path, part))) {
+        if (auto match = caseInsensitiveEntry(system, path, part, lookupError)) {
           chosen = *match;
         } else {
           resolving = false;
@@ -91,29 +87,21 @@ std::string resolveParts(const std::vector<std::string>& parts, std::size_t coun
 
 }  // namespace
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowered(a[i]) != lowered(b[i])) return false;
-  }
-  return true;
-}
-
-std::string resolveName(std::string_view name, int* lookupError) {
+std::string resolveName(System& system, std::string_view name, int* lookupError) {
   if (lookupError != nullptr) *lookupError = 0;
   const std::string text = normalized(name);
   if (text.empty()) return {};
   const std::vector<std::string> parts = partsOf(text);
   if (parts.empty()) return "/";
-  return resolveParts(parts, parts.size(), text.front() == '/', lookupError);
+  return resolveParts(system, parts, parts.size(), text.front() == '/', lookupError);
 }
 
-SplitName splitResolvedName(std::string_view name) {
+SplitName splitResolvedName(System& system, std::string_view name) {
   const std::string text = normalized(name);
   const std::vector<std::string> parts = partsOf(text);
   const bool absolute = !text.empty() && text.front() == '/';
   if (parts.empty()) return {absolute ? "/" : ".", ""};
-  const std::string folder = resolveParts(parts, parts.size() - 1, absolute, nullptr);
+  const std::string folder = resolveParts(system, parts, parts.size() - 1, absolute, nullptr);
   return {folder.empty() ? std::string(".") : folder, parts.back()};
 }
 
@@ -132,7 +120,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view candidate) {
   std::size_t p = 0, c = 0;
   std::size_t starAt = std::string_view::npos, resumeAt = 0;
   while (c < candidate.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lowered(pattern[p]) == lowered(candidate[c]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(candidate[c]))) {
       ++p, ++c;
     } else if (p < pattern.size() && pattern[p] == '*') {
       starAt = p++;

@@ -22,10 +22,13 @@ const char* operationName(Operation operation) {
 }  // namespace
 
 std::string Status::describe() const {
+  if (abandoned_) return words_.empty() ? "abandoned" : "abandoned: " + words_;
   if (ok()) return "ok";
   std::string text = operationName(operation_);
   if (channel_ != 0) text += " on channel " + std::to_string(channel_);
-  return text + ": error " + std::to_string(numberValue(number_));
+  text += ": error " + std::to_string(numberValue(number_));
+  if (!words_.empty()) text += ": " + words_;
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const Status& status) { return out << status.describe(); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace folix {
 
@@ -22,6 +23,7 @@ FileInfo infoOf(const struct stat& s) {
   info.regular = S_ISREG(s.st_mode);
   info.folder = S_ISDIR(s.st_mode);
   info.characterDevice = S_ISCHR(s.st_mode);
+  info.fifo = S_ISFIFO(s.st_mode);
   info.size = static_cast<std::int64_t>(s.st_size);
   info.device = static_cast<std::uint64_t>(s.st_dev);
   info.inode = static_cast<std::uint64_t>(s.st_ino);
@@ -40,6 +42,21 @@ SystemResult PosixSystem::statPath(const std::string& path, FileInfo& info) {
   struct stat s {};
   if (::stat(path.c_str(), &s) != 0) return {0, errno};
   info = infoOf(s);
+  return {};
+}
+
+SystemResult PosixSystem::statLink(const std::string& path, FileInfo& info) {
+  struct stat s {};
+  if (::lstat(path.c_str(), &s) != 0) return {0, errno};
+  info = infoOf(s);
+  return {};
+}
+
+SystemResult PosixSystem::realPath(const std::string& path, std::string& resolved) {
+  char* found = ::realpath(path.c_str(), nullptr);
+  if (found == nullptr) return {0, errno};
+  resolved = found;
+  std::free(found);
   return {};
 }
 
@@ -75,6 +92,35 @@ SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std:
   ::closedir(dir);
   names = std::move(found);
   return {};
+}
+
+SystemResult readSmallFile(System& system, const std::string& path, std::string& content, std::size_t limit) {
+  SystemResult opened;
+  do {
+    opened = system.openFile(path, O_RDONLY, 0);
+  } while (opened.error == EINTR);
+  if (opened.failed()) return opened;
+  const int fd = static_cast<int>(opened.value);
+  std::string bytes;
+  char chunk[4096];
+  SystemResult result;
+  for (;;) {
+    const SystemResult read = system.readAt(fd, chunk, sizeof chunk, static_cast<std::int64_t>(bytes.size()));
+    if (read.error == EINTR) continue;
+    if (read.failed()) {
+      result = read;
+      break;
+    }
+    if (read.value == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(read.value));
+    if (bytes.size() > limit) {
+      result = {0, EFBIG};
+      break;
+    }
+  }
+  static_cast<void>(system.close(fd));
+  if (!result.failed()) content = std::move(bytes);
+  return result;
 }
 
 }  // namespace folix

@@ -1,7 +1,8 @@
-// The system calls behind the channel table, as one interface: the POSIX
-// implementation runs them, and a test double can make any of them fail.
-// Every call reports a failure as the errno it met, never by throwing, and
-// none retries after a signal (EINTR): the caller decides.
+// The system calls behind every file the program touches, as one interface:
+// the POSIX implementation runs them, and a test double can make any of them
+// fail. Nothing else of the program reaches the file system. Every call
+// reports a failure as the errno it met, never by throwing, and none retries
+// after a signal (EINTR): the caller decides.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@ struct FileInfo {
   bool regular = false;
   bool folder = false;
   bool characterDevice = false;
+  bool fifo = false;
   std::int64_t size = 0;  // bytes, for a regular file
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -40,6 +42,11 @@ class System {
   virtual SystemResult openFile(const std::string& path, int flags, unsigned mode) = 0;
   // stat(2), links followed. info is set only on success.
   virtual SystemResult statPath(const std::string& path, FileInfo& info) = 0;
+  // lstat(2): the entry itself, a link not followed.
+  virtual SystemResult statLink(const std::string& path, FileInfo& info) = 0;
+  // realpath(3): the absolute path with every link and "." or ".." taken
+  // out. resolved is set only on success.
+  virtual SystemResult realPath(const std::string& path, std::string& resolved) = 0;
   // fstat(2) of an open descriptor.
   virtual SystemResult statOpen(int fd, FileInfo& info) = 0;
   // pread(2): up to size bytes from offset (0-based) into buffer. value: the
@@ -65,6 +72,8 @@ class PosixSystem final : public System {
  public:
   SystemResult openFile(const std::string& path, int flags, unsigned mode) override;
   SystemResult statPath(const std::string& path, FileInfo& info) override;
+  SystemResult statLink(const std::string& path, FileInfo& info) override;
+  SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
@@ -73,5 +82,9 @@ class PosixSystem final : public System {
   SystemResult truncate(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 };
+
+// The whole of a small file (a configuration file), at most limit bytes;
+// a longer file gives EFBIG. The calls go through system.
+SystemResult readSmallFile(System& system, const std::string& path, std::string& content, std::size_t limit = 1 << 20);
 
 }  // namespace folix

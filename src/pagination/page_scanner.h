@@ -8,7 +8,7 @@
 
 #include "pagination/page_table.h"
 #include "text/columns.h"
-#include "text/utf8_text.h"
+#include "text/utf8.h"
 
 namespace folix {
 

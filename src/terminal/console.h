@@ -8,6 +8,7 @@
 #include "os/status.h"
 #include "terminal/display.h"
 #include "terminal/keyboard.h"
+#include "terminal/line_editor.h"
 #include "terminal/screen_model.h"
 #include "terminal/screen_types.h"
 #include "text/text_value.h"
@@ -30,13 +31,11 @@ class Console {
   void printNumber(std::int64_t n, bool withLineEnd);
 
   // One line of input, without Enter and untrimmed, at most 127 bytes; CR LF
-  // follows on the screen. On a terminal the console edits the line itself:
-  // echo; Backspace, which erases a wide character whole; one bell for a
-  // burst of keys refused past the 127th byte; Tab, which completes a file
-  // name and, pressed again, lists what it could become. Otherwise it takes
-  // the next line and echoes it (unless the terminal did). At the end of
-  // input: the empty text.
-  TextValue readLine();
+  // follows on the screen. On a terminal in raw mode the line is edited
+  // by the program's own editor (line_editor.h), whose Tab asks complete.
+  // Otherwise it takes the next line and echoes it (unless the terminal
+  // did). At the end of input: the empty text.
+  TextValue readLine(const Completer& complete = {});
   // Keyboard::readKey, after what is pending has been shown.
   Key readKey();
   // The bell; nothing moves.
@@ -58,6 +57,12 @@ class Console {
   void finish();
 
   const ScreenModel& screen() const { return screen_; }
+  // Puts cells at the cursor as glyphs, CR and LF included, as the text
+  // stream does; the number of cells the cursor advanced (a wide character
+  // that does not fit in the row moves to the next one and advances three).
+  int putCells(const std::vector<Cell>& cells, bool shown = true);
+  // Erases count cells left of the cursor, moving it back over them.
+  void eraseCells(int count);
   // Shows what is pending; called by every service above.
   void flush();
   // The first console write that failed, kept for the rest of the run; a
@@ -67,20 +72,11 @@ class Console {
  private:
   // Cells of the text stream; the number of cells the cursor advanced.
   int putStream(std::string_view text, bool shown = true);
-  // Puts cells at the cursor as glyphs, CR and LF included; the number of
-  // cells the cursor advanced (a wide character that does not fit in the
-  // row moves to the next one and advances three).
-  int putGlyphs(const std::vector<Cell>& cells, bool shown = true);
-  void eraseCells(int count);
-  TextValue editLine();
-  void listCandidates(const std::vector<std::string>& names, const std::vector<Cell>& prompt,
-                      const std::vector<TextValue>& typed);
 
   Display& display_;
   Keyboard& keyboard_;
   Status failure_;
   ScreenModel screen_;
-  int pendingKey_ = key::none;
 };
 
 }  // namespace folix

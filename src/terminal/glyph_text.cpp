@@ -1,5 +1,7 @@
 #include "terminal/glyph_text.h"
 
+#include "text/utf8.h"
+
 #include <array>
 
 namespace folix {

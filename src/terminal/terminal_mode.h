@@ -1,7 +1,8 @@
 // Raw keyboard mode for a terminal: keys arrive one by one without echo,
 // Ctrl-C still interrupts. The saved settings come back on every way out: at
-// destruction, and before the default action of any signal that ends or
-// stops the program (raw mode is set again when it continues).
+// destruction, and, through the signal handlers (os/signals.h, installed
+// first), before the action of any signal that ends or stops the program
+// (raw mode is set again when it continues).
 #pragma once
 
 #include <string_view>

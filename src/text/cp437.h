@@ -4,7 +4,6 @@
 // never as terminal commands.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -26,24 +25,6 @@ std::string_view cp437Glyph(unsigned char b);
 // shades and blocks "#", the light shade ".", any other byte "?". Printable
 // ASCII stays itself, NUL is a blank.
 char asciiStandIn(unsigned char b);
-
-// Length of the well-formed UTF-8 character that starts at text[pos], or 0
-// when none starts there (including plain ASCII, which is one byte anyway).
-std::size_t utf8CharacterLength(std::string_view text, std::size_t pos);
-
-// True when every byte of text belongs to a well-formed UTF-8 character.
-bool isValidUtf8(std::string_view text);
-
-// The code point of one well-formed UTF-8 character.
-char32_t codePointOf(std::string_view character);
-
-// Terminal cells that a code point takes: 2 for the East Asian wide and
-// full-width characters (CJK, Hangul, full-width forms, emoji), else 1.
-int cellsFor(char32_t codePoint);
-
-// True for the C1 control characters U+0080 to U+009F: terminals may act on
-// them (U+009B starts a command), so they are never written as they are.
-inline bool isC1Control(char32_t codePoint) { return codePoint >= 0x80 && codePoint <= 0x9F; }
 
 // What a C1 control shows as on a UTF-8 screen: the replacement character.
 inline constexpr std::string_view kUnshowableGlyph = "\xEF\xBF\xBD";

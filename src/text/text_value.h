@@ -38,6 +38,12 @@ TextValue blanks(std::int64_t n);
 // nothing.
 void overlayText(TextValue& line, std::int64_t start, std::string_view piece);
 
+// c with A-Z as a-z.
+char lowerAscii(char c);
+
+// Equality without regard to ASCII letter case, as names are compared.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // Decimal digits of n without leading zeros, "-" first when negative, no
 // blank on either side.
 TextValue numberText(std::int64_t n);

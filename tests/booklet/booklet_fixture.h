@@ -12,10 +12,10 @@
 
 #include "booklet/booklet_options.h"
 #include "booklet/half_page.h"
-#include "booklet/printer_commands.h"
 #include "pagination/page_table.h"
+#include "printer/pcl5_writer.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix::testing {
 
@@ -99,7 +99,7 @@ class BookletTest : public ::testing::Test {
   }
 
   TempDir dir;
-  TestPlatform test;
+  TestMachine test;
   BookletOptions options;
   PageTable pageTable{};
 };

@@ -1,4 +1,4 @@
-#include "booklet/printer_commands.h"
+#include "printer/pcl5_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   for (const auto& c : cases) {
     const testing::TempDir dir;
     dir.write("port1", "");
-    testing::TestPlatform test("", DeviceMap{dir.file("port1"), ""});
+    testing::TestMachine test("", DeviceMap{dir.file("port1"), ""});
     const std::string name = c.outputName == std::string("LPT1") ? c.outputName : dir.file(c.outputName);
     ASSERT_TRUE(test.channels.openChannel(printerChannel, name, OpenMode::output).ok()) << c.outputName;
     // A full disk, or a printer out of paper.

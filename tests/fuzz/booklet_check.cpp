@@ -19,9 +19,9 @@
 #include "booklet/booklet_options.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
-#include "booklet/printer_commands.h"
 #include "pagination/page_analysis.h"
-#include "support/test_platform.h"
+#include "printer/pcl5_writer.h"
+#include "support/test_machine.h"
 
 namespace folix::fuzz {
 
@@ -731,7 +731,7 @@ void checkBooklet(std::string_view input) {
   Workspace& place = workspace();
   writeFile(place.input(), text);
 
-  testing::TestPlatform test;
+  testing::TestMachine test;
   // Keys that the prompt must ignore (a letter, a poll that found nothing,
   // an arrow key), then Enter; running out would answer Escape.
   const int ignorable[] = {'x', 0, -72};

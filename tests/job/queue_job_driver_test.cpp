@@ -9,7 +9,7 @@
 #include "job/job_driver.h"
 #include "support/cups_server.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
@@ -20,7 +20,7 @@ using testing::PrivateSchedulerTest;
 using testing::ScopedEnvironment;
 using testing::ScopedWorkingDir;
 using testing::TempDir;
-using testing::TestPlatform;
+using testing::TestMachine;
 
 const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
 
@@ -35,7 +35,7 @@ class QueueJobDriverTest : public PrivateSchedulerTest {
   // A two-pass job to answer, keys the answers at the reinsert prompt and
   // the exit notice; the transcript from the first line after the analysis.
   std::string run(const std::string& answer, std::vector<int> keys, JobEnd& end) {
-    TestPlatform t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
+    TestMachine t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
     QueueServer where;
     where.host = server->socket();
     t.platform.usePrintQueues(QueueAccess{where, {}});
@@ -91,7 +91,7 @@ TEST_F(QueueJobDriverTest, EveryEndingOfAQueueJob) {
 }
 
 TEST_F(QueueJobDriverTest, WithoutPrintQueuesAQueueNameFindsNoServer) {
-  TestPlatform t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
+  TestMachine t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
   t.keyboard.lines.push_back("lp:booklet");
   t.keyboard.keys.push_back('k');
   EXPECT_EQ(runJob(t.platform), JobEnd::errorReport);

@@ -9,7 +9,7 @@
 #include "pagination/page_test_support.h"
 #include "pagination/reference_pages.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
@@ -18,7 +18,7 @@ using testing::pageStarts;
 using testing::repeated;
 using testing::run;
 using testing::TempDir;
-using testing::TestPlatform;
+using testing::TestMachine;
 using Starts = std::vector<std::int64_t>;
 
 const std::string limitMessage = "Too many pages- printing only 512";
@@ -40,7 +40,7 @@ struct Analysis {
   }
 
   TempDir dir;
-  TestPlatform t;
+  TestMachine t;
   PageAnalysis pages;
   Status status{ErrorNumber{-1}, Operation::none};
 };
@@ -396,7 +396,7 @@ TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
       {"a name in a missing folder", dir.file("missing/notes.txt"), ErrorNumber::pathNotFound, Operation::open},
   };
   for (const auto& c : cases) {
-    TestPlatform t;
+    TestMachine t;
     PageAnalysis pages;
     const Status status = analyzePages(c.name, LineRules{}, t.channels, t.console, pages);
     EXPECT_EQ(status.number(), c.error) << c.what;
@@ -492,7 +492,7 @@ class PageAnalysisDisplay : public ::testing::Test {
   const std::string brown = run('\xB0', 25);
   const std::string yellow = run('\xB2', 25);
   TempDir dir;
-  TestPlatform t;
+  TestMachine t;
   PageAnalysis pages;
 };
 

@@ -67,6 +67,16 @@ SystemResult FaultySystem::statPath(const std::string& path, FileInfo& info) {
   return real_.statPath(path, info);
 }
 
+SystemResult FaultySystem::statLink(const std::string& path, FileInfo& info) {
+  if (const int error = enter(Call::statLink, path)) return {0, error};
+  return real_.statLink(path, info);
+}
+
+SystemResult FaultySystem::realPath(const std::string& path, std::string& resolved) {
+  if (const int error = enter(Call::realPath, path)) return {0, error};
+  return real_.realPath(path, resolved);
+}
+
 SystemResult FaultySystem::statOpen(int fd, FileInfo& info) {
   if (const int error = enter(Call::statOpen, pathOf(fd))) return {0, error};
   return real_.statOpen(fd, info);

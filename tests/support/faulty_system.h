@@ -17,7 +17,7 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate };
+enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath };
 
 class FaultySystem final : public System {
  public:
@@ -50,6 +50,8 @@ class FaultySystem final : public System {
 
   SystemResult openFile(const std::string& path, int flags, unsigned mode) override;
   SystemResult statPath(const std::string& path, FileInfo& info) override;
+  SystemResult statLink(const std::string& path, FileInfo& info) override;
+  SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
@@ -83,7 +85,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[9] = {};
+  int counts_[11] = {};
 };
 
 }  // namespace folix::testing

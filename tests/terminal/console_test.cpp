@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
 
-using testing::TestPlatform;
+using testing::TestMachine;
 
 TEST(ConsoleStream, PrintNumberAddsOneBlankAndAnOptionalLineEnd) {
   const struct {
@@ -22,14 +22,14 @@ TEST(ConsoleStream, PrintNumberAddsOneBlankAndAnOptionalLineEnd) {
       {-7, true, "-7 \r\n"}, {-7, false, "-7 "}, {-32768, false, "-32768 "},
   };
   for (const auto& c : cases) {
-    TestPlatform t;
+    TestMachine t;
     t.console.printNumber(c.n, c.lineEnd);
     EXPECT_EQ(t.display.transcript, c.bytes) << c.n;
   }
 }
 
 TEST(ConsoleStream, NumberThenTextShareOneLine) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{10}, Column{1});
   t.console.printNumber(2, false);
   t.console.printLine("sheets");
@@ -39,7 +39,7 @@ TEST(ConsoleStream, NumberThenTextShareOneLine) {
 }
 
 TEST(ConsoleStream, EmptyPrintLineIsAnEmptyLine) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{5}, Column{7});
   t.console.printLine("");
   EXPECT_EQ(t.display.transcript, "\r\n");
@@ -48,7 +48,7 @@ TEST(ConsoleStream, EmptyPrintLineIsAnEmptyLine) {
 }
 
 TEST(ConsoleStream, ScrollsWhenPassingTheBottomRow) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{24}, Column{1});
   t.console.printLine("first");
   t.console.printLine("second");  // written on row 25, then the line end scrolls
@@ -59,7 +59,7 @@ TEST(ConsoleStream, ScrollsWhenPassingTheBottomRow) {
 }
 
 TEST(ConsoleStream, WrapsPastColumn80AndScrollsAtTheBottom) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{25}, Column{1});
   t.console.printText(std::string(80, 'x') + "yz");
   EXPECT_EQ(t.screenText(24, 1, 80), std::string(80, 'x'));
@@ -68,7 +68,7 @@ TEST(ConsoleStream, WrapsPastColumn80AndScrollsAtTheBottom) {
 }
 
 TEST(ConsoleCells, WriteAtSetsCharactersAndAttributesWithoutMovingTheCursor) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{12}, Column{30});
   t.console.writeAt("Printing", Row{25}, Column{1}, Attribute{7});
   t.console.writeAt("\xB2\xB2\xB2", Row{25}, Column{15}, Attribute{10});
@@ -85,7 +85,7 @@ TEST(ConsoleCells, WriteAtSetsCharactersAndAttributesWithoutMovingTheCursor) {
 }
 
 TEST(ConsoleCells, WriteAtRunsOnIntoTheNextRowAndStopsAtTheScreenEnd) {
-  TestPlatform t;
+  TestMachine t;
   t.console.writeAt("ABCDE", Row{3}, Column{78}, Attribute{15});
   EXPECT_EQ(t.screenText(3, 78, 3), "ABC");
   EXPECT_EQ(t.screenText(4, 1, 2), "DE");
@@ -101,7 +101,7 @@ TEST(ConsoleCells, WriteAtRunsOnIntoTheNextRowAndStopsAtTheScreenEnd) {
 }
 
 TEST(ConsoleCells, AttributeIsTheLowByteOfTheColour) {
-  TestPlatform t;
+  TestMachine t;
   t.console.writeAt("a", Row{1}, Column{1}, attributeOf(0x10E));
   EXPECT_EQ(t.screen().cell(1, 1).attr, 0x0E);
   t.console.writeAt("", Row{1}, Column{1}, Attribute{7});
@@ -109,7 +109,7 @@ TEST(ConsoleCells, AttributeIsTheLowByteOfTheColour) {
 }
 
 TEST(ConsoleCells, TypedUtf8CharacterTakesOneCell) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{1}, Column{1});
   t.console.printText("caf\xC3\xA9!");
   EXPECT_EQ(t.screen().cell(1, 4).utf8, "\xC3\xA9");
@@ -122,7 +122,7 @@ TEST(ConsoleCells, TypedUtf8CharacterTakesOneCell) {
 }
 
 TEST(ConsoleBell, BeepRingsWithoutMovingTheCursor) {
-  TestPlatform t;
+  TestMachine t;
   t.console.moveCursor(Row{3}, Column{4});
   t.console.beep();
   EXPECT_EQ(t.display.bells, 1);
@@ -131,7 +131,7 @@ TEST(ConsoleBell, BeepRingsWithoutMovingTheCursor) {
 }
 
 TEST(ConsoleFailure, AFailedWriteIsRecordedOnlyWhenNoErrorIsPending) {
-  TestPlatform t;
+  TestMachine t;
   t.display.failWith = EPIPE;
   t.console.printLine("lost");
   EXPECT_EQ(t.console.failure().number(), ErrorNumber::deviceIoError);
@@ -143,7 +143,7 @@ TEST(ConsoleFailure, AFailedWriteIsRecordedOnlyWhenNoErrorIsPending) {
 
 // Input as whole lines: a redirected standard input.
 TEST(ConsoleLines, ReadLineTakesAndEchoesTheNextLine) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.lines = {"notes.txt  "};
   t.console.moveCursor(Row{20}, Column{1});
   t.console.printText("Enter file name to print: ");
@@ -153,14 +153,14 @@ TEST(ConsoleLines, ReadLineTakesAndEchoesTheNextLine) {
 }
 
 TEST(ConsoleLines, EndOfInputGivesTheEmptyLine) {
-  TestPlatform t;
+  TestMachine t;
   EXPECT_EQ(t.console.readLine(), "");
   EXPECT_EQ(t.display.transcript, "\r\n");
 }
 
 // Input as keys: the console's own line editor on a terminal.
 TEST(ConsoleEditor, EchoesBackspacesAndEndsWithEnter) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'n', 'o', 0, 'x', key::backspace, 't', 'e', key::left, key::f1, key::escape, 's', 13};
   t.console.moveCursor(Row{10}, Column{1});
@@ -171,7 +171,7 @@ TEST(ConsoleEditor, EchoesBackspacesAndEndsWithEnter) {
 }
 
 TEST(ConsoleEditor, BackspaceOnAnEmptyLineDoesNothing) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {key::backspace, key::backspace, 'a', 13};
   t.console.moveCursor(Row{10}, Column{5});
@@ -181,7 +181,7 @@ TEST(ConsoleEditor, BackspaceOnAnEmptyLineDoesNothing) {
 }
 
 TEST(ConsoleEditor, BackspaceErasesAcrossAWrappedRow) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   for (int i = 0; i < 80; ++i) t.keyboard.keys.push_back('a' + i % 26);
   t.keyboard.keys.push_back(key::backspace);
@@ -197,7 +197,7 @@ TEST(ConsoleEditor, BackspaceErasesAcrossAWrappedRow) {
 // A paste that runs past the limit is one burst: one bell, however long it
 // is. A key after a pause is a burst of its own.
 TEST(ConsoleEditor, RefusesThe128thCharacterWithOneBellPerBurst) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   for (int i = 0; i < 10000; ++i) t.keyboard.keys.push_back('k');
   t.keyboard.keys.push_back(0);
@@ -215,7 +215,7 @@ TEST(ConsoleEditor, RefusesThe128thCharacterWithOneBellPerBurst) {
 }
 
 TEST(ConsoleEditor, KeepsATypedUtf8CharacterWhole) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'c', 0xC3, 0xA9, 'x', key::backspace, key::backspace, 0xC3, 0xA8, 13};
   t.console.moveCursor(Row{1}, Column{1});
@@ -225,7 +225,7 @@ TEST(ConsoleEditor, KeepsATypedUtf8CharacterWhole) {
 }
 
 TEST(ConsoleEditor, EndOfInputEndsTheLineEmpty) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'a', 'b'};
   EXPECT_EQ(t.console.readLine(), "");
@@ -237,17 +237,17 @@ TEST(ConsoleEditor, EndOfInputEndsTheLineEmpty) {
 namespace folix {
 namespace {
 
-using testing::TestPlatform;
+using testing::TestMachine;
 
 const std::string kSun = "\xE6\x97\xA5";   // 日, two cells wide
 const std::string kBook = "\xE6\x9C\xAC";  // 本
 
-void typeBytes(TestPlatform& t, const std::string& bytes) {
+void typeBytes(TestMachine& t, const std::string& bytes) {
   for (char b : bytes) t.keyboard.keys.push_back(static_cast<unsigned char>(b));
 }
 
 TEST(ConsoleEditor, WideCharacterTakesTwoCellsAndIsErasedWhole) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   typeBytes(t, "a" + kSun + kBook);
   t.keyboard.keys.push_back(key::backspace);
@@ -264,7 +264,7 @@ TEST(ConsoleEditor, WideCharacterTakesTwoCellsAndIsErasedWhole) {
 // A wide character does not fit in the last column: a blank fills it and
 // the character starts the next row; Backspace takes both back.
 TEST(ConsoleEditor, WideCharacterAtTheRowsEndMovesToTheNextRow) {
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   typeBytes(t, "x" + kSun);
   t.keyboard.keys.push_back(key::backspace);
@@ -284,7 +284,7 @@ TEST(ConsoleEditor, TabCompletesAndASecondTabListsAboveThePromptShownAgain) {
   dir.write("alpha.txt", "");
   dir.write("beta.txt", "");
   testing::ScopedWorkingDir cwd(dir.path());
-  TestPlatform t;
+  TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'z', key::tab, key::backspace, 'A', 'L', key::tab, key::tab, 'i', key::tab, 13};
   t.console.moveCursor(Row{20}, Column{1});
@@ -311,7 +311,7 @@ TEST(ConsoleEditor, CandidateListingTakesAtMostOneScreen) {
     dir.write("report-of-the-quarter-for-the-board-number-" + std::to_string(100 + i) + ".txt", "");
   }
   testing::ScopedWorkingDir cwd(dir.path());
-  testing::TestPlatform t;
+  testing::TestMachine t;
   t.keyboard.linesMode = false;
   t.keyboard.keys = {'r', key::tab, key::tab, key::tab, 13};
   t.console.moveCursor(Row{25}, Column{1});

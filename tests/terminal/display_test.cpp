@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 #include "terminal/console.h"
 #include "terminal/plain_display.h"
 #include "terminal/terminal_display.h"

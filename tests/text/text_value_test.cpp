@@ -4,7 +4,7 @@
 
 #include "job/platform.h"
 #include "os/clock.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {

@@ -1,0 +1,34 @@
+// What one run of the program reaches of the machine, as main gathers it:
+// the console, the file system, the clock, the command line, the paper, the
+// printer ports and the print queues.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "os/clock.h"
+#include "os/system.h"
+#include "output/destination.h"
+#include "printer/paper.h"
+#include "terminal/console.h"
+#include "text/text_value.h"
+
+namespace folix {
+
+struct Machine {
+  Console& console;
+  System& system;
+  const Clock& clock;
+  // The words of the command line after the program's name, as the shell
+  // handed them over.
+  std::vector<TextValue> arguments;
+  // The paper the printer holds (letter unless told otherwise).
+  Paper paper;
+  // The devices behind LPT1 and LPT2, with the bindings of queues applied.
+  DeviceMap ports;
+  // The print queues, when the run may use them; without, a queue name
+  // finds no server and LPT1 is only the port.
+  std::optional<QueueAccess> queues;
+};
+
+}  // namespace folix
