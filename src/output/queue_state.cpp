@@ -1,26 +1,14 @@
 #include "output/queue_state.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "text/text_value.h"
 
 namespace folix {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // "name/instance" names the queue "name".
 std::string queueOfDestination(std::string_view destination) {
@@ -36,10 +24,10 @@ std::string lpoptionsDefault(System& system, const std::string& path) {
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
-    const std::string text = trim(std::string_view(content).substr(start, end - start));
+    const std::string text = trimBlanksAndTabs(std::string_view(content).substr(start, end - start));
     start = end + 1;
-    if (text.size() > 8 && lower(text.substr(0, 7)) == "default" && (text[7] == ' ' || text[7] == '\t')) {
-      const std::string rest = trim(text.substr(8));
+    if (text.size() > 8 && lowerCase(text.substr(0, 7)) == "default" && (text[7] == ' ' || text[7] == '\t')) {
+      const std::string rest = trimBlanksAndTabs(text.substr(8));
       const std::string destination = rest.substr(0, rest.find_first_of(" \t"));
       if (!destination.empty()) found = queueOfDestination(destination);
     }

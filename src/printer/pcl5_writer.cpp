@@ -1,27 +1,9 @@
 #include "printer/pcl5_writer.h"
 
-#include <cctype>
-
 #include "printer/pcl5_commands.h"
+#include "text/text_value.h"
 
 namespace folix {
-
-namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
 
 Pcl5Writer::Pcl5Writer(Output& out, PrintSetup setup)
     : out_(out), setup_(setup), filter_(setup.utf8Text, symbolSets_) {}
@@ -119,7 +101,7 @@ bool deviceIdRefusesPcl(std::string_view deviceId) {
     start = end + 1;
     const std::size_t colon = field.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string key = lower(trim(field.substr(0, colon)));
+    const std::string key = lowerCase(trimBlanksAndTabs(field.substr(0, colon)));
     if (key != "cmd" && key != "command set") continue;
     listed = true;
     std::string_view sets = field.substr(colon + 1);
@@ -127,7 +109,7 @@ bool deviceIdRefusesPcl(std::string_view deviceId) {
     while (from <= sets.size()) {
       std::size_t to = sets.find(',', from);
       if (to == std::string_view::npos) to = sets.size();
-      const std::string set = lower(trim(sets.substr(from, to - from)));
+      const std::string set = lowerCase(trimBlanksAndTabs(sets.substr(from, to - from)));
       from = to + 1;
       // PCL, or PCL with a level from 5: PCLXL and PCL3GUI are other
       // languages that share the letters.

@@ -24,6 +24,19 @@ TextValue trimRight(std::string_view text) {
   return TextValue(text.substr(0, end));
 }
 
+TextValue trimBlanksAndTabs(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return TextValue(text.substr(first, last - first + 1));
+}
+
+TextValue lowerCase(std::string_view text) {
+  TextValue out(text);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
 TextValue leftPart(std::string_view text, std::int64_t n) {
   if (n <= 0) return {};
   return TextValue(text.substr(0, static_cast<std::size_t>(n)));

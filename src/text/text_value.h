@@ -20,6 +20,12 @@ TextValue trimLeft(std::string_view text);
 // Copy without the trailing run of blanks.
 TextValue trimRight(std::string_view text);
 
+// Copy without blanks and tabs at either end.
+TextValue trimBlanksAndTabs(std::string_view text);
+
+// Copy in which only A-Z become a-z.
+TextValue lowerCase(std::string_view text);
+
 // The first n bytes, or the whole text when n is at least its length.
 TextValue leftPart(std::string_view text, std::int64_t n);
 
