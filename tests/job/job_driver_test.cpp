@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "job/job.h"
+#include "job/reports.h"
 #include "support/faulty_system.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
@@ -38,23 +40,23 @@ class JobTest : public ::testing::Test {
 
   // Runs a whole job on tail; end is how it ended.
   TestMachine& run(const std::string& tail) {
-    platform = std::make_unique<TestMachine>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->platform.setPaper(paper);
-    for (const auto& line : lines) platform->keyboard.lines.push_back(line);
-    for (int k : keys) platform->keyboard.keys.push_back(k);
-    if (arrange) arrange(*platform);
-    end = runJob(platform->platform);
-    for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(platform->channels.isOpen(channel)) << channel;
-    return *platform;
+    test = std::make_unique<TestMachine>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->machine.paper = paper;
+    for (const auto& line : lines) test->keyboard.lines.push_back(line);
+    for (int k : keys) test->keyboard.keys.push_back(k);
+    if (arrange) arrange(*test);
+    end = runJob(test->machine);
+    EXPECT_EQ(test->system.openPaths(), std::vector<std::string>{}) << "every file is closed";
+    return *test;
   }
 
   TempDir dir;
   ScopedWorkingDir cwd;
   std::vector<std::string> lines;
   std::vector<int> keys;
-  // Runs on the fresh platform before the job: the place for faults.
+  // Runs on the fresh machine before the job: the place for faults.
   std::function<void(TestMachine&)> arrange;
-  std::unique_ptr<TestMachine> platform;
+  std::unique_ptr<TestMachine> test;
   JobEnd end = JobEnd::completed;
   Paper paper;  // letter
 };
@@ -497,10 +499,10 @@ TEST_F(JobTest, InputRemovedOrReplacedBeforeThePrintingPrintsTheAnalysedFile) {
 
 TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   dir.write("notes.txt", "page one\r\n");
-  platform = std::make_unique<TestMachine>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
-  platform->keyboard.keys = {13};
-  EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-  EXPECT_EQ(platform->display.transcript,
+  test = std::make_unique<TestMachine>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
+  test->keyboard.keys = {13};
+  EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+  EXPECT_EQ(test->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
 }
@@ -532,16 +534,16 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
     SCOPED_TRACE(c.what);
     dir.write("notes.txt", c.text);
     dir.write("port1", "");
-    platform = std::make_unique<TestMachine>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->keyboard.keys = {key::enter, 'k'};
-    platform->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
-    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-    const std::string& transcript = platform->display.transcript;
+    test = std::make_unique<TestMachine>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->keyboard.keys = {key::enter, 'k'};
+    test->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
+    EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+    const std::string& transcript = test->display.transcript;
     const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\n" + kExitNotice;
     ASSERT_GE(transcript.size(), report.size());
     EXPECT_EQ(transcript.substr(transcript.size() - report.size()), report);
     EXPECT_EQ(transcript.find("Printing completed"), std::string::npos);
-    EXPECT_EQ(platform->system.calls(testing::Call::write), c.writes);
+    EXPECT_EQ(test->system.calls(testing::Call::write), c.writes);
     const std::string printed = dir.read("port1");
     if (c.failingWrite == 2) {
       // The first pass reached the printer: one side, ended by its form feed.
@@ -550,7 +552,7 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
       EXPECT_EQ(printed.size(), c.printed);
     }
     bool prompted = false;
-    for (const auto& w : platform->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
+    for (const auto& w : test->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
     EXPECT_EQ(prompted, c.failingWrite == 2) << "the prompt comes only once the first pass has gone out";
   }
 }
@@ -595,11 +597,11 @@ TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {
 TEST_F(JobTest, NoFreeDescriptorIsReportedAs67NotAsAMissingFile) {
   dir.write("notes.txt", "page one\r\n");
   for (const int error : {EMFILE, ENFILE}) {
-    platform = std::make_unique<TestMachine>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->system.fail(testing::Call::open, error, "notes.txt");
-    platform->keyboard.keys = {'k'};
-    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-    EXPECT_EQ(platform->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
+    test = std::make_unique<TestMachine>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->system.fail(testing::Call::open, error, "notes.txt");
+    test->keyboard.keys = {'k'};
+    EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+    EXPECT_EQ(test->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
         << error;
   }
 }
@@ -618,7 +620,7 @@ TEST(ErrorReport, MessagesForEachNumber) {
     t.keyboard.keys = {0, 'a'};
     Job job;
     job.inputName = "NOTES.TXT ";
-    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{c.number}), JobEnd::errorReport);
+    reportError(job, t.console, Status(ErrorNumber{c.number}, Operation::none));
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
     EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
   }
@@ -641,7 +643,7 @@ TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
     t.keyboard.keys = {'a'};
     Job job;
     job.inputName = c.inputName;
-    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{53}), JobEnd::errorReport);
+    reportError(job, t.console, Status(ErrorNumber{53}, Operation::open, inputChannel));
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.line + kExitNotice)
         << "[" << c.inputName << "]";
   }
@@ -650,7 +652,7 @@ TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
 TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
   TestMachine t;
   Job job;
-  pressKeyToExit(t.platform);
+  pressKeyToExit(t.console);
   EXPECT_EQ(t.display.transcript, kExitNotice);
 }
 

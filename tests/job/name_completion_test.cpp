@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/system.h"
 #include "support/temp_dir.h"
 
 namespace folix {
@@ -40,8 +41,9 @@ TEST(NameCompletion, CompletesCaseBlindFromTheNamedFolder) {
       {"ca", "f", {"caf\xC3\xA8.txt", "caf\xC3\xA9.txt"}},
       {dir.path() + "/be", "ta.txt", {"beta.txt"}},
   };
+  PosixSystem system;
   for (const auto& c : cases) {
-    const NameCompletion got = completeName(c.typed);
+    const Completion got = completeName(system, c.typed);
     EXPECT_EQ(got.addition, c.addition) << c.typed;
     EXPECT_EQ(got.candidates, c.candidates) << c.typed;
   }

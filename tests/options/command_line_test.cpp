@@ -65,7 +65,8 @@ TEST(CommandLine, NameRuleAndOptionTable) {
     EXPECT_EQ(nameFromCommandLine(c.tail), c.name) << c.tail;
     EXPECT_EQ(flagsOf(options, asksForHelp(optionText)), c.flags) << c.tail;
     EXPECT_EQ(options.outputName, c.outputName) << c.tail;
-    EXPECT_EQ(options.headerEnabled, options.showDate || options.showFileName || options.showPageNumbers) << c.tail;
+    // The header line is on exactly when one of /D, /F, /P is.
+    EXPECT_EQ(options.headerEnabled(), std::string(c.flags).find_first_of("DFP") != std::string::npos) << c.tail;
   }
 }
 
@@ -118,7 +119,7 @@ class CommandLineWords : public ::testing::Test {
   CommandLineWords() : cwd(dir.path()) {}
   CommandLine read(const std::vector<TextValue>& words) {
     testing::TestMachine t;
-    return readCommandLine(words, machinePathTest(t.channels));
+    return readCommandLine(words, machinePathTest(t.system));
   }
   TempDir dir;
   ScopedWorkingDir cwd;

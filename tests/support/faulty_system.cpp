@@ -37,6 +37,12 @@ std::int64_t FaultySystem::bytesWritten(const std::string& pathEnd) const {
   return total;
 }
 
+std::vector<std::string> FaultySystem::openPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& entry : open_) paths.push_back(entry.second);
+  return paths;
+}
+
 int FaultySystem::enter(Call call, const std::string& path) {
   ++counts_[static_cast<std::size_t>(call)];
   if (beforeCall) beforeCall(call, path);

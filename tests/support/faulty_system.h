@@ -47,6 +47,9 @@ class FaultySystem final : public System {
   int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The bytes written so far on descriptors whose path ends with pathEnd.
   std::int64_t bytesWritten(const std::string& pathEnd = {}) const;
+  // The paths of the descriptors opened through this system and not closed
+  // since, in the order they were opened.
+  std::vector<std::string> openPaths() const;
 
   SystemResult openFile(const std::string& path, int flags, unsigned mode) override;
   SystemResult statPath(const std::string& path, FileInfo& info) override;
