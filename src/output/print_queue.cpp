@@ -121,7 +121,10 @@ Status PrintQueue::write(std::string_view bytes) {
       return canceled();
     }
     if (status != HTTP_STATUS_CONTINUE) {
-      return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));
+      // A failed send is a write failure, as on a file or a port.
+      const Status lost =
+          connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server");
+      return failJob(Status(lost.number(), Operation::write, printerChannel, lost.words()));
     }
     bytes.remove_prefix(piece);
   }

@@ -1,11 +1,14 @@
-#include "os/paper_size.h"
-
+// The paper the printer holds: the choice among libpaper's name, the
+// locale's paper and letter (printer/paper.h), and where the machine names
+// them (os/system_paper.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "os/system_paper.h"
+#include "printer/paper.h"
 #include "support/temp_dir.h"
 
 namespace folix {
@@ -87,7 +90,7 @@ TEST(PaperSize, FromTheSystem) {
   for (const auto& c : cases) {
     const ScopedVariable papersize("PAPERSIZE", c.papersize);
     const ScopedVariable paperconf("PAPERCONF", c.paperconf);
-    const Paper p = systemPaper();
+    const Paper p = choosePaper(libpaperName(), localePaper());
     EXPECT_EQ(p.size, c.size) << c.what;
     EXPECT_EQ(p.name, c.name) << c.what;
   }

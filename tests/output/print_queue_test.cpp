@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "os/system.h"
+#include "printer/pcl5_writer.h"
 #include "support/cups_server.h"
 #include "support/scoped_environment.h"
 
@@ -113,6 +115,7 @@ TEST(PrintQueueTest, ClientDefaultFollowsTheOrderThatLpUses) {
       {nullptr, nullptr, nullptr, nullptr, ""},
       {"office/booklet", nullptr, nullptr, nullptr, "office"},
   };
+  PosixSystem system;
   ScopedEnvironment env;
   env.set("HOME", (root / "home").string());
   env.set("CUPS_SERVERROOT", (root / "etc").string());
@@ -123,7 +126,7 @@ TEST(PrintQueueTest, ClientDefaultFollowsTheOrderThatLpUses) {
     std::filesystem::remove(root / "etc/lpoptions");
     if (c.userOptions) writeOptions(root / "home/.cups/lpoptions", c.userOptions);
     if (c.systemOptions) writeOptions(root / "etc/lpoptions", c.systemOptions);
-    EXPECT_EQ(clientDefaultQueueName(), c.expected) << c.expected;
+    EXPECT_EQ(clientDefaultQueueName(system), c.expected) << c.expected;
   }
   std::filesystem::remove_all(root);
 }
@@ -140,21 +143,24 @@ class PrintQueueServerTest : public PrivateSchedulerTest {
     return s;
   }
 
+  // The client's settings (PRINTER, LPDEST, lpoptions) are read through it.
+  PosixSystem system;
+
   std::unique_ptr<PrintQueue> openQueue(const std::string& name = "booklet") {
     std::unique_ptr<PrintQueue> queue;
-    const QueueResult opened = PrintQueue::open(where(), name, queue);
-    EXPECT_TRUE(opened.ok()) << opened.number() << " " << opened.reason();
+    const Status opened = PrintQueue::open(where(), name, system, queue);
+    EXPECT_TRUE(opened.ok()) << opened.number() << " " << opened.words();
     return queue;
   }
 
   // One whole job: returns its result and id.
-  QueueResult sendJob(PrintQueue& queue, std::string_view bytes, std::size_t piece, int& id,
-                      std::vector<std::string>* statusTexts = nullptr) {
-    if (QueueResult r = queue.startJob("TEST.TXT"); !r.ok()) return r;
+  Status sendJob(PrintQueue& queue, std::string_view bytes, std::size_t piece, int& id,
+                 std::vector<std::string>* statusTexts = nullptr) {
+    if (Status r = queue.startJob("TEST.TXT"); !r.ok()) return r;
     id = queue.jobId();
     while (!bytes.empty()) {
       const std::size_t n = std::min(piece, bytes.size());
-      if (QueueResult r = queue.write(bytes.substr(0, n)); !r.ok()) return r;
+      if (Status r = queue.write(bytes.substr(0, n)); !r.ok()) return r;
       bytes.remove_prefix(n);
     }
     return queue.finishJob([&](const JobProgress& p) {
@@ -191,8 +197,8 @@ TEST_F(PrintQueueServerTest, RawJobsReachThePrinterByteForByteOneFileEach) {
   std::vector<int> ids;
   for (const auto& c : cases) {
     int id = 0;
-    const QueueResult sent = sendJob(*queue, c.bytes, c.piece, id);
-    ASSERT_TRUE(sent.ok()) << sent.number() << " " << sent.reason();
+    const Status sent = sendJob(*queue, c.bytes, c.piece, id);
+    ASSERT_TRUE(sent.ok()) << sent.number() << " " << sent.words();
     EXPECT_FALSE(queue->jobOpen());
     EXPECT_EQ(server->jobState(id), kCompleted);
     const std::string arrived = server->jobBytes("booklet", id);
@@ -209,35 +215,35 @@ TEST_F(PrintQueueServerTest, OpenFindsTheNamedQueueOrTheDefault) {
   std::unique_ptr<PrintQueue> queue;
 
   // No default anywhere yet.
-  QueueResult r = PrintQueue::open(where(), "", queue);
+  Status r = PrintQueue::open(where(), "", system, queue);
   EXPECT_EQ(numberValue(r.number()), 68);
-  EXPECT_EQ(r.reason(), "No default print queue");
+  EXPECT_EQ(r.words(), "No default print queue");
   EXPECT_FALSE(queue);
 
-  r = PrintQueue::open(where(), "nosuch", queue);
+  r = PrintQueue::open(where(), "nosuch", system, queue);
   EXPECT_EQ(numberValue(r.number()), 68);
-  EXPECT_EQ(r.reason(), "No print queue named nosuch");
+  EXPECT_EQ(r.words(), "No print queue named nosuch");
 
   // Queue names are not case sensitive; the server's spelling is kept.
-  r = PrintQueue::open(where(), "OFFICE", queue);
-  ASSERT_TRUE(r.ok()) << r.reason();
+  r = PrintQueue::open(where(), "OFFICE", system, queue);
+  ASSERT_TRUE(r.ok()) << r.words();
   EXPECT_EQ(queue->name(), "Office");
 
   ASSERT_TRUE(server->setDefault("booklet"));
-  r = PrintQueue::open(where(), "", queue);
-  ASSERT_TRUE(r.ok()) << r.reason();
+  r = PrintQueue::open(where(), "", system, queue);
+  ASSERT_TRUE(r.ok()) << r.words();
   EXPECT_EQ(queue->name(), "booklet");
 
   // The client's choice comes before the server's.
   env.set("PRINTER", "Office");
-  r = PrintQueue::open(where(), "", queue);
-  ASSERT_TRUE(r.ok()) << r.reason();
+  r = PrintQueue::open(where(), "", system, queue);
+  ASSERT_TRUE(r.ok()) << r.words();
   EXPECT_EQ(queue->name(), "Office");
 
   env.set("LPDEST", "gone");
-  r = PrintQueue::open(where(), "", queue);
+  r = PrintQueue::open(where(), "", system, queue);
   EXPECT_EQ(numberValue(r.number()), 68);
-  EXPECT_EQ(r.reason(), "No print queue named gone");
+  EXPECT_EQ(r.words(), "No print queue named gone");
 }
 
 TEST_F(PrintQueueServerTest, QueuesThatWouldNotPrintAreRefusedBeforeAnyJob) {
@@ -254,9 +260,9 @@ TEST_F(PrintQueueServerTest, QueuesThatWouldNotPrintAreRefusedBeforeAnyJob) {
     auto queue = openQueue("empty");
     ASSERT_TRUE(queue);
     int id = 0;
-    const QueueResult sent = sendJob(*queue, "x", 1, id);
+    const Status sent = sendJob(*queue, "x", 1, id);
     EXPECT_EQ(numberValue(sent.number()), 27);
-    EXPECT_EQ(sent.reason(), "Queue empty is out of paper: Tray 1 empty");
+    EXPECT_EQ(sent.words(), "Queue empty is out of paper: Tray 1 empty");
     EXPECT_TRUE(server->waitForJobState(id, kCanceled));
   }
 
@@ -276,9 +282,9 @@ TEST_F(PrintQueueServerTest, QueuesThatWouldNotPrintAreRefusedBeforeAnyJob) {
   for (const auto& c : cases) {
     auto queue = openQueue(c.queue);
     ASSERT_TRUE(queue) << c.queue;
-    const QueueResult ready = queue->checkReady();
+    const Status ready = queue->checkReady(pcl5PrinterCheck);
     EXPECT_EQ(numberValue(ready.number()), c.number) << c.queue;
-    EXPECT_EQ(ready.reason(), c.reason) << c.queue;
+    EXPECT_EQ(ready.words(), c.reason) << c.queue;
   }
   EXPECT_EQ(server->capturedJobs("postscript"), 0);
 }
@@ -295,7 +301,7 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
   id = queue->jobId();
   ASSERT_TRUE(queue->write("side one\x0c").ok());
   bool released = false;
-  const QueueResult done = queue->finishJob([&](const JobProgress& p) {
+  const Status done = queue->finishJob([&](const JobProgress& p) {
     const std::string text = queueStatusText(p, 20);
     if (texts.empty() || texts.back() != text) texts.push_back(text);
     if (p.job == JobState::processing && !released && server->backendStarted("booklet", id, 0ms)) {
@@ -304,7 +310,7 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
       released = true;
     }
   });
-  ASSERT_TRUE(done.ok()) << done.reason();
+  ASSERT_TRUE(done.ok()) << done.words();
   EXPECT_EQ(server->jobBytes("booklet", id), "side one\x0c");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Job printed");
@@ -312,9 +318,9 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
 
   // The job fails at the printer: aborted.
   server->setMode("booklet", BackendMode::fail);
-  QueueResult r = sendJob(*queue, "doomed", 6, id);
+  Status r = sendJob(*queue, "doomed", 6, id);
   EXPECT_EQ(numberValue(r.number()), 25);
-  EXPECT_EQ(r.reason().rfind("Job booklet-" + std::to_string(id) + " was aborted", 0), 0u) << r.reason();
+  EXPECT_EQ(r.words().rfind("Job booklet-" + std::to_string(id) + " was aborted", 0), 0u) << r.words();
   EXPECT_EQ(server->jobState(id), kAborted);
 
   // Out of paper while the job waits: the job is canceled, not left to
@@ -322,23 +328,23 @@ TEST_F(PrintQueueServerTest, SuccessIsTheFinalJobStateNotTheUpload) {
   server->setMode("booklet", BackendMode::outOfPaper);
   r = sendJob(*queue, "no paper", 8, id);
   EXPECT_EQ(numberValue(r.number()), 27);
-  EXPECT_EQ(r.reason(), "Queue booklet is out of paper: Tray 1 empty");
+  EXPECT_EQ(r.words(), "Queue booklet is out of paper: Tray 1 empty");
   EXPECT_TRUE(server->waitForJobState(id, kCanceled));
 }
 
 TEST_F(PrintQueueServerTest, AStoppedPrinterOrAJobCanceledElsewhereFailsTheJob) {
   auto queue = openQueue();
   ASSERT_TRUE(queue);
-  ASSERT_TRUE(queue->checkReady().ok());
+  ASSERT_TRUE(queue->checkReady(pcl5PrinterCheck).ok());
   // Stopped between the check and the end of the upload: the job would
   // stay pending for ever.
   ASSERT_TRUE(queue->startJob("A.TXT").ok());
   int id = queue->jobId();
   ASSERT_TRUE(queue->write("abc").ok());
   ASSERT_TRUE(server->disable("booklet", "jammed"));
-  QueueResult r = queue->finishJob({});
+  Status r = queue->finishJob({});
   EXPECT_EQ(numberValue(r.number()), 25);
-  EXPECT_EQ(r.reason(), "Queue booklet is stopped: jammed");
+  EXPECT_EQ(r.words(), "Queue booklet is stopped: jammed");
   EXPECT_TRUE(server->waitForJobState(id, kCanceled));
   EXPECT_FALSE(queue->jobOpen());
   EXPECT_EQ(server->capturedJobs("booklet"), 0);
@@ -359,7 +365,7 @@ TEST_F(PrintQueueServerTest, AStoppedPrinterOrAJobCanceledElsewhereFailsTheJob) 
     }
   });
   EXPECT_EQ(numberValue(r.number()), 25);
-  EXPECT_EQ(r.reason(), "Job slow-" + std::to_string(id) + " was canceled");
+  EXPECT_EQ(r.words(), "Job slow-" + std::to_string(id) + " was canceled");
   EXPECT_EQ(server->jobState(id), kCanceled);
 }
 
@@ -372,9 +378,9 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   server->freeze();
   auto start = Clock::now();
   std::unique_ptr<PrintQueue> none;
-  QueueResult r = PrintQueue::open(where(), "booklet", none);
+  Status r = PrintQueue::open(where(), "booklet", system, none);
   EXPECT_EQ(numberValue(r.number()), 24);
-  EXPECT_EQ(r.reason(), "CUPS server " + server->socket() + " did not answer");
+  EXPECT_EQ(r.words(), "CUPS server " + server->socket() + " did not answer");
   EXPECT_LT(Clock::now() - start, 10s);
   server->thaw();
 
@@ -386,7 +392,7 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   server->freeze();
   start = Clock::now();
   const std::string block = everyByte(1024 * 1024);
-  QueueResult w = QueueResult::success();
+  Status w = Status{};
   for (int i = 0; i < 64 && w.ok(); ++i) w = queue->write(block);
   EXPECT_EQ(numberValue(w.number()), 24);
   EXPECT_LT(Clock::now() - start, 10s);
@@ -423,9 +429,9 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   // Gone: nothing answers on the socket.
   server->stop();
   start = Clock::now();
-  r = PrintQueue::open(where(), "booklet", none);
+  r = PrintQueue::open(where(), "booklet", system, none);
   EXPECT_EQ(numberValue(r.number()), 68);
-  EXPECT_EQ(r.reason().rfind("No CUPS server " + server->socket(), 0), 0u) << r.reason();
+  EXPECT_EQ(r.words().rfind("No CUPS server " + server->socket(), 0), 0u) << r.words();
   EXPECT_LT(Clock::now() - start, 10s);
 }
 
@@ -436,12 +442,12 @@ TEST_F(PrintQueueServerTest, ServerGoneMidStreamFailsAndTheJobIsNotCompleted) {
   ASSERT_TRUE(queue->write("first part").ok());
   server->stop();
   const auto start = Clock::now();
-  QueueResult r = QueueResult::success();
+  Status r = Status{};
   const std::string block = everyByte(256 * 1024);
   for (int i = 0; i < 64 && r.ok(); ++i) r = queue->write(block);
   if (r.ok()) r = queue->finishJob({});
-  EXPECT_EQ(numberValue(r.number()), 57) << r.reason();
-  EXPECT_EQ(r.reason().rfind("Lost the connection to the CUPS server", 0), 0u) << r.reason();
+  EXPECT_EQ(numberValue(r.number()), 57) << r.words();
+  EXPECT_EQ(r.words().rfind("Lost the connection to the CUPS server", 0), 0u) << r.words();
   EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_FALSE(queue->jobOpen());
 }
@@ -461,16 +467,16 @@ TEST_F(PrintQueueServerTest, EndingSignalsCancelTheOpenJob) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::unique_ptr<PrintQueue> queue;
-      if (!PrintQueue::open(where(), "booklet", queue).ok() || !queue->startJob("A.TXT").ok()) ::_exit(3);
+      if (!PrintQueue::open(where(), "booklet", system, queue).ok() || !queue->startJob("A.TXT").ok()) ::_exit(3);
       if (!queue->write("half a booklet").ok()) ::_exit(4);
       if (c.duringWait) {
-        const QueueResult r = queue->finishJob([&](const JobProgress& p) {
+        const Status r = queue->finishJob([&](const JobProgress& p) {
           if (p.job == JobState::processing) ::kill(::getpid(), c.sig);
         });
         ::_exit(r.ok() ? 5 : 6);
       }
       ::kill(::getpid(), c.sig);
-      const QueueResult r = queue->write("more");
+      const Status r = queue->write("more");
       ::_exit(r.ok() ? 7 : 8);
     }
     int status = 0;

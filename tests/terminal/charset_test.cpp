@@ -5,6 +5,7 @@
 #include "terminal/console_devices.h"
 #include "terminal/locale_charset.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace folix {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "job/name_completion.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
 
@@ -242,6 +243,11 @@ using testing::TestMachine;
 const std::string kSun = "\xE6\x97\xA5";   // 日, two cells wide
 const std::string kBook = "\xE6\x9C\xAC";  // 本
 
+// Tab completes file names, as at the program's prompts.
+Completer completer(TestMachine& t) {
+  return [&t](std::string_view typed) { return completeName(t.system, typed); };
+}
+
 void typeBytes(TestMachine& t, const std::string& bytes) {
   for (char b : bytes) t.keyboard.keys.push_back(static_cast<unsigned char>(b));
 }
@@ -289,7 +295,7 @@ TEST(ConsoleEditor, TabCompletesAndASecondTabListsAboveThePromptShownAgain) {
   t.keyboard.keys = {'z', key::tab, key::backspace, 'A', 'L', key::tab, key::tab, 'i', key::tab, 13};
   t.console.moveCursor(Row{20}, Column{1});
   t.console.printText("Name: ");
-  EXPECT_EQ(t.console.readLine(), "ALpine/");
+  EXPECT_EQ(t.console.readLine(completer(t)), "ALpine/");
   EXPECT_EQ(t.screenText(20, 1, 12), "Name: ALp   ") << "the row where the Tabs were pressed";
   EXPECT_EQ(t.screenText(21, 1, 24), "Alpine/    alpha.txt    ");
   EXPECT_EQ(t.screenText(22, 1, 16), "Name: ALpine/   ");
@@ -316,7 +322,7 @@ TEST(ConsoleEditor, CandidateListingTakesAtMostOneScreen) {
   t.keyboard.keys = {'r', key::tab, key::tab, key::tab, 13};
   t.console.moveCursor(Row{25}, Column{1});
   t.console.printText("> ");
-  EXPECT_EQ(t.console.readLine(), "report-of-the-quarter-for-the-board-number-1");
+  EXPECT_EQ(t.console.readLine(completer(t)), "report-of-the-quarter-for-the-board-number-1");
   // The listing filled the screen: 23 names, the note, the prompt again.
   // The Enter has scrolled the first name away since.
   for (int i = 1; i < 23; ++i) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "job/platform.h"
+#include "options/command_line.h"
 #include "os/clock.h"
 #include "support/test_machine.h"
 

@@ -1,4 +1,6 @@
-#include "output/printer_destination.h"
+#include "output/destination.h"
+
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,7 @@ namespace {
 
 using testing::TempDir;
 
-TEST(PrinterDestinationTest, NamesAndBindingsChooseAQueueOrAPort) {
+TEST(DestinationTest, NamesAndBindingsChooseAQueueOrAPort) {
   TempDir dir;
   const std::string port = dir.write("port", "");
   const std::string missing = dir.file("no-port");
@@ -43,19 +45,54 @@ TEST(PrinterDestinationTest, NamesAndBindingsChooseAQueueOrAPort) {
       {"LPT1", absent, {"/dev/usb/lp7", ""}, true, false, "", false},
       {"LPT2", absent, {"lp:booklet", ""}, true, false, "", false},
   };
+  PosixSystem system;
   for (const auto& c : cases) {
     bool asked = false;
-    const PrinterDestination d = printerDestination(c.output, c.devices, c.bindings, [&] {
+    const Destination d = destinationOf(c.output, c.devices, c.bindings, system, [&] {
       asked = true;
       return c.serverDefault;
     });
-    EXPECT_EQ(d.isQueue, c.isQueue) << '"' << c.output << '"';
-    EXPECT_EQ(d.queueName, c.queue) << '"' << c.output << '"';
+    const auto* queue = std::get_if<QueueDestination>(&d);
+    EXPECT_EQ(queue != nullptr, c.isQueue) << '"' << c.output << '"';
+    EXPECT_EQ(queue != nullptr ? queue->queue : std::string(), c.queue) << '"' << c.output << '"';
     EXPECT_EQ(asked, c.asksServer) << '"' << c.output << '"';
   }
 }
 
-TEST(PrinterDestinationTest, APortBoundToADevicePathOpensThatPath) {
+// What is no queue is a file, named as typed, or a port with the device
+// behind it.
+TEST(DestinationTest, OtherNamesAreAFileOrAPortWithItsDevice) {
+  TempDir dir;
+  const std::string port = dir.write("port", "");
+  const std::string missing = dir.file("no-port");
+  const DeviceMap present{port, port};
+  const DeviceMap absent{missing, missing};
+  const DeviceMap devicesOnly{port, missing, true};
+
+  const struct {
+    const char* output;
+    DeviceMap devices;
+    PortBindings bindings;
+    Destination destination;
+  } cases[] = {
+      {"notes.prn", present, {}, FileDestination{"notes.prn"}},
+      {"Notes.PRN  ", present, {}, FileDestination{"Notes.PRN  "}},
+      {"lp", present, {}, FileDestination{"lp"}},
+      {"LPT3", present, {}, FileDestination{"LPT3"}},
+      {"lpt1 ", present, {}, PortDestination{"LPT1", port, false}},
+      {"Lpt2", absent, {}, PortDestination{"LPT2", missing, false}},
+      {"LPT1", devicesOnly, {}, PortDestination{"LPT1", port, true}},
+      {"LPT1", absent, {"/dev/usb/lp7", ""}, PortDestination{"LPT1", "/dev/usb/lp7", false}},
+      {"LPT2", absent, {"lp:booklet", ""}, PortDestination{"LPT2", missing, false}},
+  };
+  PosixSystem system;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(destinationOf(c.output, c.devices, c.bindings, system, [] { return false; }) == c.destination)
+        << '"' << c.output << '"';
+  }
+}
+
+TEST(DestinationTest, APortBoundToADevicePathOpensThatPath) {
   const DeviceMap system{"/dev/lp0", "/dev/lp1"};
   const struct {
     PortBindings bindings;
