@@ -122,9 +122,8 @@ Status PrintQueue::write(std::string_view bytes) {
     }
     if (status != HTTP_STATUS_CONTINUE) {
       // A failed send is a write failure, as on a file or a port.
-      const Status lost =
-          connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server");
-      return failJob(Status(lost.number(), Operation::write, printerChannel, lost.words()));
+      return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server",
+                                              Operation::write));
     }
     bytes.remove_prefix(piece);
   }
@@ -142,7 +141,8 @@ Status PrintQueue::finishJob(const std::function<void(const JobProgress&)>& onPr
     return canceled();
   }
   if (ippFailed(finished)) {
-    return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));
+    return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server",
+                                            Operation::close));
   }
   const std::string job = name_ + "-" + std::to_string(jobId_);
   for (;;) {
@@ -196,7 +196,7 @@ Status PrintQueue::pollJob(JobProgress& progress) {
     cups.deleteIpp(response);
     if (connection_->interrupted()) return canceled();
     return connection_->lastFailure(ErrorNumber::deviceFault,
-                                    "Job " + name_ + "-" + std::to_string(jobId_) + " is lost");
+                                    "Job " + name_ + "-" + std::to_string(jobId_) + " is lost", Operation::close);
   }
   if (ipp_attribute_t* a = cups.findAttribute(response, "job-state", IPP_TAG_ENUM)) {
     progress.job = static_cast<JobState>(cups.getInteger(a, 0));

@@ -131,12 +131,12 @@ std::string QueueConnection::serverName() const {
   return server_.host + ":" + std::to_string(server_.port);
 }
 
-Status QueueConnection::lastFailure(ErrorNumber number, const std::string& what) const {
+Status QueueConnection::lastFailure(ErrorNumber number, const std::string& what, Operation operation) const {
   if (timedOut_) {
-    return Status(ErrorNumber::deviceTimedOut, Operation::open, printerChannel,
+    return Status(ErrorNumber::deviceTimedOut, operation, printerChannel,
                   "CUPS server " + serverName() + " did not answer");
   }
-  return Status(number, Operation::open, printerChannel, withWords(what, cups_->lastErrorString()));
+  return Status(number, operation, printerChannel, withWords(what, cups_->lastErrorString()));
 }
 
 bool QueueConnection::usable() {

@@ -58,9 +58,9 @@ class QueueConnection {
   // The server's default queue; 68 when it has none.
   Status serverDefault(std::string& queue);
 
-  // The failure of the last call: 24 for a timeout, else number with what
-  // and the server's words.
-  Status lastFailure(ErrorNumber number, const std::string& what) const;
+  // The failure of the last call, made during operation: 24 for a
+  // timeout, else number with what and the server's words.
+  Status lastFailure(ErrorNumber number, const std::string& what, Operation operation = Operation::open) const;
 
   const CupsLibrary& cups() const { return *cups_; }
   http_t* http() const { return http_; }
