@@ -16,9 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "booklet/booklet_options.h"
-#include "booklet/half_page.h"
+#include "booklet/booklet_job.h"
+#include "booklet/page_reader.h"
 #include "booklet/print_run.h"
+#include "options/job_options.h"
+#include "os/input_file.h"
+#include "output/file_output.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
 #include "support/test_machine.h"
@@ -738,20 +741,20 @@ void checkBooklet(std::string_view input) {
   for (int k = 0; k < c.ignoredKeys; ++k) test.keyboard.keys.push_back(ignorable[k]);
   test.keyboard.keys.push_back(13);
 
-  BookletOptions options;
-  options.fileName = place.input();
+  JobOptions options;
   options.wrapLines = c.wrap;
   options.duplex = c.duplex;
   options.sectionSheets = c.sectionSheets;
   options.showPageNumbers = c.pageNumbers;
   options.showDate = c.date;
   options.showFileName = c.fileName;
-  options.headerEnabled = c.header();
+  const std::string fileName = place.input();
 
+  InputFile inputFile(test.system);
   PageAnalysis pages;
-  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80, {}}, test.channels, test.console, pages);
+  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80, {}}, inputFile, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
-  require(test.channels.isOpen(inputChannel), "the analysis leaves channel 1 open on the file for the print run");
+  require(inputFile.isOpen(), "the analysis leaves the input (channel 1) open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
   require(messages <= 1, "the page-limit message is shown at most once");
   // UTF-8 goes out transcoded when the text on the pages is well-formed
@@ -772,26 +775,27 @@ void checkBooklet(std::string_view input) {
   const int analysedPages = pages.pagesFound;
   // The booklet's pages: the pages found, up to a multiple of 4.
   const int bookletPages = analysedPages % 4 == 0 ? analysedPages : analysedPages - analysedPages % 4 + 4;
-  options.bareLineFeeds = pages.bareLineFeeds;
-  options.statusRow = pages.statusRow;
-  options.transcodeUtf8 = pages.utf8Text;
-  options.paper = c.a4 ? PaperSize::a4 : PaperSize::letter;
+  const PrintSetup setup{c.a4 ? PaperSize::a4 : PaperSize::letter, c.duplex, c.wrap, pages.bareLineFeeds,
+                         pages.utf8Text};
 
-  require(test.channels.openChannel(printerChannel, place.printer(), OpenMode::output).ok(), "the printer file opens");
-  require(initializePrinter(options, test.channels).ok(), "the set-up is written");
+  std::unique_ptr<FileOutput> output;
+  require(FileOutput::openFile(test.system, FileDestination{place.printer()}, output).ok(), "the printer file opens");
+  Pcl5Writer writer(*output, setup);
+  PageReader reader(pages.pageTable, inputFile);
   const int keyReadsBefore = test.keyboard.keyReads;
-  bool abandoned = false;
-  const Status printed = printBooklet(pages.pageTable, bookletPages, options, test.platform, abandoned);
-  require(printed.ok() && !abandoned, "the print run completes when Enter answers the prompt");
+  // The print run sends the set-up at its start and the reset at its end.
+  const Status printed = printBooklet(BookletJob{options, pages, bookletPages, fileName}, reader, writer, *output,
+                                      test.console, test.clock);
+  require(printed.ok(), "the print run completes when Enter answers the prompt, not " + printed.describe());
   if (c.duplex) {
     require(test.keyboard.keyReads == keyReadsBefore, "a duplex run reads no key");
   } else {
     require(test.keyboard.keys.empty(), "the reinsert prompt waits through the ignored keys for Enter");
   }
-  require(resetPrinter(test.channels).ok(), "the reset is written");
-  require(test.channels.closeAll().ok(), "the channels close");
+  require(output->close().ok(), "the printer file closes");
+  require(inputFile.close().ok(), "the input closes");
 
-  checkStream(readFile(place.printer()), pages.pageTable, options.fileName, bookletPages, analysedPages, text, c,
+  checkStream(readFile(place.printer()), pages.pageTable, fileName, bookletPages, analysedPages, text, c,
               pages.utf8Text);
 }
 
