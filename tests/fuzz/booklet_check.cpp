@@ -22,6 +22,7 @@
 #include "options/job_options.h"
 #include "os/input_file.h"
 #include "output/file_output.h"
+#include "output/output.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
 #include "support/test_machine.h"
@@ -82,6 +83,47 @@ std::string readFile(const std::string& path) {
   content << in.rdbuf();
   return content.str();
 }
+
+// An output whose passes are jobs, as a print queue's are. It keeps what
+// is sent and holds the print run to a queue's order: nothing is sent
+// between the end of a pass's job and the beginning of the next, and every
+// job ends with the printer reset.
+class PassJobsOutput final : public Output {
+ public:
+  Status append(std::string_view bytes) override {
+    require(jobOpen_, "nothing is sent between the end of a pass's job and the beginning of the next");
+    stream_.append(bytes);
+    return {};
+  }
+  Status flush() override { return {}; }
+  bool passesAreJobs() const override { return true; }
+  Status endPass(const PassProgress& progress) override {
+    require(jobOpen_, "a pass's job ends once");
+    require(stream_.ends_with("\x1B"
+                              "E"),
+            "a pass's job ends with the printer reset");
+    // What a queue tells while the job prints, then that the wait is over.
+    progress("Printing");
+    progress("");
+    jobOpen_ = false;
+    ++passesEnded_;
+    return {};
+  }
+  Status beginPass() override {
+    require(!jobOpen_, "a pass's job begins once the one before has ended");
+    jobOpen_ = true;
+    return {};
+  }
+  Status close() override { return {}; }
+
+  const std::string& stream() const { return stream_; }
+  int passesEnded() const { return passesEnded_; }
+
+ private:
+  std::string stream_;
+  bool jobOpen_ = true;
+  int passesEnded_ = 0;
+};
 
 std::size_t occurrences(std::string_view haystack, std::string_view needle) {
   std::size_t count = 0;
@@ -165,9 +207,28 @@ void checkBooklet(std::string_view input) {
   }
   require(output->close().ok(), "the printer file closes");
   checkStream(readFile(place.printer()), pages.pageTable, fileName, bookletPages, analysedPages, text, c,
-              pages.utf8Text);
+              pages.utf8Text, false);
 
+  // The same booklet into an output whose passes are jobs, as a print
+  // queue's are: each pass gets its own set-up and reset.
+  if (!c.duplex) pressKeys();
+  const int keyReadsBeforeJobs = test.keyboard.keyReads;
+  PassJobsOutput jobs;
+  Pcl5Writer queueWriter(jobs, setup);
+  PageReader again(pages.pageTable, inputFile);
+  const Status queued = printBooklet(BookletJob{options, pages, bookletPages, fileName}, again, queueWriter, jobs,
+                                     test.console, test.clock);
+  require(queued.ok(),
+          "the print run into pass jobs completes when Enter answers the prompt, not " + queued.describe());
+  require(jobs.passesEnded() == (c.duplex ? 1 : 2),
+          "every pass ends its job, once: " + std::to_string(jobs.passesEnded()) + " jobs");
+  if (c.duplex) {
+    require(test.keyboard.keyReads == keyReadsBeforeJobs, "a duplex run into pass jobs reads no key");
+  } else {
+    require(test.keyboard.keys.empty(), "the prompt between the pass jobs waits through the ignored keys for Enter");
+  }
   require(inputFile.close().ok(), "the input closes");
+  checkStream(jobs.stream(), pages.pageTable, fileName, bookletPages, analysedPages, text, c, pages.utf8Text, true);
 }
 
 }  // namespace folix::fuzz

@@ -298,9 +298,10 @@ std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
 }  // namespace
 
 void checkStream(std::string_view stream, const PageTable& pageTable, const std::string& inputName, int bookletPages,
-                 int analysedPages, std::string_view text, const Choices& c, bool utf8) {
+                 int analysedPages, std::string_view text, const Choices& c, bool utf8, bool passesAreJobs) {
   StreamReader reader(stream);
-  reader.expect(expectedSetUp(c, hasLineFeedAlone(pageTable, analysedPages, text), utf8), "the set-up");
+  const std::string setUp = expectedSetUp(c, hasLineFeedAlone(pageTable, analysedPages, text), utf8);
+  reader.expect(setUp, "the set-up");
   const Halves halves = halvesFor(c);
   SymbolSetState symbolSet;
 
@@ -319,8 +320,18 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
     printedByPage[static_cast<std::size_t>(page)] = std::string(body);
     ++timesPrinted[static_cast<std::size_t>(page)];
   };
+  // Without duplex there are two passes, the first with one side of every
+  // sheet.
+  const bool twoJobs = passesAreJobs && !c.duplex;
   int side = 0;
   for (const auto& [right, left] : bookletSides(bookletPages, c.duplex, c.sectionSheets)) {
+    if (twoJobs && side == bookletPages / 4) {
+      // The second pass is a job of its own: the first one's reset, then
+      // the set-up again, and the symbol set it selects in force.
+      reader.expect(command("E"), "the reset that ends the first pass's job");
+      reader.expect(setUp, "the set-up of the second pass's job");
+      symbolSet = SymbolSetState{};
+    }
     ++side;
     half(right, true);
     half(left, false);

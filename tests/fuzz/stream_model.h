@@ -16,8 +16,10 @@ namespace folix::fuzz {
 // Every byte of stream, the printer stream of a booklet of bookletPages
 // pages whose first analysedPages pages pageTable places in text, with
 // the options of c and inputName in its header lines; utf8: the text goes
-// out through the symbol sets. Every page of text must print once, whole.
+// out through the symbol sets. passesAreJobs: the output made each pass a
+// job of its own (a print queue), which ends with its reset; the second
+// then has its own set-up. Every page of text must print once, whole.
 void checkStream(std::string_view stream, const PageTable& pageTable, const std::string& inputName, int bookletPages,
-                 int analysedPages, std::string_view text, const Choices& c, bool utf8);
+                 int analysedPages, std::string_view text, const Choices& c, bool utf8, bool passesAreJobs);
 
 }  // namespace folix::fuzz
