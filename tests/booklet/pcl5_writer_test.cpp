@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "booklet_fixture.h"
+#include "printer/pcl5_commands.h"
 
 namespace folix {
 namespace {
@@ -31,9 +34,9 @@ const std::string rightMacro =
         "1B 26 66 32 79 31 58  1B 26 66 32 79 39 58");        // &f2y1X &f2y9X
 const std::string lineFeedAsNewLine = hex("1B 26 6B 32 47");  // &k2G
 
-class PrinterCommandsTest : public BookletTest {};
+class Pcl5WriterTest : public BookletTest {};
 
-TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
+TEST_F(Pcl5WriterTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
   const std::string head = reset + landscapeSpacing + fixedPitch + perforationOff;
   const std::string tail = topMargin + leftMacro + rightMacro;
   const struct {
@@ -51,12 +54,12 @@ TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "duplex " << c.duplex << ", wrap " << c.wrapLines << ", bare LF "
                                       << c.bareLineFeeds);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
     options.duplex = c.duplex;
     options.wrapLines = c.wrapLines;
-    options.bareLineFeeds = c.bareLineFeeds;
-    EXPECT_TRUE(initializePrinter(options, test.channels).ok());
+    analysis.bareLineFeeds = c.bareLineFeeds;
+    EXPECT_TRUE(writer().startJob().ok());
     EXPECT_EQ(visible(printed()), visible(c.expected));
     EXPECT_EQ(printed().size(), c.length);
   }
@@ -64,7 +67,7 @@ TEST_F(PrinterCommandsTest, SetUpHoldsTheOptionalCommandsInTheirPlace) {
 
 // A4 selects its page size right after the reset and shifts both macros'
 // margins; UTF-8 text ends the set-up with Windows 3.1 Latin 1.
-TEST_F(PrinterCommandsTest, SetUpForA4AndForUtf8) {
+TEST_F(Pcl5WriterTest, SetUpForA4AndForUtf8) {
   const std::string a4PageSize = hex("1B 26 6C 32 36 41");  // &l26A
   const std::string a4LeftMacro =
       hex("1B 26 66 31 59  1B 26 66 30 58"                // &f1Y &f0X
@@ -96,45 +99,75 @@ TEST_F(PrinterCommandsTest, SetUpForA4AndForUtf8) {
        reset + a4PageSize + rest + topMargin + a4LeftMacro + a4RightMacro + lineFeedAsNewLine + windowsLatin1},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
-    options.paper = c.paper;
-    options.transcodeUtf8 = c.utf8;
+    paper = c.paper;
+    analysis.utf8Text = c.utf8;
     options.duplex = c.duplex;
-    options.bareLineFeeds = c.bareLineFeeds;
-    EXPECT_TRUE(initializePrinter(options, test.channels).ok()) << c.what;
+    analysis.bareLineFeeds = c.bareLineFeeds;
+    EXPECT_TRUE(writer().startJob().ok()) << c.what;
     EXPECT_EQ(visible(printed()), visible(c.expected)) << c.what;
   }
 }
 
-TEST_F(PrinterCommandsTest, ShortCommandsAreExactToTheByte) {
+// The macro commands are pure tables now; the writer sends the reset and
+// the side's end through the stream.
+TEST_F(Pcl5WriterTest, ShortCommandsAreExactToTheByte) {
   openPrinter();
   const struct {
     const char* name;
-    Status (*send)(ChannelTable&);
+    std::function<std::string()> command;
+    std::string expected;
+  } commands[] = {
+      {"selectHalf left", [] { return pcl5::macroExecute(pcl5::leftHalfMacro); }, hex("1B 26 66 31 79 32 58")},
+      {"selectHalf right", [] { return pcl5::macroExecute(pcl5::rightHalfMacro); }, hex("1B 26 66 32 79 32 58")},
+      {"beginMacro 2", [] { return pcl5::macroDefine(2); }, hex("1B 26 66 32 59 1B 26 66 30 58")},
+      {"endMacro 1", [] { return pcl5::macroEnd(1); }, hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
+  };
+  for (const auto& c : commands) EXPECT_EQ(visible(c.command()), visible(c.expected)) << c.name;
+
+  const struct {
+    const char* name;
+    std::function<Status(Pcl5Writer&)> send;
     std::string expected;
   } cases[] = {
-      {"selectHalf left", [](ChannelTable& c) { return selectHalf(c, SheetHalf::left); }, hex("1B 26 66 31 79 32 58")},
-      {"selectHalf right", [](ChannelTable& c) { return selectHalf(c, SheetHalf::right); },
-       hex("1B 26 66 32 79 32 58")},
-      {"beginMacro 2", [](ChannelTable& c) { return beginMacro(c, "2"); }, hex("1B 26 66 32 59 1B 26 66 30 58")},
-      {"endMacro 1", [](ChannelTable& c) { return endMacro(c, "1"); },
-       hex("1B 26 66 31 79 31 58 1B 26 66 31 79 39 58")},
-      {"resetPrinter", [](ChannelTable& c) { return resetPrinter(c); }, hex("1B 45")},
+      {"resetPrinter", [](Pcl5Writer& w) { return w.endJob(); }, hex("1B 45")},
+      {"ejectSide", [](Pcl5Writer& w) { return w.endSide(); }, hex("0C")},
   };
   std::size_t before = 0;
   for (const auto& c : cases) {
-    EXPECT_TRUE(c.send(test.channels).ok()) << c.name;
+    EXPECT_TRUE(c.send(writer()).ok()) << c.name;
     EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.name;
     before = printed().size();
   }
+}
+
+// The cursor command names the row first; each half starts with its macro
+// and the cursor at the top of the half.
+TEST_F(Pcl5WriterTest, CursorCommandTakesTheRowFirst) {
+  const struct {
+    int column, row;
+    std::string expected;
+  } cases[] = {
+      {95, 0, hex("1B 26 61 30 72 39 35 43")},
+      {0, 0, hex("1B 26 61 30 72 30 43")},
+      {7, 12, hex("1B 26 61 31 32 72 37 43")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(visible(pcl5::cursorTo(c.row, c.column)), visible(c.expected)) << c.column << ", " << c.row;
+  }
+  openPrinter();
+  EXPECT_TRUE(writer().startHalf(SheetHalf::right).ok());
+  EXPECT_TRUE(writer().startHalf(SheetHalf::left).ok());
+  EXPECT_EQ(visible(printed()), visible(hex("1B 26 66 32 79 32 58  1B 26 61 30 72 39 35 43"   // &f2y2X &a0r95C
+                                            "1B 26 66 31 79 32 58  1B 26 61 30 72 30 43")));  // &f1y2X &a0r0C
 }
 
 // A set-up that cannot reach the printer says so, with the number the
 // error report shows: a full disk under a file, out of paper on a port. The
 // commands wait in the channel's buffer, so the failure shows when they are
 // sent.
-TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
+TEST(Pcl5WriterFailure, FailedWriteStopsTheSetUpWithItsNumber) {
   const struct {
     const char* outputName;
     std::int16_t number;
@@ -144,27 +177,29 @@ TEST(PrinterCommandsFailure, FailedWriteStopsTheSetUpWithItsNumber) {
     dir.write("port1", "");
     testing::TestMachine test("", DeviceMap{dir.file("port1"), ""});
     const std::string name = c.outputName == std::string("LPT1") ? c.outputName : dir.file(c.outputName);
-    ASSERT_TRUE(test.channels.openChannel(printerChannel, name, OpenMode::output).ok()) << c.outputName;
+    std::unique_ptr<FileOutput> output;
+    ASSERT_TRUE(testing::openOutputNamed(test, name, output).ok()) << c.outputName;
+    Pcl5Writer writer(*output, PrintSetup{});
     // A full disk, or a printer out of paper.
     test.system.fail(testing::Call::write, ENOSPC, "", 0, -1);
-    EXPECT_TRUE(initializePrinter(BookletOptions{}, test.channels).ok()) << c.outputName;
-    const Status setUp = test.channels.flushChannel(printerChannel);
+    EXPECT_TRUE(writer.startJob().ok()) << c.outputName;
+    const Status setUp = output->flush();
     EXPECT_EQ(numberValue(setUp.number()), c.number) << c.outputName;
     EXPECT_EQ(setUp.operation(), Operation::write) << c.outputName;
     EXPECT_EQ(setUp.channel(), printerChannel) << c.outputName;
-    EXPECT_TRUE(resetPrinter(test.channels).ok()) << c.outputName;
-    EXPECT_EQ(numberValue(test.channels.flushChannel(printerChannel).number()), c.number) << c.outputName;
+    EXPECT_TRUE(writer.endJob().ok()) << c.outputName;
+    EXPECT_EQ(numberValue(output->flush().number()), c.number) << c.outputName;
   }
 }
 
 // A command lost midway (the disk fills during the third one) fails the
 // set-up as well; the file keeps what fitted.
-TEST_F(PrinterCommandsTest, CommandLostMidwayFailsTheSetUp) {
+TEST_F(Pcl5WriterTest, CommandLostMidwayFailsTheSetUp) {
   openPrinter();
   // A file grown to its size limit, which no error number names.
   test.system.limitWrites(20, EFBIG);
-  EXPECT_TRUE(initializePrinter(options, test.channels).ok());
-  EXPECT_EQ(test.channels.flushChannel(printerChannel).number(), ErrorNumber{57});
+  EXPECT_TRUE(writer().startJob().ok());
+  EXPECT_EQ(output->flush().number(), ErrorNumber{57});
   EXPECT_EQ(visible(printed()), visible((reset + landscapeSpacing + fixedPitch).substr(0, 20)));
 }
 
