@@ -4,7 +4,7 @@
 
 #include "options/job_options.h"
 #include "pagination/page_analysis.h"
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 #include "text/text_value.h"
 
 namespace folix {

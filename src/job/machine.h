@@ -9,7 +9,7 @@
 #include "os/clock.h"
 #include "os/system.h"
 #include "output/destination.h"
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 #include "terminal/console.h"
 #include "text/text_value.h"
 

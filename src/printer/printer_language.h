@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "os/status.h"
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 #include "printer/sheet_half.h"
 
 namespace folix {

@@ -21,7 +21,7 @@
 #include "output/file_output.h"
 #include "pagination/page_analysis.h"
 #include "pagination/page_table.h"
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 #include "printer/pcl5_writer.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "os/system_paper.h"
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 #include "support/temp_dir.h"
 
 namespace folix {

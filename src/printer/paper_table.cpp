@@ -1,4 +1,4 @@
-#include "printer/paper.h"
+#include "printer/paper_table.h"
 
 #include "os/name_resolution.h"
 
