@@ -125,6 +125,7 @@ Status FontSet::open(const std::string& family, std::unique_ptr<FontSet>* result
   const ShapedCluster space = fonts->shapeLocked(" ");
   const bool ownQuad = quad.glyphs.size() == 1 && quad.glyphs[0].face == primaryFace->face.get();
   fonts->blank_ = ownQuad ? quad.glyphs[0] : space.glyphs.at(0);
+  fonts->anchor_ = zero.glyphs[0];
   fonts->ascii_.resize(kLastPrintable + 1);
   for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c) {
     const char text = static_cast<char>(c);
@@ -166,9 +167,12 @@ ShapedCluster FontSet::shapeLocked(std::string_view cluster) const {
       pen += width;
       if (info.glyph == PANGO_GLYPH_EMPTY || info.glyph == PANGO_GLYPH_INVALID_INPUT) continue;
       if ((info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 || face == nullptr) {
-        shaped.glyphs.push_back(ShapedGlyph{nullptr, info.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG, x, y, width, false});
+        shaped.glyphs.push_back(ShapedGlyph{nullptr, info.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG, x, y, width, false, true});
       } else {
-        shaped.glyphs.push_back(ShapedGlyph{face->face.get(), info.glyph, x, y, width, face->color});
+        PangoRectangle ink{};
+        pango_font_get_glyph_extents(font, info.glyph, &ink, nullptr);
+        const bool inked = ink.width > 0 && ink.height > 0;
+        shaped.glyphs.push_back(ShapedGlyph{face->face.get(), info.glyph, x, y, width, face->color, inked});
       }
     }
   }

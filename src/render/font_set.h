@@ -26,6 +26,7 @@ struct ShapedGlyph {
   double width = 0;  // em: the pen's move past it
   // A glyph of colours (emoji): a PDF holds it as an image, not as text.
   bool color = false;
+  bool inked = false;  // it puts ink on the page (a blank does not)
 };
 
 struct ShapedCluster {
@@ -58,6 +59,10 @@ class FontSet {
   // PDF the text of a cluster whose own glyphs cannot: colour glyphs, the
   // box of a missing character.
   const ShapedGlyph& blank() const { return blank_; }
+  // An inked glyph of the primary font. cairo leaves out a run of glyphs
+  // that puts no ink on the page, text and all: a blank that carries text
+  // goes out with this glyph beside it, off the page where no one sees it.
+  const ShapedGlyph& anchor() const { return anchor_; }
 
   // The glyphs of one grapheme cluster (UTF-8), from the primary font or,
   // for what it lacks, from the font Pango falls back on. The reference
@@ -83,6 +88,7 @@ class FontSet {
   std::string file_;
   double cellAdvance_ = 0;
   ShapedGlyph blank_;
+  ShapedGlyph anchor_;
   std::unique_ptr<Shaper> shaper_;  // Pango's objects and the clusters met so far, under mutex_
   mutable std::mutex mutex_;
   std::vector<ShapedCluster> ascii_;  // the printable ASCII characters, shaped when the set opens

@@ -12,6 +12,7 @@ namespace folix::render {
 // or 2 for a wide character (East Asian Wide or Fullwidth, emoji): the glyph
 // fills its cells, a glyph of the fixed-pitch font exactly, one of another
 // font centred in them (or squeezed to their width when it is wider).
+// Text that is not UTF-8 is drawn as U+FFFD, the replacement character.
 struct CellText {
   double x = 0;
   double baseline = 0;

@@ -1,5 +1,7 @@
 #include "render/page_painter.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +16,8 @@ namespace {
 // Cells closer than this (in points) to where the previous cell ended
 // continue its run.
 constexpr double kRunTolerance = 1e-6;
+
+constexpr const char* kReplacement = "\uFFFD";
 
 void setStroke(cairo_t* cr, const Stroke& stroke) {
   cairo_set_source_rgb(cr, stroke.color.red, stroke.color.green, stroke.color.blue);
@@ -47,6 +51,8 @@ void paintMark(cairo_t* cr, const Mark& mark) {
 // with the text of their clusters, so that the text stays text in a PDF.
 class GlyphRun {
  public:
+  explicit GlyphRun(const ShapedGlyph& anchor) : anchor_(anchor) {}
+
   bool continues(cairo_font_face_t* face, double size, double xScale) const {
     return !glyphs_.empty() && face == face_ && size == size_ && xScale == xScale_;
   }
@@ -60,7 +66,10 @@ class GlyphRun {
     xScale_ = xScale;
   }
 
-  void add(const cairo_glyph_t& glyph) { glyphs_.push_back(glyph); }
+  void add(const cairo_glyph_t& glyph, bool inked) {
+    glyphs_.push_back(glyph);
+    inked_ = inked_ || inked;
+  }
 
   // The text of the cluster whose glyphs were the last count added.
   void addCluster(std::string_view text, int count) {
@@ -70,6 +79,11 @@ class GlyphRun {
 
   void flush(cairo_t* cr) {
     if (glyphs_.empty()) return;
+    if (!inked_ && face_ == anchor_.face) {
+      // Eight em left of the page's edge, with no text of its own.
+      glyphs_.push_back(cairo_glyph_t{anchor_.index, -8 * size_, glyphs_.back().y});
+      clusters_.push_back(cairo_text_cluster_t{0, 1});
+    }
     useFace(cr, face_, size_, xScale_);
     cairo_show_text_glyphs(cr, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
                            static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
@@ -77,6 +91,7 @@ class GlyphRun {
     glyphs_.clear();
     clusters_.clear();
     utf8_.clear();
+    inked_ = false;
   }
 
   static void useFace(cairo_t* cr, cairo_font_face_t* face, double size, double xScale) {
@@ -87,8 +102,10 @@ class GlyphRun {
   }
 
  private:
+  const ShapedGlyph& anchor_;
   cairo_font_face_t* face_ = nullptr;
   double size_ = 0, xScale_ = 1;
+  bool inked_ = false;
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string utf8_;
@@ -103,7 +120,7 @@ struct LooseGlyph {
 
 void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& cells) {
   cairo_set_source_rgb(cr, 0, 0, 0);
-  GlyphRun run;
+  GlyphRun run(fonts.anchor());
   std::vector<LooseGlyph> loose;
   const CellText* previous = nullptr;
   for (const CellText& cell : cells) {
@@ -113,7 +130,13 @@ void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& 
     if (!adjacent) run.flush(cr);
     previous = &cell;
 
-    const ShapedCluster& shaped = fonts.shape(cell.text);
+    // Bytes that are not UTF-8 would stop cairo drawing the whole run.
+    const bool ascii = cell.text.size() == 1 && static_cast<unsigned char>(cell.text[0]) < 0x80;
+    const std::string_view text =
+        ascii || g_utf8_validate(cell.text.data(), static_cast<gssize>(cell.text.size()), nullptr)
+            ? std::string_view(cell.text)
+            : std::string_view(kReplacement);
+    const ShapedCluster& shaped = fonts.shape(text);
     const double size = cell.cellWidth / fonts.cellAdvance();
     const double room = std::max(cell.cells, 1) * cell.cellWidth;
     const double width = shaped.advance * size;
@@ -135,19 +158,20 @@ void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& 
         run.prepare(cr, face, size, xScale);
       }
       if (carriesText && glyph.face == face) {
-        run.add(cairo_glyph_t{glyph.index, x, y});
+        run.add(cairo_glyph_t{glyph.index, x, y}, glyph.inked);
         ++count;
       } else {
         loose.push_back(LooseGlyph{&glyph, x, y, size, xScale});
       }
     }
     if (count == 0) {
+      // Across all the cluster's cells, so that its text spans them.
       const ShapedGlyph& blank = fonts.blank();
-      run.prepare(cr, blank.face, size, 1);
-      run.add(cairo_glyph_t{blank.index, cell.x, cell.baseline});
+      run.prepare(cr, blank.face, size, room / (blank.width * size));
+      run.add(cairo_glyph_t{blank.index, cell.x, cell.baseline}, false);
       count = 1;
     }
-    run.addCluster(cell.text, count);
+    run.addCluster(text, count);
   }
   run.flush(cr);
   for (const LooseGlyph& one : loose) {
