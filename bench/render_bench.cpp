@@ -1,6 +1,7 @@
 // Speed and memory of the cell drawing module on the largest booklet: 512
 // pages of 66 rows of up to 80 characters, 256 sides of two halves each.
-//   a. the booklet as one PDF, beside enscript | psbook | psnup -2 | ps2pdf
+//   a. the booklet as one PDF, by PdfDocument on one thread and by
+//      writePdfBook on up to 8, beside enscript | psbook | psnup -2 | ps2pdf
 //      on the same text, where those tools are on the PATH;
 //   b. the sides as 8-bit gray PNGs at 150 dpi, on one thread and on one
 //      thread a processor.
@@ -189,6 +190,23 @@ Measured drawPdf(const std::vector<std::string>& lines, int pages, const std::st
   return measured;
 }
 
+// The same booklet drawn by writePdfBook on threads threads.
+Measured drawPdfBook(const std::vector<std::string>& lines, int pages, const std::string& path, unsigned threads) {
+  const auto start = Clock::now();
+  const std::unique_ptr<folix::render::FontSet> fonts = openFonts();
+  const std::vector<std::pair<int, int>> sides = bookletSides(pages);
+  std::atomic<std::int64_t> cells{0};
+  const folix::render::PageMaker makeSide = [&](std::size_t side, Page* page) {
+    buildSide(*page, lines, sides[side]);
+    cells += static_cast<std::int64_t>(page->cells.size());
+    return Status();
+  };
+  const Status written = folix::render::writePdfBook(
+      *fonts, sides.size(), makeSide, folix::render::BookOptions{{"render_bench", "render_bench"}, threads}, path);
+  if (!written.ok()) fail(written.message());
+  return Measured{secondsSince(start), cells, fileSize(path), 0};
+}
+
 Measured drawPngs(const std::vector<std::string>& lines, int pages, const std::string& folder, unsigned threads) {
   const auto start = Clock::now();
   const std::unique_ptr<folix::render::FontSet> fonts = openFonts();
@@ -270,30 +288,42 @@ int main(int argc, char** argv) {
               megabytes(fileSize(text)).c_str(), processors);
   std::printf("folder %s\n\n", folder.c_str());
 
-  // a. The PDF, in turns with the pipeline, median of 5.
+  // a. The PDF, in turns with the pipeline, median of 5: one thread
+  //    writing as it goes, and the book on threads.
   constexpr int kRuns = 5;
+  const unsigned bookThreads = std::min(processors, 8u);
   const bool pipelineThere = onPath("enscript") && onPath("psbook") && onPath("psnup") && onPath("ps2pdf");
-  std::vector<double> pdfTimes, pipelineTimes;
-  Measured pdf, pipeline;
-  long pdfPeak = 0;
+  std::vector<double> pdfTimes, bookTimes, pipelineTimes;
+  Measured pdf, book, pipeline;
+  long pdfPeak = 0, bookPeak = 0;
   for (int run = 0; run < kRuns; ++run) {
     pdf = inChild([&] { return drawPdf(lines, pages, folder + "/booklet.pdf"); });
     pdfTimes.push_back(pdf.seconds);
     pdfPeak = std::max(pdfPeak, pdf.maxResidentKb);
+    book = inChild([&] { return drawPdfBook(lines, pages, folder + "/book.pdf", bookThreads); });
+    bookTimes.push_back(book.seconds);
+    bookPeak = std::max(bookPeak, book.maxResidentKb);
     if (pipelineThere) {
       pipeline = runPipeline(folder, text, folder + "/pipeline.pdf");
       pipelineTimes.push_back(pipeline.seconds);
     }
   }
   const double pdfTime = median(pdfTimes);
-  std::printf("a. the booklet as one PDF (%lld cells), median of %d\n", static_cast<long long>(pdf.cells), kRuns);
-  std::printf("   folix_render PDF                  %8.3f s  %10.0f cells/s  %s  peak RSS %ld KiB\n", pdfTime,
+  const double bookTime = median(bookTimes);
+  std::printf("a. the booklet as one PDF (%lld cells), median of %d, in turns\n", static_cast<long long>(pdf.cells),
+              kRuns);
+  std::printf("   PdfDocument, 1 thread              %8.3f s  %10.0f cells/s  %s  peak RSS %ld KiB\n", pdfTime,
               static_cast<double>(pdf.cells) / pdfTime, megabytes(pdf.bytes).c_str(), pdfPeak);
+  std::printf("   writePdfBook, %u threads            %8.3f s  %10.0f cells/s  %s  peak RSS %ld KiB\n", bookThreads,
+              bookTime, static_cast<double>(book.cells) / bookTime, megabytes(book.bytes).c_str(), bookPeak);
   if (pipelineThere) {
     const double pipelineTime = median(pipelineTimes);
-    std::printf("   enscript | psbook | psnup | ps2pdf %7.3f s  %s   %.1f times the PDF's time, %.2f times its size\n",
-                pipelineTime, megabytes(pipeline.bytes).c_str(), pipelineTime / pdfTime,
-                static_cast<double>(pipeline.bytes) / static_cast<double>(pdf.bytes));
+    std::printf("   enscript | psbook | psnup | ps2pdf %8.3f s  %s\n", pipelineTime, megabytes(pipeline.bytes).c_str());
+    std::printf("   the pipeline took %.1f times PdfDocument's time and %.1f times writePdfBook's;\n",
+                pipelineTime / pdfTime, pipelineTime / bookTime);
+    std::printf("   PdfDocument's file is %.2f times the pipeline's, writePdfBook's %.2f times\n",
+                static_cast<double>(pdf.bytes) / static_cast<double>(pipeline.bytes),
+                static_cast<double>(book.bytes) / static_cast<double>(pipeline.bytes));
   } else {
     std::printf(
         "   enscript | psbook | psnup | ps2pdf  not measured: enscript, psutils or ghostscript not on the PATH\n");

@@ -2,8 +2,10 @@
 //
 // Lengths are in points (1/72 in), x from a page's left edge and y down
 // from its top edge. A FontSet is opened once and shared: any thread may
-// draw with it at once. A PdfDocument is one thread's at a time; PNG pages
-// may be drawn on many threads at once, each its own image.
+// draw with it at once. A PdfDocument is one thread's at a time and writes
+// its pages as they come; writePdfBook draws a book's pages on several
+// threads into one PDF; PNG pages may be drawn on many threads at once,
+// each its own image.
 //
 // Every failure comes back as a Status with its words; none is silent and
 // none ends the program.
@@ -11,6 +13,7 @@
 
 #include "render/font_set.h"
 #include "render/page.h"
+#include "render/pdf_book.h"
 #include "render/pdf_document.h"
 #include "render/png_image.h"
 #include "render/status.h"

@@ -16,7 +16,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 OutputFile::OutputFile(int fd, bool owned, std::string name) : fd_(fd), owned_(owned), name_(std::move(name)) {
-  buffer_.reserve(kBufferSize);
+  if (fd_ >= 0) buffer_.reserve(kBufferSize);
 }
 
 OutputFile::~OutputFile() {
@@ -35,6 +35,12 @@ std::unique_ptr<OutputFile> OutputFile::forDescriptor(int fd, const std::string&
   return std::unique_ptr<OutputFile>(new OutputFile(fd, false, name));
 }
 
+std::unique_ptr<OutputFile> OutputFile::inMemory(std::string* bytes) {
+  std::unique_ptr<OutputFile> output(new OutputFile(-1, false, "memory"));
+  output->memory_ = bytes;
+  return output;
+}
+
 Status OutputFile::fail(const char* doing, int error) {
   if (status_.ok()) status_ = Status::error(std::string("cannot ") + doing + " " + name_ + ": " + std::strerror(error));
   return status_;
@@ -42,6 +48,10 @@ Status OutputFile::fail(const char* doing, int error) {
 
 Status OutputFile::write(const unsigned char* bytes, std::size_t length) {
   if (!status_.ok()) return status_;
+  if (memory_ != nullptr) {
+    memory_->append(reinterpret_cast<const char*>(bytes), length);
+    return status_;
+  }
   while (length > 0) {
     const std::size_t room = kBufferSize - buffer_.size();
     const std::size_t taken = length < room ? length : room;

@@ -1,5 +1,6 @@
-// Where a PDF or a PNG goes: a file made at a path, or a descriptor the
-// caller owns, written through one buffer, its first failure kept in words.
+// Where a PDF or a PNG goes: a file made at a path, a descriptor the caller
+// owns (both written through one buffer) or bytes in memory; its first
+// failure kept in words.
 #pragma once
 
 #include <cairo.h>
@@ -20,6 +21,8 @@ class OutputFile {
   // Writes to fd, which stays open and the caller's; name is how messages
   // call it ("standard output").
   static std::unique_ptr<OutputFile> forDescriptor(int fd, const std::string& name);
+  // Appends to *bytes, which must outlive it; never fails.
+  static std::unique_ptr<OutputFile> inMemory(std::string* bytes);
 
   // Closes a file made by create (its errors are lost: call close first).
   ~OutputFile();
@@ -46,6 +49,7 @@ class OutputFile {
 
   int fd_;
   bool owned_;
+  std::string* memory_ = nullptr;
   std::string name_;
   std::vector<unsigned char> buffer_;
   Status status_;

@@ -51,7 +51,7 @@ void paintMark(cairo_t* cr, const Mark& mark) {
 // with the text of their clusters, so that the text stays text in a PDF.
 class GlyphRun {
  public:
-  explicit GlyphRun(const ShapedGlyph& anchor) : anchor_(anchor) {}
+  GlyphRun(const ShapedGlyph& anchor, double sizeNudge) : anchor_(anchor), sizeNudge_(sizeNudge) {}
 
   bool continues(cairo_font_face_t* face, double size, double xScale) const {
     return !glyphs_.empty() && face == face_ && size == size_ && xScale == xScale_;
@@ -84,7 +84,7 @@ class GlyphRun {
       glyphs_.push_back(cairo_glyph_t{anchor_.index, -8 * size_, glyphs_.back().y});
       clusters_.push_back(cairo_text_cluster_t{0, 1});
     }
-    useFace(cr, face_, size_, xScale_);
+    useFace(cr, face_, size_ * sizeNudge_, xScale_);
     cairo_show_text_glyphs(cr, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
                            static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
                            cairo_text_cluster_flags_t{});
@@ -103,6 +103,7 @@ class GlyphRun {
 
  private:
   const ShapedGlyph& anchor_;
+  double sizeNudge_;
   cairo_font_face_t* face_ = nullptr;
   double size_ = 0, xScale_ = 1;
   bool inked_ = false;
@@ -118,9 +119,9 @@ struct LooseGlyph {
   double x, y, size, xScale;
 };
 
-void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& cells) {
+void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& cells, double sizeNudge) {
   cairo_set_source_rgb(cr, 0, 0, 0);
-  GlyphRun run(fonts.anchor());
+  GlyphRun run(fonts.anchor(), sizeNudge);
   std::vector<LooseGlyph> loose;
   const CellText* previous = nullptr;
   for (const CellText& cell : cells) {
@@ -178,7 +179,7 @@ void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& 
     if (one.glyph->face == nullptr) {
       fonts.drawMissing(cr, *one.glyph, one.x, one.y, one.size, one.xScale);
     } else {
-      GlyphRun::useFace(cr, one.glyph->face, one.size, one.xScale);
+      GlyphRun::useFace(cr, one.glyph->face, one.size * sizeNudge, one.xScale);
       const cairo_glyph_t glyph{one.glyph->index, one.x, one.y};
       cairo_show_glyphs(cr, &glyph, 1);
     }
@@ -187,7 +188,7 @@ void paintCells(cairo_t* cr, const FontSet& fonts, const std::vector<CellText>& 
 
 }  // namespace
 
-void paintPage(cairo_t* cr, const FontSet& fonts, const Page& page) {
+void paintPage(cairo_t* cr, const FontSet& fonts, const Page& page, double sizeNudge) {
   cairo_save(cr);
   if (page.upsideDown) {
     cairo_translate(cr, page.width, page.height);
@@ -195,7 +196,7 @@ void paintPage(cairo_t* cr, const FontSet& fonts, const Page& page) {
   }
   for (const Mark& mark : page.marks) paintMark(cr, mark);
   cairo_set_dash(cr, nullptr, 0, 0);
-  paintCells(cr, fonts, page.cells);
+  paintCells(cr, fonts, page.cells, sizeNudge);
   cairo_restore(cr);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cairo-pdf.h>
 
+#include <atomic>
+#include <string>
+
 #include "render/cairo_owners.h"
 #include "render/page_painter.h"
 
@@ -12,8 +15,23 @@ struct PdfDocument::Surface {
   CairoContext context;
 };
 
+namespace {
+
+// cairo lets one thread at a time draw with a scaled font, and makes one
+// scaled font of each face at each size: glyphs of each document a size of
+// its own, a trillionth apart, keep its scaled fonts apart from those of
+// the documents before it, so that documents on several threads draw at
+// once. (No output shows the difference: cairo writes sizes to a
+// millionth.)
+double nextSizeNudge() {
+  static std::atomic<unsigned> documents{0};
+  return 1 + (documents++ % 1024) * 0x1p-40;
+}
+
+}  // namespace
+
 PdfDocument::PdfDocument(const FontSet& fonts, std::unique_ptr<OutputFile> output)
-    : fonts_(fonts), output_(std::move(output)), surface_(std::make_unique<Surface>()) {}
+    : fonts_(fonts), output_(std::move(output)), surface_(std::make_unique<Surface>()), sizeNudge_(nextSizeNudge()) {}
 
 PdfDocument::~PdfDocument() {
   if (!finished_) (void)finish();
@@ -31,6 +49,12 @@ Status PdfDocument::createForDescriptor(const FontSet& fonts, int fd, const std:
                                         std::unique_ptr<PdfDocument>* result) {
   result->reset();
   return start(fonts, OutputFile::forDescriptor(fd, name), info, result);
+}
+
+Status PdfDocument::createInMemory(const FontSet& fonts, std::string* bytes, const DocumentInfo& info,
+                                   std::unique_ptr<PdfDocument>* result) {
+  result->reset();
+  return start(fonts, OutputFile::inMemory(bytes), info, result);
 }
 
 Status PdfDocument::start(const FontSet& fonts, std::unique_ptr<OutputFile> output, const DocumentInfo& info,
@@ -71,7 +95,7 @@ Status PdfDocument::addPage(const Page& page) {
   if (finished_) return Status::error("the PDF is finished: no page can be added");
   if (!status_.ok()) return status_;
   cairo_pdf_surface_set_size(surface_->surface.get(), page.width, page.height);
-  paintPage(surface_->context.get(), fonts_, page);
+  paintPage(surface_->context.get(), fonts_, page, sizeNudge_);
   cairo_show_page(surface_->context.get());
   return check("draw a page of");
 }

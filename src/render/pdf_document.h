@@ -19,7 +19,8 @@ struct DocumentInfo {
 };
 
 // One thread at a time may use a document; documents in other threads may
-// share its font set.
+// share its font set, and never wait for each other to draw. fonts must
+// outlive the document.
 class PdfDocument {
  public:
   // Starts a document in the file at path, created or emptied. Fails,
@@ -30,6 +31,10 @@ class PdfDocument {
   // name is how messages call it.
   static Status createForDescriptor(const FontSet& fonts, int fd, const std::string& name, const DocumentInfo& info,
                                     std::unique_ptr<PdfDocument>* result);
+  // Starts a document whose bytes are appended to *bytes, which must
+  // outlive it.
+  static Status createInMemory(const FontSet& fonts, std::string* bytes, const DocumentInfo& info,
+                               std::unique_ptr<PdfDocument>* result);
 
   // An unfinished document is finished, its status lost.
   ~PdfDocument();
@@ -59,6 +64,7 @@ class PdfDocument {
   const FontSet& fonts_;
   std::unique_ptr<OutputFile> output_;
   std::unique_ptr<Surface> surface_;
+  double sizeNudge_;
   Status status_;
   bool finished_ = false;
 };
