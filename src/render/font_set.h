@@ -66,9 +66,10 @@ class FontSet {
 
   // The glyphs of one grapheme cluster (UTF-8), from the primary font or,
   // for what it lacks, from the font Pango falls back on. The reference
-  // stays valid as long as the font set. Any thread may call it at any
-  // time: a cluster met for the first time is shaped under a lock, ASCII
-  // never waits.
+  // stays valid as long as the font set, which keeps every distinct
+  // cluster it met (its memory grows with their number, never with the
+  // cells drawn). Any thread may call it at any time: a cluster met for the
+  // first time is shaped under a lock, printable ASCII never waits.
   const ShapedCluster& shape(std::string_view cluster) const;
 
   // Draws on cr the box that stands for a character no font holds (its
