@@ -20,7 +20,8 @@ using render::Status;
 
 constexpr double kA4Width = 297 * 72 / 25.4, kA4Height = 210 * 72 / 25.4;
 
-// Page index (from 0): "page N" on row N % 10; every third page A4, every
+// Page index (from 0): "page N" on row N % 10, a CJK character and an
+// emoji (an image in the PDF) on the first row; every third page A4, every
 // fourth upside down.
 Status makeNumbered(std::size_t index, Page* page) {
   *page = Page{};
@@ -31,6 +32,7 @@ Status makeNumbered(std::size_t index, Page* page) {
   page->upsideDown = index % 4 == 3;
   addWord(*page, 0, static_cast<int>(index % 10), "page " + std::to_string(index + 1));
   page->cells.push_back(cellAt(10, 0, "\u4e2d", 2));
+  page->cells.push_back(cellAt(13, 0, "\U0001F600", 2));
   return Status();
 }
 
@@ -68,7 +70,7 @@ TEST(PdfBook, EveryPageOnceInOrderWithItsSizeTurnAndText) {
       const bool a4 = i % 3 == 2;
       EXPECT_NEAR(pages[i].width, a4 ? kA4Width : kLetterWidth, 0.01);
       EXPECT_NEAR(pages[i].height, a4 ? kA4Height : kLetterHeight, 0.01);
-      ASSERT_EQ(pages[i].words.size(), 3u);
+      ASSERT_EQ(pages[i].words.size(), 4u);
       const PdfWord* number = nullptr;
       for (const PdfWord& word : pages[i].words) {
         if (word.text == std::to_string(i + 1)) number = &word;
@@ -113,7 +115,7 @@ TEST(PdfBook, ABookOfOnePageOrNoneIsAWholePdf) {
     std::string error;
     const std::vector<PdfPage> pages = readWords(path, &error);
     ASSERT_EQ(pages.size(), 1u) << error;
-    EXPECT_EQ(pages[0].words.size(), count == 0 ? 0u : 3u);
+    EXPECT_EQ(pages[0].words.size(), count == 0 ? 0u : 4u);
   }
 }
 
