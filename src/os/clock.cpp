@@ -1,5 +1,7 @@
 #include "os/clock.h"
 
+#include <time.h>
+
 #include <ctime>
 
 namespace folix {
@@ -19,6 +21,18 @@ CalendarDate SystemClock::today() const {
   std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return {};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::int64_t SystemClock::elapsedMilliseconds() const {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SystemClock::pause(int milliseconds) const {
+  if (milliseconds <= 0) return;
+  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  ::nanosleep(&wait, nullptr);
 }
 
 TextValue todayText(const Clock& clock) {

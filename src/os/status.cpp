@@ -23,6 +23,7 @@ const char* operationName(Operation operation) {
 
 std::string Status::describe() const {
   if (abandoned_) return words_.empty() ? "abandoned" : "abandoned: " + words_;
+  if (refused_) return words_.empty() ? "refused" : "refused: " + words_;
   if (ok()) return "ok";
   std::string text = operationName(operation_);
   if (channel_ != 0) text += " on channel " + std::to_string(channel_);

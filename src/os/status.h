@@ -36,9 +36,18 @@ class [[nodiscard]] Status {
     s.words_ = std::move(words);
     return s;
   }
+  // The job was refused before anything changed (an output that is the
+  // input file itself): no failure of anything, but nothing is done.
+  static Status refused(std::string words = {}) {
+    Status s;
+    s.refused_ = true;
+    s.words_ = std::move(words);
+    return s;
+  }
 
-  bool ok() const { return number_ == ErrorNumber::none && !abandoned_; }
+  bool ok() const { return number_ == ErrorNumber::none && !abandoned_ && !refused_; }
   bool isAbandoned() const { return abandoned_; }
+  bool isRefused() const { return refused_; }
   ErrorNumber number() const { return number_; }
   Operation operation() const { return operation_; }
   // The stream the operation was on (inputChannel, printerChannel); 0 where
@@ -70,6 +79,7 @@ class [[nodiscard]] Status {
   Operation operation_ = Operation::none;
   int channel_ = 0;
   bool abandoned_ = false;
+  bool refused_ = false;
   std::string words_;
 };
 

@@ -81,6 +81,12 @@ SystemResult PosixSystem::lockExclusive(int fd) { return fromCall(::flock(fd, LO
 
 SystemResult PosixSystem::truncate(int fd) { return fromCall(::ftruncate(fd, 0)); }
 
+SystemResult PosixSystem::setBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return {0, errno};
+  return fromCall(::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
+}
+
 SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return {0, errno};

@@ -33,6 +33,13 @@ struct FileInfo {
   std::int64_t modified = 0;
 };
 
+// A file as the system knows it, whatever name or link reaches it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -62,6 +69,9 @@ class System {
   virtual SystemResult lockExclusive(int fd) = 0;
   // ftruncate(2) to length 0.
   virtual SystemResult truncate(int fd) = 0;
+  // fcntl(2): takes O_NONBLOCK off fd, opened with it so that the open did
+  // not wait; its writes then wait as writes do.
+  virtual SystemResult setBlocking(int fd) = 0;
   // The entry names of folder, "." and ".." left out, in the order the
   // system gives them. names is set only on success.
   virtual SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
@@ -80,6 +90,7 @@ class PosixSystem final : public System {
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
+  SystemResult setBlocking(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 };
 

@@ -38,6 +38,10 @@ class Console {
   TextValue readLine(const Completer& complete = {});
   // Keyboard::readKey, after what is pending has been shown.
   Key readKey();
+  // True when keys come as someone types them (a terminal); false when they
+  // come from a redirected stream, whose bytes are meant for the prompts and
+  // key waits in their order.
+  bool keysAreTyped() const { return !keyboard_.deliversLines() || keyboard_.echoesLines(); }
   // The bell; nothing moves.
   void beep();
 

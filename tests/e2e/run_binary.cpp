@@ -57,6 +57,13 @@ Spawned spawnFolix(const std::vector<std::string>& args, const std::string& fold
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
+    // As a shell starts it: nothing open beyond the three standard
+    // descriptors. A runner's own files (ctest hands its log on as
+    // descriptor 3) are no business of the program's, and the job's
+    // descriptors then have the numbers a user's run gives them.
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != program) ::close(fd);
+    }
     if (unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedGid) != 0 || ::setuid(kUnprivilegedUid) != 0)) {
       ::_exit(126);

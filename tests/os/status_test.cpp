@@ -35,5 +35,23 @@ TEST(Status, HoldsTheNumberAndWhatFailed) {
   EXPECT_EQ(number.str(), "27");
 }
 
+// Neither an abandoned job nor a refused one is a success, and neither is
+// a failure of anything: no number, words of their own.
+TEST(Status, AbandonedAndRefusedAreNoSuccessAndNoFailure) {
+  const Status abandoned = Status::abandoned("the second pass was not printed");
+  const Status refused = Status::refused("out.prn is the file being printed");
+  EXPECT_FALSE(abandoned.ok());
+  EXPECT_FALSE(refused.ok());
+  EXPECT_TRUE(abandoned.isAbandoned());
+  EXPECT_FALSE(abandoned.isRefused());
+  EXPECT_TRUE(refused.isRefused());
+  EXPECT_FALSE(refused.isAbandoned());
+  EXPECT_EQ(refused.number(), ErrorNumber::none);
+  EXPECT_EQ(abandoned.describe(), "abandoned: the second pass was not printed");
+  EXPECT_EQ(refused.describe(), "refused: out.prn is the file being printed");
+  EXPECT_EQ(Status::refused().describe(), "refused");
+  EXPECT_NE(Status::refused("x"), Status::abandoned("x"));
+}
+
 }  // namespace
 }  // namespace folix

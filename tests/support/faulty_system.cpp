@@ -132,6 +132,11 @@ SystemResult FaultySystem::truncate(int fd) {
   return real_.truncate(fd);
 }
 
+SystemResult FaultySystem::setBlocking(int fd) {
+  if (const int error = enter(Call::setBlocking, pathOf(fd))) return {0, error};
+  return real_.setBlocking(fd);
+}
+
 SystemResult FaultySystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   if (const int error = enter(Call::list, folder)) return {0, error};
   return real_.listFolder(folder, names);

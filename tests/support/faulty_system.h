@@ -17,7 +17,7 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath };
+enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath, setBlocking };
 
 class FaultySystem final : public System {
  public:
@@ -61,6 +61,7 @@ class FaultySystem final : public System {
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
+  SystemResult setBlocking(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 
  private:
@@ -88,7 +89,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[11] = {};
+  int counts_[12] = {};
 };
 
 }  // namespace folix::testing

@@ -61,11 +61,20 @@ class ScriptedKeyboard final : public Keyboard {
   int keyReads = 0;
 };
 
+// A fixed date, and a time that moves only when the program pauses (or a
+// test moves it): a wait of seconds runs through at once.
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(CalendarDate fixed = {2026, 12, 23}) : date(fixed) {}
   CalendarDate today() const override { return date; }
+  std::int64_t elapsedMilliseconds() const override { return now; }
+  void pause(int milliseconds) const override {
+    now += milliseconds;
+    pausedFor += milliseconds;
+  }
   CalendarDate date;
+  mutable std::int64_t now = 0;
+  mutable std::int64_t pausedFor = 0;
 };
 
 // The words of a command line, each as the shell would hand it over.
