@@ -136,7 +136,7 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
       console.showStatusRow(statusRow);
       if (!awaitEnter(console)) {
         if (const Status s = endStream(); !s.ok()) return s;
-        return Status::abandoned();
+        return Status::abandoned("the second pass was not printed");
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
       restoreGauge(console, statusRow, emptyGauge);

@@ -22,6 +22,14 @@ JobEnd failedWith(const Job& job, Console& console, const Status& failure) {
   return JobEnd::errorReport;
 }
 
+// The run stopped at the user's word: what was not printed is said, for
+// the paper in the tray is no sign of it.
+JobEnd abandonedWith(Console& console, const Status& abandoned) {
+  console.printLine("");
+  console.printLine("Printing abandoned: " + abandoned.words());
+  return JobEnd::abandoned;
+}
+
 JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   Console& console = machine.console;
   std::unique_ptr<Output> output;
@@ -49,7 +57,7 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   const Status printed = printBooklet(booklet, reader, language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
-  if (printed.isAbandoned()) return JobEnd::abandoned;
+  if (printed.isAbandoned()) return abandonedWith(console, printed);
   if (!printed.ok()) return failed(printed);
 
   // A failed close can be the first sign of a lost write (a full disk that

@@ -42,8 +42,8 @@ TEST_F(PrintJob, EndOfInputAtTheReinsertPromptAbandonsTheSecondPass) {
   const BinaryRun run = runFolix({"notes.txt", "/A", "/W"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 1) << "an abandoned booklet is no job done";
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.output,
-            kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine + kReinsertLine);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + kReinsertLine +
+                            kReinsertLine + "\nPrinting abandoned: the second pass was not printed\n");
   const auto sides = expectedSides(8, false);
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(false, true, false) + sidesOf({sides[0], sides[1]}) + "\033E");
 }

@@ -105,7 +105,8 @@ TEST_F(QueueJob, TheReinsertPromptWaitsForTheFirstJobToPrint) {
 
   // Escape at the prompt (here the end of the input) sends no second job.
   const BinaryRun abandoned = runFolix({"notes.txt", "/A"}, "lp:booklet\n", dir.path());
-  EXPECT_EQ(abandoned.output, prompted("lp:booklet") + kReinsertLine + kReinsertLine);
+  EXPECT_EQ(abandoned.output, prompted("lp:booklet") + kReinsertLine + kReinsertLine +
+                                  "\nPrinting abandoned: the second pass was not printed\n");
   EXPECT_EQ(abandoned.exitCode, 1);
   EXPECT_EQ(server->jobBytes("booklet", 3), firstPassJob());
   EXPECT_EQ(server->jobState(4), 0);

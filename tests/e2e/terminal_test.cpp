@@ -200,12 +200,13 @@ TEST_F(Terminal, EscapeAtTheReinsertPromptLeavesThePromptAndSendsOnlyTheReset) {
   const TmuxSession::Screen atPrompt = s->capture();
   s->press("Escape");
   ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
-  // No completion message; the prompt's row moves up, so that the cursor
-  // stands on an empty row below it.
-  TmuxSession::Screen afterwards(atPrompt.begin() + 1, atPrompt.end());
+  // No completion message but what was not printed; the prompt's row moves
+  // up, so that the cursor stands on an empty row below it all.
+  TmuxSession::Screen afterwards(atPrompt.begin() + 2, atPrompt.end());
+  afterwards.push_back("Printing abandoned: the second pass was not printed");
   afterwards.push_back("");
   EXPECT_EQ(s->capture(), afterwards);
-  EXPECT_EQ(cellsDiffer(s->captureCells()[23], 45, kReinsert, kBrightWhite, kBlack), "");
+  EXPECT_EQ(cellsDiffer(s->captureCells()[22], 45, kReinsert, kBrightWhite, kBlack), "");
   EXPECT_EQ(dir.read("out.prn"), firstPass() + kReset);
 }
 
@@ -280,7 +281,7 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
        1,
-       kPromptRow},
+       "Printing abandoned: the second pass was not printed"},
       {"error report",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},

@@ -391,12 +391,15 @@ TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
   EXPECT_NE(printed.find("page one\r\n"), std::string::npos);
 }
 
-TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
+// Escape at the reinsert prompt, or the end of redirected input there:
+// the job says what it did not print, and still resets the printer.
+TEST_F(JobTest, AbandonedJobSaysSoAndStillResetsThePrinter) {
   dir.write("notes.txt", "page one\r\n");
   keys = {'x', key::f1, key::escape};
   const TestMachine& t = run("notes.txt /S");
   EXPECT_EQ(end, JobEnd::abandoned);
-  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a") << "only the reinsert prompt's beep";
+  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a\r\nPrinting abandoned: the second pass was not printed\r\n")
+      << "only the reinsert prompt's beep";
   const std::string printed = dir.read("port1");
   EXPECT_EQ(printed.substr(printed.size() - 3), "\x0C\033E");
 }

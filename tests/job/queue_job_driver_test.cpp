@@ -65,7 +65,7 @@ TEST_F(QueueJobDriverTest, EveryEndingOfAQueueJob) {
     int jobs;  // jobs that reached the booklet queue's backend so far
   } cases[] = {
       {"lp:booklet", {13}, JobEnd::completed, "\r\nPrinting completed\r\n", 2},
-      {"lp:booklet", {27}, JobEnd::abandoned, "", 3},
+      {"lp:booklet", {27}, JobEnd::abandoned, "\r\nPrinting abandoned: the second pass was not printed\r\n", 3},
       {"lp:closed",
        {'k'},
        JobEnd::errorReport,
