@@ -60,7 +60,7 @@ std::string pathOfOutputName(const TextValue& name, const Machine& machine) {
   const Destination destination = destinationOf(name, machine.ports, bindings, machine.system, {});
   if (const auto* port = std::get_if<PortDestination>(&destination)) return port->device;
   if (std::holds_alternative<QueueDestination>(destination)) return {};
-  return resolveName(machine.system, name);
+  return exactPath(name);
 }
 
 }  // namespace folix

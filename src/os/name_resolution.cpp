@@ -96,6 +96,8 @@ std::string resolveName(System& system, std::string_view name, int* lookupError)
   return resolveParts(system, parts, parts.size(), text.front() == '/', lookupError);
 }
 
+std::string exactPath(std::string_view name) { return normalized(name); }
+
 SplitName splitResolvedName(System& system, std::string_view name) {
   const std::string text = normalized(name);
   const std::vector<std::string> parts = partsOf(text);

@@ -20,6 +20,11 @@ namespace folix {
 // else to 0.
 std::string resolveName(System& system, std::string_view name, int* lookupError = nullptr);
 
+// The path for name spelled exactly as given, letter case and all, with
+// "\" as "/" and trailing blanks dropped: an output is the file typed, never
+// another spelling of it.
+std::string exactPath(std::string_view name);
+
 // The path of name's folder, resolved as above, and its last part as given.
 struct SplitName {
   std::string folder;  // "." for a bare name

@@ -75,11 +75,7 @@ Status FileOutput::openFile(System& system, const FileDestination& file, std::un
   out.reset();
   const std::string_view name = file.name;
   if (hasWildcards(name) || holdsNul(name)) return openFailure(ErrorNumber::badName);
-  int lookupError = 0;
-  const std::string path = resolveName(system, name, &lookupError);
-  // A folder that could not be searched may hold the file in another
-  // spelling: the name is unknown, not missing.
-  if (lookupError != 0) return openFailure(errorNumberForErrno(lookupError, false));
+  const std::string path = exactPath(name);
   if (path.empty()) return openFailure(ErrorNumber::fileNotFound);
 
   const bool mayCreate = !onDeviceFileSystem(system, path);

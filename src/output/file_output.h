@@ -17,9 +17,10 @@ class FileOutput final : public Output {
   // its own, and the stream is the same whatever its pieces.
   static constexpr std::size_t bufferSize = 64 * 1024;
 
-  // A file: created, or emptied once an exclusive lock on it is held (the
-  // lock is held until the close, so that two jobs never write into one
-  // file). Nothing is ever created on the device file system (/dev): a
+  // A file, named exactly as given (letter case counts: another spelling
+  // is another file): created, or emptied once an exclusive lock on it is
+  // held (the lock is held until the close, so that two jobs never write
+  // into one file). Nothing is ever created on the device file system (/dev): a
   // missing name there is an unavailable device. Failures (statuses on
   // channel 2): 64 for a name with wildcards or a NUL byte, 67 when no
   // descriptor is free, 68 for a missing device or a new file under /dev,

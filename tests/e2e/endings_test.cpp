@@ -68,7 +68,7 @@ class Endings : public ::testing::Test {
 TEST_F(Endings, ASecondJobOnALockedOutputGets70AndChangesNothing) {
   ASSERT_TRUE(startAndWaitAtTheReinsertPrompt()) << first->output();
 
-  for (const char* answer : {"out.prn", "OUT.PRN"}) {
+  for (const char* answer : {"out.prn", "./out.prn"}) {
     SCOPED_TRACE(answer);
     const BinaryRun second = runFolix({"notes.txt", "/A", "/X"}, std::string(answer) + "\n", dir.path(), 10);
     EXPECT_EQ(second.exitCode, 1);

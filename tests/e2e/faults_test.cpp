@@ -308,9 +308,9 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
   } cases[] = {
       {"notes.txt", "Notes.Txt", "Notes.Txt"},
       {"notes.txt", "notes.txt   ", "notes.txt   "},
-      {"notes.txt", "./NOTES.TXT", "./NOTES.TXT"},
+      {"notes.txt", "./notes.txt", "./notes.txt"},
       {"notes.txt", "sub/../notes.txt", "sub/../notes.txt"},
-      {"notes.txt", "SUB\\..\\Notes.txt", "SUB\\..\\Notes.txt"},
+      {"notes.txt", "sub\\..\\notes.txt", "sub\\..\\notes.txt"},
       {"notes.txt", dir.file("notes.txt"), dir.file("notes.txt")},
       {"notes.txt", "link.txt", "link.txt"},
       {"link.txt", "notes.txt", "notes.txt"},
@@ -324,6 +324,27 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
     EXPECT_EQ(dir.read("notes.txt"), text);
     EXPECT_EQ(listing(), before);
   }
+}
+
+// On Linux report.txt and REPORT.TXT are two files: the booklet goes into
+// the file typed, and another spelling is never chosen, emptied or
+// written; a spelling of the input that reaches no file is a new file.
+TEST_F(Faults, AnOutputIsTheFileAsTyped) {
+  dir.write("in.txt", "one\r\n");
+  dir.write("REPORT.TXT", "IMPORTANT DATA");
+  const std::string booklet = expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
+                              expectedSide(std::nullopt, std::nullopt) + kReset;
+  for (const std::string answer : {"report.txt", "./IN.TXT"}) {
+    SCOPED_TRACE(answer);
+    const BinaryRun run = runFolix({"in.txt", "/A", "/X"}, answer + "\n", dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output,
+              kBanner + alternatePrompt(answer) + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
+    EXPECT_EQ(dir.read(answer), booklet);
+  }
+  EXPECT_EQ(dir.read("REPORT.TXT"), "IMPORTANT DATA");
+  EXPECT_EQ(dir.read("in.txt"), "one\r\n");
+  EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "IN.TXT", "REPORT.TXT", "report.txt"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -186,7 +186,7 @@ TEST_F(JobTest, SameFileUnderAnotherNameIsRefusedAndKeptIntact) {
   dir.write("notes.txt", "precious");
   std::filesystem::create_directory(dir.file("sub"));
   std::filesystem::create_symlink(dir.file("notes.txt"), dir.file("sub/link.txt"));
-  for (const char* answer : {"./notes.txt", "sub\\..\\NOTES.TXT", "sub/link.txt"}) {
+  for (const char* answer : {"./notes.txt", "sub\\..\\notes.txt", "sub/link.txt"}) {
     lines = {answer};
     const TestMachine& t = run("NOTES.TXT /A");
     EXPECT_EQ(end, JobEnd::sameNameRefused);

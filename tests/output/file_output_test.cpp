@@ -45,7 +45,7 @@ TEST_F(FileOutputTest, AFileIsLockedUntilItsOutputCloses) {
 
   PosixSystem otherSystem;
   std::unique_ptr<FileOutput> otherJob;
-  const Status second = FileOutput::openFile(otherSystem, FileDestination{"OUT.PRN"}, otherJob);
+  const Status second = FileOutput::openFile(otherSystem, FileDestination{"out.prn"}, otherJob);
   EXPECT_EQ(second.number(), ErrorNumber::fileLocked);
   EXPECT_EQ(second.operation(), Operation::open);
   EXPECT_EQ(otherJob, nullptr);
@@ -112,10 +112,33 @@ TEST_F(FileOutputTest, NothingIsCreatedOnTheDeviceFileSystem) {
 
 TEST_F(FileOutputTest, EmptiesAFileAndWritesBytesUnchanged) {
   dir.write("out.prn", "old content");
-  ASSERT_TRUE(open("OUT.PRN").ok());
+  ASSERT_TRUE(open("out.prn").ok());
   EXPECT_TRUE(out->append(std::string("\033E\r\n\0\xFF", 6)).ok());
   EXPECT_TRUE(out->close().ok());
   EXPECT_EQ(dir.read("out.prn"), std::string("\033E\r\n\0\xFF", 6));
+}
+
+// On Linux report.txt and REPORT.TXT are two files: an output is the one
+// typed, and a file of another spelling is never chosen, emptied or
+// written. The folders on the way count exactly too.
+TEST_F(FileOutputTest, AnOutputIsTheFileAsTypedNeverAnotherSpelling) {
+  dir.write("REPORT.TXT", "IMPORTANT DATA");
+  std::filesystem::create_directory(dir.file("docs"));
+  dir.write("docs/Old.prn", "kept");
+  ASSERT_TRUE(open("report.txt").ok());
+  EXPECT_TRUE(out->append("booklet").ok());
+  EXPECT_TRUE(out->close().ok());
+  EXPECT_EQ(dir.read("REPORT.TXT"), "IMPORTANT DATA");
+  EXPECT_EQ(dir.read("report.txt"), "booklet");
+
+  ASSERT_TRUE(open("docs\\old.prn").ok()) << "a folder written with \\ still";
+  EXPECT_TRUE(out->close().ok());
+  EXPECT_EQ(dir.read("docs/Old.prn"), "kept");
+  EXPECT_TRUE(dir.exists("docs/old.prn"));
+
+  EXPECT_EQ(open("DOCS/Old.prn").number(), ErrorNumber::pathNotFound);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(dir.read("docs/Old.prn"), "kept");
 }
 
 TEST_F(FileOutputTest, FailedOpensGiveTheirNumbers) {
