@@ -92,6 +92,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     // Out of descriptors the file may well be there: say why instead.
     if (lookup != ErrorNumber::none) return failedWith(job, console, Status(lookup, Operation::open, inputChannel));
     console.printLine("Does not exist!");
+    console.printLine(notAFileWords(machine.system, job.inputName));
     return JobEnd::inputMissing;
   }
   if (job.options.askAlternateOutput && !askForAlternateOutput(job, machine)) return JobEnd::sameNameRefused;

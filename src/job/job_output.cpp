@@ -27,6 +27,23 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
   return {};
 }
 
+// A port with no device behind it is the first failure a newcomer meets:
+// the words say what was looked for and the ways on.
+Status withPortAdvice(Status status, const PortDestination& port, const PortBindings& bindings, System& system) {
+  FileInfo info;
+  if (status.number() != ErrorNumber::deviceUnavailable || !system.statPath(port.device, info).failed()) {
+    return status;
+  }
+  const bool lpt1 = port.port == "LPT1";
+  const std::string variable = lpt1 ? "FOLIX_LPT1" : "FOLIX_LPT2";
+  if (!(lpt1 ? bindings.lpt1 : bindings.lpt2).empty()) {
+    return status.withWords(variable + " names " + port.device + ", which does not exist");
+  }
+  return status.withWords("No printer port " + port.port + " (" + port.device + ")" +
+                          (lpt1 ? " and no default print queue" : "") + ": answer /A with a file or lp:NAME, or set " +
+                          variable);
+}
+
 }  // namespace
 
 Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& output) {
@@ -48,7 +65,8 @@ Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& 
   }
   if (const auto* port = std::get_if<PortDestination>(&destination)) {
     std::unique_ptr<FileOutput> opened;
-    const Status status = FileOutput::openPort(machine.system, *port, opened);
+    const Status status =
+        withPortAdvice(FileOutput::openPort(machine.system, *port, opened), *port, bindings, machine.system);
     output = std::move(opened);
     return status;
   }

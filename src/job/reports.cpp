@@ -1,8 +1,41 @@
 #include "job/reports.h"
 
+#include <string>
 #include <string_view>
 
 namespace folix {
+
+namespace {
+
+// The cause of a failure that came without words of its own: what its
+// number means, and the name of the file it was on.
+std::string causeOf(const Job& job, const Status& failure) {
+  std::string name;
+  if (failure.channel() == inputChannel) name = trimRight(job.inputName);
+  if (failure.channel() == printerChannel) name = trimRight(job.options.outputName);
+  std::string cause;
+  switch (failure.number()) {
+    case ErrorNumber::deviceTimedOut: cause = "The device did not answer in time"; break;
+    case ErrorNumber::deviceFault: cause = "The device reports a fault"; break;
+    case ErrorNumber::outOfPaper: cause = "The device reports no paper"; break;
+    case ErrorNumber::badChannel: cause = "The file is not open"; break;
+    case ErrorNumber::fileNotFound: cause = "The file is not there"; break;
+    case ErrorNumber::channelAlreadyOpen: cause = "The file is open already"; break;
+    case ErrorNumber::shortWrite: cause = "A write did not complete"; break;
+    case ErrorNumber::shortRead: cause = "The text changed after its analysis"; break;
+    case ErrorNumber::badName: cause = "The name cannot be opened"; break;
+    case ErrorNumber::tooManyFiles: cause = "No file descriptor is free"; break;
+    case ErrorNumber::deviceUnavailable: cause = "The device does not exist"; break;
+    case ErrorNumber::fileLocked: cause = "Another job is writing the file"; break;
+    case ErrorNumber::diskNotReady: cause = "The drive is not ready"; break;
+    case ErrorNumber::accessDenied: cause = "Access refused"; break;
+    case ErrorNumber::pathNotFound: cause = "A folder on the way does not exist"; break;
+    default: cause = "An input or output operation failed"; break;
+  }
+  return name.empty() ? cause : cause + ": " + name;
+}
+
+}  // namespace
 
 void showBanner(Console& console) {
   const TextValue rule = copiesOf(79, "\xC4");
@@ -75,7 +108,8 @@ void reportError(const Job& job, Console& console, const Status& failure) {
       console.printNumber(numberValue(failure.number()), true);
       break;
   }
-  if (!failure.words().empty()) console.printLine(failure.words());
+  // Every report names its cause, the name involved with it.
+  console.printLine(failure.words().empty() ? causeOf(job, failure) : failure.words());
   pressKeyToExit(console);
 }
 

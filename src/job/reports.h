@@ -17,8 +17,9 @@ void showVersion(Console& console);
 void showSheetCount(Console& console, int bookletPages, int sectionSheets);
 
 // The error report for failure: "*** Error ***" with a bell, the message of
-// its number, its words on the line after when it has any, then the exit
-// notice and its key.
+// its number, on the line after its words (or, for a failure without any,
+// what its number means and the name of its file), then the exit notice
+// and its key.
 void reportError(const Job& job, Console& console, const Status& failure);
 // "Press any key to exit.", then one key.
 void pressKeyToExit(Console& console);

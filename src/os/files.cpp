@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "os/failure_words.h"
 #include "os/name_resolution.h"
 #include "text/text_value.h"
 
@@ -53,6 +54,23 @@ bool fileExists(System& system, std::string_view name, ErrorNumber* failure) {
     }
   }
   return false;
+}
+
+std::string notAFileWords(System& system, std::string_view name) {
+  const std::string shown = shownName(name);
+  if (holdsNul(name)) return "The name holds a NUL byte";
+  if (isPortName(name)) return shown + " is a printer port";
+  if (hasWildcards(name)) return "No file matches " + shown;
+  const MissingFolder folder = missingFolderOf(system, name, true);
+  if (!folder.name.empty()) {
+    return folder.exists ? folder.name + " is not a folder" : "There is no folder " + folder.name;
+  }
+  FileInfo info;
+  if (const SystemResult stat = system.statPath(resolveName(system, name), info); stat.failed()) {
+    return stat.error == ENAMETOOLONG ? shown + " is too long" : "There is no file " + shown;
+  }
+  if (info.folder) return shown + " is a folder";
+  return shown + " is not a regular file";
 }
 
 bool sameExistingFile(System& system, const std::string& a, const std::string& b) {

@@ -20,6 +20,11 @@ bool isPortName(std::string_view name);
 // given) is set to 67; otherwise failure is left alone.
 bool fileExists(System& system, std::string_view name, ErrorNumber* failure = nullptr);
 
+// Why name is no file to print (fileExists said so), the name as given:
+// "There is no file notes.txt", "docs is a folder", "There is no folder
+// nofolder".
+std::string notAFileWords(System& system, std::string_view name);
+
 // True when both paths reach one existing file or device (another spelling,
 // a link): opening one for output would empty the other.
 bool sameExistingFile(System& system, const std::string& a, const std::string& b);

@@ -4,13 +4,16 @@
 
 #include <cerrno>
 
+#include "os/failure_words.h"
 #include "os/name_resolution.h"
 
 namespace folix {
 
 namespace {
 
-Status failure(ErrorNumber number, Operation operation) { return Status(number, operation, inputChannel); }
+Status failure(ErrorNumber number, Operation operation, std::string words = {}) {
+  return Status(number, operation, inputChannel, std::move(words));
+}
 
 // The errno for a path whose open answered ENOENT: ENOTDIR when its folder
 // is missing, since a missing file and a missing folder on the way have
@@ -33,13 +36,20 @@ InputFile::~InputFile() {
 
 Status InputFile::open(std::string_view name) {
   if (isOpen()) return failure(ErrorNumber::channelAlreadyOpen, Operation::open);
-  if (hasWildcards(name) || holdsNul(name)) return failure(ErrorNumber::badName, Operation::open);
+  const std::string shown = shownName(name);
+  if (holdsNul(name)) return failure(ErrorNumber::badName, Operation::open, "The name holds a NUL byte");
+  if (hasWildcards(name)) {
+    return failure(ErrorNumber::badName, Operation::open, shown + " holds * or ?: give the name in full");
+  }
   int lookupError = 0;
   const std::string path = resolveName(system_, name, &lookupError);
   // A folder that could not be searched may hold the file in another
   // spelling: the name is unknown, not missing.
-  if (lookupError != 0) return failure(errorNumberForErrno(lookupError, false), Operation::open);
-  if (path.empty()) return failure(ErrorNumber::fileNotFound, Operation::open);
+  if (lookupError != 0) {
+    return failure(errorNumberForErrno(lookupError, false), Operation::open,
+                   "No file descriptor is free to look for " + shown);
+  }
+  if (path.empty()) return failure(ErrorNumber::fileNotFound, Operation::open, "No file name was given");
 
   SystemResult opened;
   do {
@@ -49,15 +59,18 @@ Status InputFile::open(std::string_view name) {
   } while (opened.error == EINTR);
   if (opened.failed()) {
     const int err = opened.error == ENOENT ? missingPathErrno(system_, path) : opened.error;
-    return failure(errorNumberForErrno(err, false), Operation::open);
+    return failure(errorNumberForErrno(err, false), Operation::open,
+                   openFailureWords(system_, err, name, OpenFor::reading, true));
   }
   const int fd = static_cast<int>(opened.value);
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(fd, info); stat.failed()) {
     static_cast<void>(system_.close(fd));
-    return failure(errorNumberForErrno(stat.error, false), Operation::open);
+    return failure(errorNumberForErrno(stat.error, false), Operation::open,
+                   "Cannot look at " + shown + ": " + systemWords(stat.error));
   }
   fd_ = fd;
+  name_ = shown;
   size_ = info.size;
   modified_ = info.modified;
   device_ = info.device;
@@ -70,7 +83,8 @@ Status InputFile::length(std::int64_t& length) {
   if (!isOpen()) return failure(ErrorNumber::badChannel, Operation::length);
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(fd_, info); stat.failed()) {
-    return failure(errorNumberForErrno(stat.error, false), Operation::length);
+    return failure(errorNumberForErrno(stat.error, false), Operation::length,
+                   "Cannot look at " + name_ + ": " + systemWords(stat.error));
   }
   length = info.regular ? info.size : 0;
   return {};
@@ -87,13 +101,15 @@ Status InputFile::readAt(std::int64_t position, char* data, std::size_t size, st
     if (read.failed()) {
       if (read.error == EINTR) continue;
       delivered = static_cast<std::int64_t>(done);
-      return failure(errorNumberForErrno(read.error, false), Operation::read);
+      return failure(
+          errorNumberForErrno(read.error, false), Operation::read,
+          read.error == EISDIR ? name_ + " is a folder" : "Reading " + name_ + " failed: " + systemWords(read.error));
     }
     if (read.value == 0) break;
     done += static_cast<std::size_t>(read.value);
   }
   delivered = static_cast<std::int64_t>(done);
-  if (done < size) return failure(ErrorNumber::shortRead, Operation::read);
+  if (done < size) return failure(ErrorNumber::shortRead, Operation::read, name_ + " is shorter than it was");
   return {};
 }
 
@@ -101,9 +117,13 @@ Status InputFile::checkUnchanged() {
   if (!isOpen()) return failure(ErrorNumber::badChannel, Operation::read);
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(fd_, info); stat.failed()) {
-    return failure(errorNumberForErrno(stat.error, false), Operation::read);
+    return failure(errorNumberForErrno(stat.error, false), Operation::read,
+                   "Cannot look at " + name_ + ": " + systemWords(stat.error));
   }
-  if (info.size != size_ || info.modified != modified_) return failure(ErrorNumber::shortRead, Operation::read);
+  if (info.size != size_ || info.modified != modified_) {
+    return failure(ErrorNumber::shortRead, Operation::read,
+                   name_ + " was written to, cut or grown since it was opened");
+  }
   return {};
 }
 
@@ -114,7 +134,8 @@ Status InputFile::close() {
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
   if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR) {
-    return failure(errorNumberForErrno(closed.error, false), Operation::close);
+    return failure(errorNumberForErrno(closed.error, false), Operation::close,
+                   "Closing " + name_ + " failed: " + systemWords(closed.error));
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "os/status.h"
@@ -22,7 +23,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens name (resolved as names are: letter case aside, "\" as "/").
-  // Failures: 55 when already open, 64 for a name with wildcards or a NUL
+  // Every failure's words name its cause and the file as given. Failures:
+  // 55 when already open, 64 for a name with wildcards or a NUL
   // byte, 67 when no descriptor is free (or a folder on the way could not
   // be searched for want of one), 53 for a missing file, 76 for a missing
   // folder on the way, 75 for a refused one, and the system's failure
@@ -56,6 +58,8 @@ class InputFile {
  private:
   System& system_;
   int fd_ = -1;
+  // The name as given to open, for the words of a failure.
+  std::string name_;
   std::int64_t size_ = 0;
   std::int64_t modified_ = 0;
   std::uint64_t device_ = 0;

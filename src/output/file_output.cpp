@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "os/failure_words.h"
 #include "os/files.h"
 #include "os/name_resolution.h"
 #include "os/signals.h"
@@ -13,7 +14,9 @@ namespace folix {
 
 namespace {
 
-Status openFailure(ErrorNumber number) { return Status(number, Operation::open, printerChannel); }
+Status openFailure(ErrorNumber number, std::string words) {
+  return Status(number, Operation::open, printerChannel, std::move(words));
+}
 
 SystemResult openRetrying(System& system, const std::string& path, int flags) {
   for (;;) {
@@ -36,31 +39,48 @@ int missingPathErrno(System& system, const std::string& path) {
 
 // Takes the lock and empties a regular file; on failure the descriptor is
 // closed.
-Status claim(System& system, int fd, FileInfo& info) {
-  auto failure = [&](ErrorNumber number) {
+Status claim(System& system, int fd, FileInfo& info, const std::string& shown) {
+  auto failure = [&](ErrorNumber number, std::string words) {
     static_cast<void>(system.close(fd));
-    return openFailure(number);
+    return openFailure(number, std::move(words));
   };
   if (const SystemResult stat = system.statOpen(fd, info); stat.failed()) {
-    return failure(errorNumberForErrno(stat.error, false));
+    return failure(errorNumberForErrno(stat.error, false), "Cannot look at " + shown + ": " + systemWords(stat.error));
   }
   // A device or FIFO has nothing to empty and no job of its own to guard.
   if (!info.regular) return {};
   // The lock comes before the emptying: a job that finds the file held
   // changes nothing in it.
   if (const SystemResult locked = system.lockExclusive(fd); locked.failed()) {
-    return failure(locked.error == EWOULDBLOCK ? ErrorNumber::fileLocked : errorNumberForErrno(locked.error, false));
+    if (locked.error == EWOULDBLOCK) return failure(ErrorNumber::fileLocked, "Another job is writing " + shown);
+    return failure(errorNumberForErrno(locked.error, false), "Cannot lock " + shown + ": " + systemWords(locked.error));
   }
   if (const SystemResult emptied = system.truncate(fd); emptied.failed()) {
-    return failure(errorNumberForErrno(emptied.error, false));
+    return failure(errorNumberForErrno(emptied.error, false),
+                   "Cannot empty " + shown + ": " + systemWords(emptied.error));
   }
   return {};
 }
 
+std::string portOpenWords(int err, const std::string& shown) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return "No permission to write " + shown;
+    case ENOSPC: return shown + " reports no paper";
+    case EIO: return shown + " reports a fault";
+    case ENXIO:
+    case ENODEV: return "No printer answers at " + shown;
+    case ETIMEDOUT: return shown + " did not answer in time";
+    case EMFILE:
+    case ENFILE: return "No file descriptor is free to open " + shown;
+    default: return "Cannot open " + shown + ": " + systemWords(err);
+  }
+}
+
 }  // namespace
 
-FileOutput::FileOutput(System& system, int fd, bool port, FileInfo info)
-    : system_(system), fd_(fd), port_(port), info_(info) {
+FileOutput::FileOutput(System& system, int fd, bool port, FileInfo info, std::string shown)
+    : system_(system), fd_(fd), port_(port), info_(info), shown_(std::move(shown)) {
   pending_.reserve(bufferSize);
 }
 
@@ -74,43 +94,48 @@ FileOutput::~FileOutput() {
 Status FileOutput::openFile(System& system, const FileDestination& file, std::unique_ptr<FileOutput>& out) {
   out.reset();
   const std::string_view name = file.name;
-  if (hasWildcards(name) || holdsNul(name)) return openFailure(ErrorNumber::badName);
+  const std::string shown = shownName(name);
+  if (holdsNul(name)) return openFailure(ErrorNumber::badName, "The name holds a NUL byte");
+  if (hasWildcards(name)) return openFailure(ErrorNumber::badName, shown + " holds * or ?: give the name in full");
   const std::string path = exactPath(name);
-  if (path.empty()) return openFailure(ErrorNumber::fileNotFound);
+  if (path.empty()) return openFailure(ErrorNumber::fileNotFound, "No output name was given");
 
   const bool mayCreate = !onDeviceFileSystem(system, path);
   // Emptied only once the lock is held (claim).
   const SystemResult opened = openRetrying(system, path, mayCreate ? O_WRONLY | O_CREAT : O_WRONLY);
   if (opened.failed()) {
     int err = opened.error;
-    if (err == ENOENT && !mayCreate) return openFailure(ErrorNumber::deviceUnavailable);
+    if (err == ENOENT && !mayCreate) {
+      return openFailure(ErrorNumber::deviceUnavailable, shown + " does not exist, and nothing is created in /dev");
+    }
     if (err == ENOENT) err = missingPathErrno(system, path);
-    return openFailure(errorNumberForErrno(err, false));
+    return openFailure(errorNumberForErrno(err, false), openFailureWords(system, err, name, OpenFor::writing, false));
   }
   const int fd = static_cast<int>(opened.value);
   FileInfo info;
-  if (const Status claimed = claim(system, fd, info); !claimed.ok()) return claimed;
-  out.reset(new FileOutput(system, fd, false, info));
+  if (const Status claimed = claim(system, fd, info, shown); !claimed.ok()) return claimed;
+  out.reset(new FileOutput(system, fd, false, info, shown));
   return {};
 }
 
 Status FileOutput::openPort(System& system, const PortDestination& port, std::unique_ptr<FileOutput>& out) {
   out.reset();
+  const std::string shown = port.port + " (" + port.device + ")";
   const SystemResult opened = openRetrying(system, port.device, O_WRONLY);
   if (opened.failed()) {
-    if (opened.error == ENOENT) return openFailure(ErrorNumber::deviceUnavailable);
-    return openFailure(errorNumberForErrno(opened.error, true));
+    if (opened.error == ENOENT) return openFailure(ErrorNumber::deviceUnavailable, "No printer port " + shown);
+    return openFailure(errorNumberForErrno(opened.error, true), portOpenWords(opened.error, shown));
   }
   const int fd = static_cast<int>(opened.value);
   FileInfo info;
   if (port.devicesOnly && (system.statOpen(fd, info).failed() || !info.characterDevice)) {
     static_cast<void>(system.close(fd));
-    return openFailure(ErrorNumber::deviceUnavailable);
+    return openFailure(ErrorNumber::deviceUnavailable, shown + " is not a printer device");
   }
   // A port bound to a plain file (as tests bind them) is a file like any
   // other.
-  if (const Status claimed = claim(system, fd, info); !claimed.ok()) return claimed;
-  out.reset(new FileOutput(system, fd, true, info));
+  if (const Status claimed = claim(system, fd, info, shown); !claimed.ok()) return claimed;
+  out.reset(new FileOutput(system, fd, true, info, shown));
   return {};
 }
 
@@ -125,7 +150,7 @@ void FileOutput::armInterruptReset(std::string_view bytes) {
 }
 
 Status FileOutput::append(std::string_view bytes) {
-  if (fd_ < 0) return failure(ErrorNumber::badChannel, Operation::write);
+  if (fd_ < 0) return Status(ErrorNumber::badChannel, Operation::write, printerChannel);
   while (!bytes.empty()) {
     const std::size_t taken = std::min(bufferSize - pending_.size(), bytes.size());
     pending_.append(bytes.substr(0, taken));
@@ -138,7 +163,7 @@ Status FileOutput::append(std::string_view bytes) {
 }
 
 Status FileOutput::flush() {
-  if (fd_ < 0) return failure(ErrorNumber::badChannel, Operation::write);
+  if (fd_ < 0) return Status(ErrorNumber::badChannel, Operation::write, printerChannel);
   if (pending_.empty()) return {};
   const Status sent = sendAll(pending_);
   pending_.clear();
@@ -151,16 +176,16 @@ Status FileOutput::sendAll(std::string_view bytes) {
     const SystemResult written = system_.write(fd_, bytes.data() + done, bytes.size() - done);
     if (written.failed()) {
       if (written.error == EINTR) continue;
-      return failure(errorNumberForErrno(written.error, port_), Operation::write);
+      return failure(errorNumberForErrno(written.error, port_), Operation::write, written.error);
     }
-    if (written.value == 0) return failure(ErrorNumber::shortWrite, Operation::write);
+    if (written.value == 0) return failure(ErrorNumber::shortWrite, Operation::write, 0);
     done += static_cast<std::size_t>(written.value);
   }
   return {};
 }
 
 Status FileOutput::close() {
-  if (fd_ < 0) return failure(ErrorNumber::badChannel, Operation::close);
+  if (fd_ < 0) return Status(ErrorNumber::badChannel, Operation::close, printerChannel);
   const Status sent = flush();
   const int fd = fd_;
   fd_ = -1;
@@ -168,9 +193,27 @@ Status FileOutput::close() {
   // Linux frees the descriptor even when close reports a failure, so it is
   // never retried.
   if (const SystemResult closed = system_.close(fd); closed.failed() && closed.error != EINTR && sent.ok()) {
-    return failure(errorNumberForErrno(closed.error, port_), Operation::close);
+    return failure(errorNumberForErrno(closed.error, port_), Operation::close, closed.error);
   }
   return sent;
+}
+
+Status FileOutput::failure(ErrorNumber number, Operation operation, int err) const {
+  std::string words;
+  switch (err) {
+    case 0: words = shown_ + " took no more bytes"; break;
+    case ENOSPC: words = port_ ? shown_ + " reports no paper" : "The disk under " + shown_ + " is full"; break;
+    case EDQUOT: words = "The disk quota for " + shown_ + " is used up"; break;
+    case EPIPE: words = "Nobody reads " + shown_ + " any more"; break;
+    case ETIMEDOUT: words = shown_ + " did not take the data in time"; break;
+    default:
+      if (port_ && err == EIO) {
+        words = shown_ + " reports a fault";
+      } else {
+        words = (operation == Operation::close ? "Closing " : "Writing ") + shown_ + " failed: " + systemWords(err);
+      }
+  }
+  return Status(number, operation, printerChannel, std::move(words));
 }
 
 }  // namespace folix

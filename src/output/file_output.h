@@ -20,9 +20,10 @@ class FileOutput final : public Output {
   // A file, named exactly as given (letter case counts: another spelling
   // is another file): created, or emptied once an exclusive lock on it is
   // held (the lock is held until the close, so that two jobs never write
-  // into one file). Nothing is ever created on the device file system (/dev): a
-  // missing name there is an unavailable device. Failures (statuses on
-  // channel 2): 64 for a name with wildcards or a NUL byte, 67 when no
+  // into one file). Nothing is ever created on the device file system
+  // (/dev): a missing name there is an unavailable device. Failures
+  // (statuses on channel 2, their words naming the cause and the name as
+  // given): 64 for a name with wildcards or a NUL byte, 67 when no
   // descriptor is free, 68 for a missing device or a new file under /dev,
   // 70 for a file that another open holds locked (it is left as it was),
   // 75 refused (a folder, a read-only file), 76 a missing folder on the
@@ -47,14 +48,17 @@ class FileOutput final : public Output {
   bool identity(std::uint64_t& device, std::uint64_t& inode) const;
 
  private:
-  FileOutput(System& system, int fd, bool port, FileInfo info);
+  FileOutput(System& system, int fd, bool port, FileInfo info, std::string shown);
   Status sendAll(std::string_view bytes);
-  Status failure(ErrorNumber number, Operation operation) const { return Status(number, operation, printerChannel); }
+  Status failure(ErrorNumber number, Operation operation, int err) const;
 
   System& system_;
   int fd_;
   bool port_;
   FileInfo info_;
+  // The output as the words name it: the file as given, or the port and
+  // its device.
+  std::string shown_;
   std::string pending_;
 };
 

@@ -301,7 +301,8 @@ TEST_F(PrintRunTest, ChangedTextStopsAReadOfSeveralPages) {
   prepare(8, true, 8);
   std::filesystem::resize_file(dir.file("input.txt"), 10);
   EXPECT_EQ(print(), "failed");
-  EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel));
+  EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel,
+                               dir.file("input.txt") + " was written to, cut or grown since it was opened"));
   EXPECT_EQ(visible(printed()), visible(letterSetUp(true) + rightHalf));
 }
 

@@ -36,10 +36,11 @@ TEST_F(CommandLineRun, PathsWithSlashesNameTheFile) {
       {{"/C", "docs/notes.txt"}, "", kBanner + kAnalysis + sheetReport("2 sheets")},
       {{"/C", here + "/notes.txt"}, "", kBanner + kAnalysis + sheetReport("1 sheet")},
       // A new file in an existing folder is a path too: it is looked for.
-      {{here + "/docs/new.txt", "/C"}, "", kBanner + "Does not exist!\n"},
-      {{"docs/new.txt"}, "", kBanner + "Does not exist!\n"},
-      // No word is a path: the tail's first "/" starts the options.
-      {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\n"},
+      {{here + "/docs/new.txt", "/C"}, "", kBanner + "Does not exist!\nThere is no file " + here + "/docs/new.txt\n"},
+      {{"docs/new.txt"}, "", kBanner + "Does not exist!\nThere is no file docs/new.txt\n"},
+      // No word is a path: the tail's first "/" starts the options, and the
+      // name tried is what comes before it.
+      {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\nThere is no file nofolder\n"},
       {{"/C", "nofile.txt"},
        "docs\\notes.txt\n",
        kBanner + "Enter file name to print: docs\\notes.txt\n\n" + kAnalysis + sheetReport("2 sheets")},

@@ -228,7 +228,12 @@ TEST_F(ConsoleWindow, WideCharactersAreErasedWholeAndC1ControlsShowAsGlyphs) {
   }
   s->press("Enter");
   ASSERT_EQ(s->waitForExit(), 1);
-  EXPECT_EQ(s->capture()[23], "Does not exist!") << screenText(s->capture());
+  EXPECT_EQ(s->capture()[22], "Does not exist!") << screenText(s->capture());
+  // The name as tried, its control shown as a glyph there too.
+  EXPECT_EQ(s->capture()[23],
+            "There is no file 日a\xEF\xBF\xBD"
+            "2J")
+      << screenText(s->capture());
 }
 
 TEST_F(ConsoleWindow, TabCompletesNamesAndListsTheCandidates) {

@@ -73,7 +73,7 @@ TEST_F(Endings, ASecondJobOnALockedOutputGets70AndChangesNothing) {
     const BinaryRun second = runFolix({"notes.txt", "/A", "/X"}, std::string(answer) + "\n", dir.path(), 10);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.output, kBanner + "\nEnter alternate output file: " + answer + "\n\n" + kAnalysis +
-                                 errorReport("Error number 70 "));
+                                 errorReport("Error number 70 \nAnother job is writing " + std::string(answer)));
     EXPECT_EQ(dir.read("out.prn"), kFirstPass) << "the first job's pages are left as they were";
   }
 
@@ -149,8 +149,9 @@ TEST_F(Endings, NothingIsCreatedInDevForAMissingDevice) {
   ASSERT_FALSE(std::filesystem::exists(device));
   const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, device + "\n", dir.path(), 10);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: " + device + "\n\n" + kAnalysis +
-                            errorReport("Error number 68 "));
+  EXPECT_EQ(run.output,
+            kBanner + "\nEnter alternate output file: " + device + "\n\n" + kAnalysis +
+                errorReport("Error number 68 \n" + device + " does not exist, and nothing is created in /dev"));
   EXPECT_FALSE(std::filesystem::exists(device));
 }
 

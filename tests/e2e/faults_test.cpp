@@ -174,7 +174,9 @@ TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
     const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
     const BinaryRun run = folix->finish(10);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(1, 0) + errorReport("Error number 62 "));
+    EXPECT_EQ(run.output,
+              kTranscriptUpToPrinting + printingLine(1, 0) +
+                  errorReport("Error number 62 \nnotes.txt was written to, cut or grown since it was opened"));
     EXPECT_EQ(printed, expectedSetUp(true, false, false) + rightHalfCommands())
         << "the set-up and the cursor of the first half, then nothing";
     EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
@@ -243,7 +245,8 @@ TEST_F(Faults, UnreadableInputIsReportedAsAccessDenied) {
     const BinaryRun run = runFolixUnprivileged(c.args, c.answers, dir.path());
     EXPECT_EQ(run.exitCode, 1) << "an error report is a job that did not end as asked";
     // The analysis' opening empty line, then the report of its open.
-    EXPECT_EQ(run.output, kBanner + c.prompts + "\n" + errorReport("Error number 75 "));
+    EXPECT_EQ(run.output,
+              kBanner + c.prompts + "\n" + errorReport("Error number 75 \nNo permission to read secret.txt"));
     EXPECT_EQ(listing(), (std::set<std::string>{"secret.txt"}));
     EXPECT_EQ(modeOf("secret.txt"), 0u);
   }
@@ -360,22 +363,24 @@ TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   // A wildcard name passes the existence test when it matches a file, but
   // no file can be opened by it: the analysis' open fails, before the
   // output is opened.
-  const std::string badName = "\n" + errorReport("Error number 64 ");
+  auto badName = [](const std::string& name) {
+    return "\n" + errorReport("Error number 64 \n" + name + " holds * or ?: give the name in full");
+  };
   const struct {
     std::vector<std::string> args;
     std::string answers;
     std::string tail;
   } cases[] = {
-      {{"folder", "/C"}, "", doesNotExist},
-      {{"FOLDER\\", "/C"}, "", doesNotExist},
+      {{"folder", "/C"}, "", doesNotExist + "folder is a folder\n"},
+      {{"FOLDER\\", "/C"}, "", doesNotExist + "FOLDER\\ is a folder\n"},
       // Not opened at all: a FIFO without a writer would hold the job up.
-      {{"pipe", "/C"}, "", doesNotExist},
-      {{"nofolder\\notes.txt", "/C"}, "", doesNotExist},
-      {{"notes.txt\\more", "/C"}, "", doesNotExist},
-      {{"*.DOC", "/C"}, "", doesNotExist},
-      {{"FOLD*", "/C"}, "", doesNotExist},
-      {{"N*.TXT", "/C"}, "", badName},
-      {{"NOTES.T?T", "/A", "/X"}, "out.prn\n", alternatePrompt("out.prn") + "\n" + badName},
+      {{"pipe", "/C"}, "", doesNotExist + "pipe is not a regular file\n"},
+      {{"nofolder\\notes.txt", "/C"}, "", doesNotExist + "There is no folder nofolder\n"},
+      {{"notes.txt\\more", "/C"}, "", doesNotExist + "notes.txt is not a folder\n"},
+      {{"*.DOC", "/C"}, "", doesNotExist + "No file matches *.DOC\n"},
+      {{"FOLD*", "/C"}, "", doesNotExist + "No file matches FOLD*\n"},
+      {{"N*.TXT", "/C"}, "", badName("N*.TXT")},
+      {{"NOTES.T?T", "/A", "/X"}, "out.prn\n", alternatePrompt("out.prn") + "\n" + badName("NOTES.T?T")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -408,11 +413,16 @@ TEST_F(Faults, LongNames) {
     int exitCode;
   } cases[] = {
       {"200 bytes on the command line", {name200, "/C"}, "", counted, 0},
-      {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n", 1},
+      {"300 bytes on the command line",
+       {std::string(300, 'n'), "/C"},
+       "",
+       "Does not exist!\n" + std::string(300, 'n') + " is too long\n",
+       1},
       {"200 bytes typed",
        {"/C"},
        name200 + "\n",
-       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n",
+       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\nThere is no file " +
+           name200.substr(0, 127) + "\n",
        1},
       // The cut name is an existing file, and the answer on the next line
       // goes to the next prompt.
@@ -441,7 +451,7 @@ TEST_F(Faults, BackspaceInRedirectedInputIsTakenAsTyped) {
     SCOPED_TRACE("only notes.txt exists");
     const BinaryRun run = runFolix({"/C"}, typed + "\n", dir.path(), 10);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, kBanner + prompt + "Does not exist!\n");
+    EXPECT_EQ(run.output, kBanner + prompt + "Does not exist!\nThere is no file notez\xE2\x97\x98s.txt\n");
   }
   {
     SCOPED_TRACE("a file of the name with the Backspace exists");
@@ -467,11 +477,15 @@ TEST_F(Faults, NamesHoldingANulNameNoFile) {
     std::string answers;
     std::string transcript;
   } cases[] = {
-      {"as the input", {"/C"}, withNul + "\n", "Enter file name to print: notes.txt .prn\n\nDoes not exist!\n"},
+      {"as the input",
+       {"/C"},
+       withNul + "\n",
+       "Enter file name to print: notes.txt .prn\n\nDoes not exist!\nThe name holds a NUL byte\n"},
       {"as the output",
        {"notes.txt", "/A", "/X"},
        withNul + "\n",
-       alternatePrompt("notes.txt .prn") + "\n" + kAnalysis + errorReport("Error number 64 ")},
+       alternatePrompt("notes.txt .prn") + "\n" + kAnalysis +
+           errorReport("Error number 64 \nThe name holds a NUL byte")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -502,14 +516,17 @@ TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
 TEST_F(Faults, OutputThatCannotBeOpenedIsReportedAfterTheAnalysis) {
   dir.write("notes.txt", "text\r\n");
   std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_directory(dir.file("My Docs"));
   const std::set<std::string> before = listing();
 
   const struct {
     std::string answer;
     std::string message;
   } cases[] = {
-      {"folder", "Error number 75 "},
-      {"notes.txt\\out.prn", "Error number 76 "},
+      {"folder", "Error number 75 \nfolder is a folder"},
+      {"notes.txt\\out.prn", "Error number 76 \nnotes.txt is not a folder"},
+      {"My Docs", "Error number 75 \nMy Docs is a folder"},
+      {"nofolder/x.prn", "Error number 76 \nThere is no folder nofolder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);

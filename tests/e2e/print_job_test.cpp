@@ -54,8 +54,9 @@ TEST_F(PrintJob, FullDiskUnderTheOutputIsReportedNotCompleted) {
   EXPECT_FALSE(run.timedOut);
   // The stream goes out 64 KiB at a time: this one only at the end, after
   // every side has been handed to it.
-  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis + printingLine(4) +
-                            "\n*** Error ***\nError number 61 \n\nPress any key to exit.\n");
+  EXPECT_EQ(run.output,
+            kBanner + "\nEnter alternate output file: /dev/full\n\n" + kAnalysis + printingLine(4) +
+                "\n*** Error ***\nError number 61 \nThe disk under /dev/full is full\n\nPress any key to exit.\n");
   EXPECT_EQ(run.output.find("Printing completed"), std::string::npos);
   EXPECT_EQ(dir.read("notes.txt"), fivePageText());
 }

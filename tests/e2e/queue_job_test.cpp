@@ -210,7 +210,9 @@ TEST_F(QueueJob, PortsCanBeBoundToQueuesOrDevices) {
   ::close(master);
   env.set("FOLIX_LPT1", dir.write("port.prn", ""));
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + errorReport("Error number 68 "));
+  EXPECT_EQ(run.output,
+            kBanner + kAnalysis +
+                errorReport("Error number 68 \nLPT1 (" + dir.file("port.prn") + ") is not a printer device"));
   EXPECT_EQ(dir.read("port.prn"), "");
   env.set("FOLIX_LPT1", dir.file("notes.txt"));
   run = runFolix({"notes.txt", "/A", "/X"}, "\n", dir.path());
@@ -226,7 +228,7 @@ TEST_F(QueueJob, Lpt1WithoutAPortDeviceIsTheDefaultQueue) {
   }
   // No default yet: LPT1 is the missing port, as before.
   BinaryRun run = runFolix({"notes.txt", "/X"}, "", dir.path());
-  EXPECT_EQ(run.output, kBanner + kAnalysis + errorReport("Error number 68 "));
+  EXPECT_EQ(run.output, kBanner + kAnalysis + errorReport(kNoPrinterReport));
   ASSERT_TRUE(server->setDefault("booklet"));
   run = runFolix({"notes.txt", "/X"}, "", dir.path());
   EXPECT_EQ(run.output, kBanner + kAnalysis + kDuplexEnd);

@@ -136,7 +136,8 @@ TEST_F(Redirected, TranscriptIsPlainLinesInAPipeAndInAFile) {
       {"error report",
        {"notes.txt", "/A", "/S"},
        "nofolder/out.prn\nk",
-       kBanner + "\nEnter alternate output file: nofolder/out.prn\n\n" + kAnalysis + errorReport("Error number 76 "),
+       kBanner + "\nEnter alternate output file: nofolder/out.prn\n\n" + kAnalysis +
+           errorReport("Error number 76 \nThere is no folder nofolder"),
        1},
       {"help", {"/H"}, "", kBanner + kHelp, 0},
   };
@@ -166,12 +167,12 @@ TEST_F(Redirected, InputAtItsEndEndsEveryWait) {
       {"name prompt: an empty name ends the job", {"/X"}, kBanner + "Enter file name to print: \n\n", false, 0},
       {"alternate prompt: the empty answer keeps the missing port, whose report ends",
        {"notes.txt", "/A", "/X"},
-       kBanner + "\nEnter alternate output file: \n\n" + kAnalysis + errorReport("Error number 68 "),
+       kBanner + "\nEnter alternate output file: \n\n" + kAnalysis + errorReport(kNoPrinterReport),
        true,
        1},
       {"error report without a prompt before it",
        {"notes.txt", "/X"},
-       kBanner + kAnalysis + errorReport("Error number 68 "),
+       kBanner + kAnalysis + errorReport(kNoPrinterReport),
        true,
        1},
   };

@@ -216,9 +216,10 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   answerOutput(*s, "nofolder/out.prn");
   ASSERT_TRUE(waitForRow(*s, 24, "Press any key to exit.")) << screenText(s->capture());
   const TmuxSession::Screen atReport = s->capture();
-  EXPECT_EQ(bottomRows(atReport, 7), (TmuxSession::Screen{kAnalysisRow, "", "*** Error ***", "Error number 76", "",
-                                                          "Press any key to exit.", ""}));
-  EXPECT_EQ(cellsDiffer(s->captureCells()[21], 1, "Error number 76 ", kDefault, kDefault), "");
+  EXPECT_EQ(bottomRows(atReport, 8),
+            (TmuxSession::Screen{kAnalysisRow, "", "*** Error ***", "Error number 76", "There is no folder nofolder",
+                                 "", "Press any key to exit.", ""}));
+  EXPECT_EQ(cellsDiffer(s->captureCells()[20], 1, "Error number 76 ", kDefault, kDefault), "");
   EXPECT_FALSE(s->waitForExit(0).has_value());
   s->type("x");
   ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
@@ -275,7 +276,7 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
   } cases[] = {
       {"help", {"/H"}, {}, 0, "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)"},
       {"empty name", {}, {{kNamePrompt, "", "Enter"}}, 0, kNamePrompt},
-      {"missing file", {"missing.txt"}, {}, 1, "Does not exist!"},
+      {"missing file", {"missing.txt"}, {}, 1, "There is no file missing.txt"},
       {"completed", {"notes.txt", "/A", "/X"}, {{kAlternatePrompt, "out.prn", "Enter"}}, 0, "Printing completed"},
       {"abandoned",
        {"notes.txt", "/A"},

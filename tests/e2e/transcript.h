@@ -67,6 +67,12 @@ inline const std::string kHelp =
 
 inline const std::string kExitNotice = "\nPress any key to exit.\n";
 
+// The report of the first port on a machine that has neither the port nor
+// a default print queue, as a newcomer meets it.
+inline const std::string kNoPrinterReport =
+    "Error number 68 \nNo printer port LPT1 (/dev/lp0) and no default print queue: answer /A with a file or "
+    "lp:NAME, or set FOLIX_LPT1";
+
 // The error report for message, then the exit notice; the bell leaves no
 // trace in a redirected transcript.
 inline std::string errorReport(const std::string& message) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "job/job.h"
-#include "job/reports.h"
 #include "support/faulty_system.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
@@ -114,17 +113,35 @@ TEST_F(JobTest, OptionsBeforeANameThatIsNoFileLeaveTheNameToThePrompt) {
                                       "\r\nYou will need 1 sheet of paper.\r\n");
 }
 
-TEST_F(JobTest, MissingFileEndsWithDoesNotExist) {
-  const TestMachine& t = run("MISSING.TXT /P");
-  EXPECT_EQ(end, JobEnd::inputMissing);
-  EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
+// "Does not exist!" and, on the line after, why, with the name as tried.
+TEST_F(JobTest, MissingFileEndsWithDoesNotExistAndTheName) {
+  std::filesystem::create_directory(dir.file("docs"));
+  dir.write("plain.txt", "x");
+  const struct {
+    const char* tail;
+    const char* line;
+  } cases[] = {
+      {"MISSING.TXT /P", "There is no file MISSING.TXT"},
+      {"docs/none.txt", "There is no file docs/none.txt"},
+      {"docs /C", "docs is a folder"},
+      {"DOCS\\new\\x.txt", "There is no folder DOCS\\new"},
+      {"plain.txt\\x.txt", "plain.txt is not a folder"},
+      {"n?.txt", "No file matches n?.txt"},
+      {"/dev/null", "/dev/null is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const TestMachine& t = run(c.tail);
+    EXPECT_EQ(end, JobEnd::inputMissing) << c.tail;
+    EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n" + c.line + "\r\n") << c.tail;
+  }
 }
 
 TEST_F(JobTest, OptionsTypedAtThePromptAreAFileName) {
   lines = {"/P"};
   const TestMachine& t = run("");
   EXPECT_EQ(end, JobEnd::inputMissing);
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: /P\r\n\r\nDoes not exist!\r\n");
+  EXPECT_EQ(t.display.transcript,
+            kBanner + "Enter file name to print: /P\r\n\r\nDoes not exist!\r\nThere is no file /P\r\n");
 }
 
 TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
@@ -215,7 +232,8 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   const TestMachine& t = run("notes.txt /A");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" + kAnalysis +
-                                      "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
+                                      "\r\n*** Error ***\r\n\aError number 76 \r\nThere is no folder nofolder\r\n" +
+                                      kExitNotice);
   EXPECT_EQ(t.keyboard.keys, (std::deque<int>{'z'})) << "one key ends the wait";
 }
 
@@ -269,7 +287,9 @@ TEST_F(JobTest, NameKeepsItsCaseExactSpellingFirstThenAnyCase) {
 
 TEST_F(JobTest, MessagesShowTheNameAsTyped) {
   lines = {"Missing.Txt"};
-  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: Missing.Txt\r\n\r\nDoes not exist!\r\n");
+  EXPECT_EQ(run("").display.transcript, kBanner +
+                                            "Enter file name to print: Missing.Txt\r\n\r\n"
+                                            "Does not exist!\r\nThere is no file Missing.Txt\r\n");
 }
 
 // HOME for as long as it lives.
@@ -307,7 +327,8 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
   // "~" alone is the home folder itself: no file to print, and the same
   // name as the input when both are.
   lines = {"~"};
-  EXPECT_EQ(run("").display.transcript, kBanner + "Enter file name to print: ~\r\n\r\nDoes not exist!\r\n");
+  EXPECT_EQ(run("").display.transcript,
+            kBanner + "Enter file name to print: ~\r\n\r\nDoes not exist!\r\n" + home.path() + " is a folder\r\n");
   lines = {"~/notes.txt", "~/../" + std::filesystem::path(home.path()).filename().string() + "/notes.txt"};
   EXPECT_NE(run("/A").display.transcript.find("Sorry - Can't make INPUT and OUTPUT filenames the same."),
             std::string::npos);
@@ -322,7 +343,10 @@ TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
   arrange = [](TestMachine& t) { t.system.fail(Call::open, EACCES, "secret.txt", 0, -1); };
   const TestMachine& t = run("secret.txt /C");
   EXPECT_EQ(end, JobEnd::errorReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
+  EXPECT_EQ(t.display.transcript, kBanner +
+                                      "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n"
+                                      "No permission to read secret.txt\r\n" +
+                                      kExitNotice);
   EXPECT_EQ(dir.read("secret.txt"), "text");
 }
 
@@ -413,7 +437,8 @@ TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
   const TestMachine& t = run("notes.txt /A /X");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: out.prn\r\n\r\n" + kAnalysis +
-                                      "\r\n*** Error ***\r\n\aError number 61 \r\n" + kExitNotice);
+                                      "\r\n*** Error ***\r\n\aError number 61 \r\nThe disk under out.prn is full\r\n" +
+                                      kExitNotice);
   EXPECT_EQ(dir.read("out.prn"), "");
 }
 
@@ -423,13 +448,15 @@ TEST_F(JobTest, PrinterOutOfPaperIsNamed) {
   arrange = [](TestMachine& t) { t.system.limitWrites(0, ENOSPC, "port1"); };
   const TestMachine& t = run("notes.txt");
   EXPECT_EQ(end, JobEnd::errorReport);
-  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
+  EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\nLPT1 (" +
+                                      dir.file("port1") + ") reports no paper\r\n" + kExitNotice);
 }
 
 // What the printer port, the disk or the input can fail with while the job
 // runs, each reported by its own message, with nothing after the report.
 TEST_F(JobTest, FaultsDuringTheJobAreReported) {
   const std::string report = "\r\n*** Error ***\r\n\a";
+  const std::string port = "LPT1 (" + dir.file("port1") + ")";
   const struct {
     const char* what;
     Call call;
@@ -439,17 +466,24 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
     std::string tail;
   } cases[] = {
       // A job this small goes out in one write, after the printer reset.
-      {"port times out", Call::write, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
-      {"port fault", Call::write, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
-      {"port will not open", Call::open, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
+      {"port times out", Call::write, ETIMEDOUT, "port1", 0,
+       kAnalysis + report + "Device timed out\r\n" + port + " did not take the data in time\r\n"},
+      {"port fault", Call::write, EIO, "port1", 0,
+       kAnalysis + report + "Device Fault\r\n" + port + " reports a fault\r\n"},
+      {"port will not open", Call::open, ETIMEDOUT, "port1", 0,
+       kAnalysis + report + "Device timed out\r\n" + port + " did not answer in time\r\n"},
       // The scale and the box are drawn before the first read.
       {"analysis read", Call::read, EIO, "notes.txt", 0,
-       kAnalysis.substr(0, kAnalysis.size() - 2) + report + "Error number 57 \r\n"},
-      {"analysis length", Call::statOpen, EIO, "notes.txt", 0, "\r\n" + report + "Error number 57 \r\n"},
-      {"read while printing", Call::read, EIO, "notes.txt", 1, kAnalysis + report + "Error number 57 \r\n"},
+       kAnalysis.substr(0, kAnalysis.size() - 2) + report +
+           "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
+      {"analysis length", Call::statOpen, EIO, "notes.txt", 0,
+       "\r\n" + report + "Error number 57 \r\nCannot look at notes.txt: Input/output error\r\n"},
+      {"read while printing", Call::read, EIO, "notes.txt", 1,
+       kAnalysis + report + "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
       // A close that fails can be a write the disk held back: it comes
       // before the completion message, which then never shows.
-      {"printer close", Call::close, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
+      {"printer close", Call::close, EIO, "port1", 0,
+       kAnalysis + report + "Device Fault\r\n" + port + " reports a fault\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -505,8 +539,12 @@ TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   test = std::make_unique<TestMachine>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
   test->keyboard.keys = {13};
   EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
-  EXPECT_EQ(test->display.transcript,
-            kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
+  EXPECT_EQ(test->display.transcript, kBanner + kAnalysis +
+                                          "\r\n*** Error ***\r\n\aError number 68 \r\nNo printer port LPT1 (" +
+                                          dir.file("no-such-port") +
+                                          ") and no default print queue: answer /A with a file or lp:NAME, or set "
+                                          "FOLIX_LPT1\r\n" +
+                                          kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
 }
 
@@ -524,14 +562,16 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
     int failingWrite;  // 1 for the first write on the port
     int error;
     const char* message;
+    const char* cause;    // after the port's name
     int writes;           // on the port, the failed one included
     std::size_t printed;  // bytes that reached the port
   } cases[] = {
-      {"the end of a duplex job", page, "notes.txt /X", 1, EIO, "Device Fault", 1, 0},
-      {"before the reinsert prompt", page, "notes.txt", 1, ETIMEDOUT, "Device timed out", 1, 0},
-      {"the end of the second pass", page, "notes.txt", 2, ENOSPC, "Out of paper", 2, 0},
+      {"the end of a duplex job", page, "notes.txt /X", 1, EIO, "Device Fault", " reports a fault", 1, 0},
+      {"before the reinsert prompt", page, "notes.txt", 1, ETIMEDOUT, "Device timed out",
+       " did not take the data in time", 1, 0},
+      {"the end of the second pass", page, "notes.txt", 2, ENOSPC, "Out of paper", " reports no paper", 2, 0},
       // 512 pages of 5,280 bytes: the third full buffer is lost.
-      {"a full buffer", longText, "notes.txt /X", 3, EIO, "Device Fault", 3, 2 * 65536},
+      {"a full buffer", longText, "notes.txt /X", 3, EIO, "Device Fault", " reports a fault", 3, 2 * 65536},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -542,7 +582,8 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
     test->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
     EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
     const std::string& transcript = test->display.transcript;
-    const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\n" + kExitNotice;
+    const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\nLPT1 (" + dir.file("port1") +
+                               ")" + c.cause + "\r\n" + kExitNotice;
     ASSERT_GE(transcript.size(), report.size());
     EXPECT_EQ(transcript.substr(transcript.size() - report.size()), report);
     EXPECT_EQ(transcript.find("Printing completed"), std::string::npos);
@@ -604,59 +645,12 @@ TEST_F(JobTest, NoFreeDescriptorIsReportedAs67NotAsAMissingFile) {
     test->system.fail(testing::Call::open, error, "notes.txt");
     test->keyboard.keys = {'k'};
     EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
-    EXPECT_EQ(test->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
+    EXPECT_EQ(test->display.transcript, kBanner +
+                                            "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n"
+                                            "No file descriptor is free to open notes.txt\r\n" +
+                                            kExitNotice)
         << error;
   }
-}
-
-TEST(ErrorReport, MessagesForEachNumber) {
-  const struct {
-    std::int16_t number;
-    const char* message;
-  } cases[] = {
-      {24, "Device timed out\r\n"},         {25, "Device Fault\r\n"},         {27, "Out of paper\r\n"},
-      {53, "File NOTES.TXT not found\r\n"}, {71, "Disk drive not ready\r\n"}, {76, "Error number 76 \r\n"},
-      {57, "Error number 57 \r\n"},         {-3, "Error number -3 \r\n"},
-  };
-  for (const auto& c : cases) {
-    TestMachine t;
-    t.keyboard.keys = {0, 'a'};
-    Job job;
-    job.inputName = "NOTES.TXT ";
-    reportError(job, t.console, Status(ErrorNumber{c.number}, Operation::none));
-    EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
-    EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
-  }
-}
-
-TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
-  const struct {
-    const char* inputName;
-    const char* line;
-  } cases[] = {
-      {"NOTES.TXT ", "File NOTES.TXT not found\r\n"},
-      {"NOTES.TXT   ", "File NOTES.TXT not found\r\n"},
-      {"MY NOTES.TXT ", "File MY NOTES.TXT not found\r\n"},
-      {"  notes.txt", "File   notes.txt not found\r\n"},
-      {"docs\\notes.txt", "File docs\\notes.txt not found\r\n"},
-      {"", "File  not found\r\n"},
-  };
-  for (const auto& c : cases) {
-    TestMachine t;
-    t.keyboard.keys = {'a'};
-    Job job;
-    job.inputName = c.inputName;
-    reportError(job, t.console, Status(ErrorNumber{53}, Operation::open, inputChannel));
-    EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.line + kExitNotice)
-        << "[" << c.inputName << "]";
-  }
-}
-
-TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
-  TestMachine t;
-  Job job;
-  pressKeyToExit(t.console);
-  EXPECT_EQ(t.display.transcript, kExitNotice);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST_F(InputFileFaults, ReadFailingPartwayGivesWhatArrived) {
   system.fail(Call::read, EIO, "in.txt", 1);
   Status read;
   EXPECT_EQ(readAll(10, read), "abcd");
-  EXPECT_EQ(read, Status(ErrorNumber::deviceIoError, Operation::read, inputChannel));
+  EXPECT_EQ(read, Status(ErrorNumber::deviceIoError, Operation::read, inputChannel,
+                         "Reading in.txt failed: Input/output error"));
 }
 
 // The length of a file whose status cannot be read is 0, with the failure;
@@ -71,25 +72,40 @@ TEST_F(InputFileFaults, LengthAndCloseFailures) {
 
   system.fail(Call::statOpen, EIO, "a.txt");
   std::int64_t length = -1;
-  EXPECT_EQ(input.length(length), Status(ErrorNumber::deviceIoError, Operation::length, inputChannel));
+  EXPECT_EQ(input.length(length), Status(ErrorNumber::deviceIoError, Operation::length, inputChannel,
+                                         "Cannot look at a.txt: Input/output error"));
   EXPECT_EQ(length, 0);
   EXPECT_TRUE(input.length(length).ok());
   EXPECT_EQ(length, 3);
 
   system.fail(Call::close, EIO, "a.txt");
-  EXPECT_EQ(input.close(), Status(ErrorNumber::deviceIoError, Operation::close, inputChannel));
+  EXPECT_EQ(input.close(), Status(ErrorNumber::deviceIoError, Operation::close, inputChannel,
+                                  "Closing a.txt failed: Input/output error"));
   EXPECT_FALSE(input.isOpen());
   EXPECT_TRUE(input.open("a.txt").ok());
   EXPECT_TRUE(input.close().ok());
   EXPECT_FALSE(input.isOpen());
 }
 
-// An open that the system refuses gives the number of that refusal.
+// An open that the system refuses gives the number of that refusal, and
+// words that name the cause and the file as it was given.
 TEST_F(InputFileFaults, RefusedOpens) {
   dir.write("a.txt", "abc");
-  system.fail(Call::open, EMFILE, "", 0, -1);
-  EXPECT_EQ(input.open("a.txt"), Status(ErrorNumber::tooManyFiles, Operation::open, inputChannel));
-  EXPECT_FALSE(input.isOpen());
+  const struct {
+    int err;
+    ErrorNumber number;
+    const char* words;
+  } cases[] = {
+      {EMFILE, ErrorNumber::tooManyFiles, "No file descriptor is free to open A.TXT"},
+      {EACCES, ErrorNumber::accessDenied, "No permission to read A.TXT"},
+      {EIO, ErrorNumber::deviceIoError, "Cannot open A.TXT: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    system.reset();
+    system.fail(Call::open, c.err, "", 0, -1);
+    EXPECT_EQ(input.open("A.TXT  "), Status(c.number, Operation::open, inputChannel, c.words)) << c.err;
+    EXPECT_FALSE(input.isOpen());
+  }
   EXPECT_EQ(dir.read("a.txt"), "abc");
 }
 
@@ -105,7 +121,7 @@ TEST_F(InputFileFaults, FileShrinkingBetweenLengthAndRead) {
   };
   Status read;
   EXPECT_EQ(readAll(length, read), "abc");
-  EXPECT_EQ(read, Status(ErrorNumber::shortRead, Operation::read, inputChannel));
+  EXPECT_EQ(read, Status(ErrorNumber::shortRead, Operation::read, inputChannel, "in.txt is shorter than it was"));
 }
 
 }  // namespace

@@ -258,24 +258,33 @@ TEST_F(InputFileTest, LengthOfAFileNotOpenIsZeroWith52) {
   EXPECT_EQ(status.operation(), Operation::length);
 }
 
-TEST_F(InputFileTest, FailedOpensGiveTheirNumbers) {
+// The words name the cause and the part of the name that meets it, as
+// typed: the folder that is missing, in its own spelling.
+TEST_F(InputFileTest, FailedOpensGiveTheirNumbersAndWords) {
   dir.write("plain.txt", "x");
+  std::filesystem::create_directory(dir.file("docs"));
   const struct {
     const char* name;
     ErrorNumber number;
+    const char* words;
   } cases[] = {
-      {"*.txt", ErrorNumber::badName},
-      {"missing/x.txt", ErrorNumber::pathNotFound},
+      {"*.txt", ErrorNumber::badName, "*.txt holds * or ?: give the name in full"},
+      {"missing/x.txt", ErrorNumber::pathNotFound, "There is no folder missing"},
+      {"Docs\\Deeper\\x.txt  ", ErrorNumber::pathNotFound, "There is no folder Docs\\Deeper"},
+      {"PLAIN.TXT/x.txt", ErrorNumber::pathNotFound, "PLAIN.TXT is not a folder"},
+      {"docs/new.txt", ErrorNumber::fileNotFound, "There is no file docs/new.txt"},
   };
   for (const auto& c : cases) {
     const Status status = input.open(c.name);
     EXPECT_EQ(status.number(), c.number) << c.name;
     EXPECT_EQ(status.operation(), Operation::open) << c.name;
     EXPECT_EQ(status.channel(), inputChannel) << c.name;
+    EXPECT_EQ(status.words(), c.words) << c.name;
     EXPECT_FALSE(input.isOpen()) << c.name;
   }
   // Cut at its NUL, the name would reach plain.txt.
-  EXPECT_EQ(input.open(std::string("plain.txt\0.prn", 14)).number(), ErrorNumber::badName);
+  EXPECT_EQ(input.open(std::string("plain.txt\0.prn", 14)),
+            Status(ErrorNumber::badName, Operation::open, inputChannel, "The name holds a NUL byte"));
   EXPECT_FALSE(input.isOpen());
   EXPECT_EQ(dir.read("plain.txt"), "x");
 }

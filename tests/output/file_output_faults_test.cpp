@@ -68,7 +68,8 @@ TEST_F(FileOutputFaults, DiskFullAtByteN) {
     // The failure shows when the buffer is sent; the bytes of that send are
     // not tried again at the close.
     EXPECT_TRUE(out->append("abcdefghijkl").ok());
-    EXPECT_EQ(out->flush(), Status(ErrorNumber::shortWrite, Operation::write, printerChannel));
+    EXPECT_EQ(out->flush(),
+              Status(ErrorNumber::shortWrite, Operation::write, printerChannel, "The disk under out.prn is full"));
     EXPECT_TRUE(out->close().ok());
     EXPECT_EQ(dir.read("out.prn"), c.kept);
   }
@@ -83,10 +84,12 @@ TEST_F(FileOutputFaults, CloseFailures) {
   ASSERT_TRUE(open("LPT1", port).ok());
 
   system.fail(Call::close, EIO, "port1");
-  EXPECT_EQ(port->close(), Status(ErrorNumber::deviceFault, Operation::close, printerChannel));
+  EXPECT_EQ(port->close(), Status(ErrorNumber::deviceFault, Operation::close, printerChannel,
+                                  "LPT1 (" + dir.file("port1") + ") reports a fault"));
   EXPECT_EQ(port->append("x").number(), ErrorNumber::badChannel);
   system.fail(Call::close, ENOSPC, "b.prn");
-  EXPECT_EQ(file->close(), Status(ErrorNumber::shortWrite, Operation::close, printerChannel));
+  EXPECT_EQ(file->close(),
+            Status(ErrorNumber::shortWrite, Operation::close, printerChannel, "The disk under b.prn is full"));
   EXPECT_EQ(file->append("x").number(), ErrorNumber::badChannel);
   EXPECT_EQ(system.calls(Call::close), system.calls(Call::open)) << "no descriptor is left behind";
 }
@@ -95,21 +98,28 @@ TEST_F(FileOutputFaults, CloseFailures) {
 // port is named an unavailable device where a file would be missing.
 TEST_F(FileOutputFaults, RefusedOpens) {
   dir.write("a.txt", "abc");
+  const std::string port = "LPT1 (" + dir.file("port1") + ")";
   const struct {
     int err;
     const char* name;
     ErrorNumber number;
+    std::string words;
   } cases[] = {
-      {ENFILE, "out.prn", ErrorNumber::tooManyFiles},  {EROFS, "out.prn", ErrorNumber::accessDenied},
-      {ENXIO, "LPT1", ErrorNumber::deviceUnavailable}, {ENOENT, "LPT1", ErrorNumber::deviceUnavailable},
-      {EBUSY, "LPT1", ErrorNumber::deviceIoError},     {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut},
+      {ENFILE, "out.prn", ErrorNumber::tooManyFiles, "No file descriptor is free to open out.prn"},
+      {EROFS, "out.prn", ErrorNumber::accessDenied, "out.prn is on a read-only file system"},
+      {EACCES, "out.prn", ErrorNumber::accessDenied, "No permission to write out.prn"},
+      {EACCES, "LPT1", ErrorNumber::accessDenied, "No permission to write " + port},
+      {ENXIO, "LPT1", ErrorNumber::deviceUnavailable, "No printer answers at " + port},
+      {ENOENT, "LPT1", ErrorNumber::deviceUnavailable, "No printer port " + port},
+      {EBUSY, "LPT1", ErrorNumber::deviceIoError, "Cannot open " + port + ": Device or resource busy"},
+      {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut, port + " did not answer in time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " errno " << c.err);
     system.reset();
     system.fail(Call::open, c.err, "", 0, -1);
     std::unique_ptr<FileOutput> out;
-    EXPECT_EQ(open(c.name, out), Status(c.number, Operation::open, printerChannel));
+    EXPECT_EQ(open(c.name, out), Status(c.number, Operation::open, printerChannel, c.words));
     EXPECT_EQ(out, nullptr);
   }
   EXPECT_FALSE(dir.exists("out.prn"));

@@ -46,8 +46,7 @@ TEST_F(FileOutputTest, AFileIsLockedUntilItsOutputCloses) {
   PosixSystem otherSystem;
   std::unique_ptr<FileOutput> otherJob;
   const Status second = FileOutput::openFile(otherSystem, FileDestination{"out.prn"}, otherJob);
-  EXPECT_EQ(second.number(), ErrorNumber::fileLocked);
-  EXPECT_EQ(second.operation(), Operation::open);
+  EXPECT_EQ(second, Status(ErrorNumber::fileLocked, Operation::open, printerChannel, "Another job is writing out.prn"));
   EXPECT_EQ(otherJob, nullptr);
   EXPECT_EQ(dir.read("out.prn"), "first") << "the second job changed nothing";
 
@@ -87,7 +86,8 @@ TEST_F(FileOutputTest, APortMapOfDevicesOnlyTakesNoFileForAPort) {
   dir.write("lp0", "left by a fault");
   ports = {dir.file("lp0"), "/dev/null", true};
   const Status status = open("LPT1");
-  EXPECT_EQ(status.number(), ErrorNumber::deviceUnavailable);
+  EXPECT_EQ(status, Status(ErrorNumber::deviceUnavailable, Operation::open, printerChannel,
+                           "LPT1 (" + dir.file("lp0") + ") is not a printer device"));
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(dir.read("lp0"), "left by a fault");
   EXPECT_TRUE(open("lpt2").ok()) << "a character device is a port";
@@ -98,7 +98,8 @@ TEST_F(FileOutputTest, NothingIsCreatedOnTheDeviceFileSystem) {
   ASSERT_FALSE(std::filesystem::exists(missing));
   for (const std::string& name : {missing, std::string("/dev/../dev/folix-test-no-such-device")}) {
     const Status status = open(name);
-    EXPECT_EQ(status.number(), ErrorNumber::deviceUnavailable) << name;
+    EXPECT_EQ(status, Status(ErrorNumber::deviceUnavailable, Operation::open, printerChannel,
+                             name + " does not exist, and nothing is created in /dev"));
     EXPECT_FALSE(std::filesystem::exists(missing)) << name;
   }
   // Through a link from elsewhere as well.
@@ -136,36 +137,38 @@ TEST_F(FileOutputTest, AnOutputIsTheFileAsTypedNeverAnotherSpelling) {
   EXPECT_EQ(dir.read("docs/Old.prn"), "kept");
   EXPECT_TRUE(dir.exists("docs/old.prn"));
 
-  EXPECT_EQ(open("DOCS/Old.prn").number(), ErrorNumber::pathNotFound);
+  EXPECT_EQ(open("DOCS/Old.prn"),
+            Status(ErrorNumber::pathNotFound, Operation::open, printerChannel, "There is no folder DOCS"));
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(dir.read("docs/Old.prn"), "kept");
 }
 
-TEST_F(FileOutputTest, FailedOpensGiveTheirNumbers) {
-  std::filesystem::create_directory(dir.file("folder"));
+// Each failure names its cause and the name as given, trailing blanks
+// aside: the part of it that is no folder, the folder it is.
+TEST_F(FileOutputTest, FailedOpensGiveTheirNumbersAndWords) {
+  std::filesystem::create_directory(dir.file("My Docs"));
   dir.write("plain.txt", "x");
+  const std::string longName(300, 'n');
   const struct {
-    const char* name;
+    std::string name;
     ErrorNumber number;
+    std::string words;
   } cases[] = {
-      {"missing/x.txt", ErrorNumber::pathNotFound},
-      {"plain.txt/x.txt", ErrorNumber::pathNotFound},
-      {"folder", ErrorNumber::accessDenied},
-      {"a?.txt", ErrorNumber::badName},
-      {"", ErrorNumber::fileNotFound},
+      {"missing/x.txt", ErrorNumber::pathNotFound, "There is no folder missing"},
+      {"nofolder\\deeper\\x.prn ", ErrorNumber::pathNotFound, "There is no folder nofolder"},
+      {"plain.txt/x.txt", ErrorNumber::pathNotFound, "plain.txt is not a folder"},
+      {"My Docs", ErrorNumber::accessDenied, "My Docs is a folder"},
+      {"My Docs/", ErrorNumber::accessDenied, "My Docs/ is a folder"},
+      {"a?.txt", ErrorNumber::badName, "a?.txt holds * or ?: give the name in full"},
+      {"", ErrorNumber::fileNotFound, "No output name was given"},
+      {longName, ErrorNumber::badName, longName + " is too long"},
+      // Cut at its NUL, the name would empty plain.txt.
+      {std::string("plain.txt\0.prn", 14), ErrorNumber::badName, "The name holds a NUL byte"},
   };
   for (const auto& c : cases) {
-    const Status status = open(c.name);
-    EXPECT_EQ(status.number(), c.number) << c.name;
-    EXPECT_EQ(status.operation(), Operation::open) << c.name;
-    EXPECT_EQ(status.channel(), printerChannel) << c.name;
+    EXPECT_EQ(open(c.name), Status(c.number, Operation::open, printerChannel, c.words)) << c.name;
     EXPECT_EQ(out, nullptr) << c.name;
   }
-  const std::string longName(300, 'n');
-  EXPECT_EQ(open(longName).number(), ErrorNumber::badName);
-
-  // Cut at its NUL, the name would empty plain.txt.
-  EXPECT_EQ(open(std::string("plain.txt\0.prn", 14)).number(), ErrorNumber::badName);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(dir.read("plain.txt"), "x");
 }
@@ -225,15 +228,22 @@ TEST_F(FileOutputTest, AMissingPortIsAnUnavailableDeviceAndIsNotCreated) {
 // file: a full device behind a port name is a printer out of paper.
 TEST_F(FileOutputTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
   dir.write("port1", "");
+  // The port as the words name it: its name and its device.
+  const std::string port = "LPT1 (" + dir.file("port1") + ")";
   const struct {
     int err;
     const char* name;
     ErrorNumber number;
+    std::string words;
   } cases[] = {
-      {ENOSPC, "LPT1", ErrorNumber::outOfPaper},        {ENOSPC, "out.prn", ErrorNumber::shortWrite},
-      {EIO, "LPT1", ErrorNumber::deviceFault},          {EIO, "out.prn", ErrorNumber::deviceIoError},
-      {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut}, {EPIPE, "LPT1", ErrorNumber::deviceIoError},
-      {EFBIG, "out.prn", ErrorNumber::deviceIoError},
+      {ENOSPC, "LPT1", ErrorNumber::outOfPaper, port + " reports no paper"},
+      {ENOSPC, "out.prn", ErrorNumber::shortWrite, "The disk under out.prn is full"},
+      {EDQUOT, "out.prn", ErrorNumber::shortWrite, "The disk quota for out.prn is used up"},
+      {EIO, "LPT1", ErrorNumber::deviceFault, port + " reports a fault"},
+      {EIO, "out.prn", ErrorNumber::deviceIoError, "Writing out.prn failed: Input/output error"},
+      {ETIMEDOUT, "LPT1", ErrorNumber::deviceTimedOut, port + " did not take the data in time"},
+      {EPIPE, "LPT1", ErrorNumber::deviceIoError, "Nobody reads " + port + " any more"},
+      {EFBIG, "out.prn", ErrorNumber::deviceIoError, "Writing out.prn failed: File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " errno " << c.err);
@@ -242,7 +252,7 @@ TEST_F(FileOutputTest, APortOutOfPaperOrFaultyGetsThePrinterNumbers) {
     system.fail(testing::Call::write, c.err);
     // The failure shows when the buffer is sent.
     EXPECT_TRUE(out->append("page").ok());
-    EXPECT_EQ(out->flush(), Status(c.number, Operation::write, printerChannel));
+    EXPECT_EQ(out->flush(), Status(c.number, Operation::write, printerChannel, c.words));
     EXPECT_TRUE(out->append("next").ok()) << "the failure was one write's";
     EXPECT_TRUE(out->close().ok());
   }
