@@ -1,6 +1,7 @@
 #include "job/job_driver.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "booklet/print_run.h"
@@ -44,7 +45,17 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
     return failedWith(job, console, status);
   };
 
-  if (const Status s = openJobOutput(job, machine, output); !s.ok()) return failed(s);
+  std::optional<FileIdentity> inputIdentity;
+  if (FileIdentity identity; input.identity(identity.device, identity.inode)) inputIdentity = identity;
+  if (const Status s = openJobOutput(job, machine, inputIdentity, output); !s.ok()) {
+    // Found only now that the file is open: a name that reached the input
+    // after the prompt, or one no name test can see (/proc/self/fd/N).
+    if (s.isRefused()) {
+      refuseSameFile(console);
+      return JobEnd::sameNameRefused;
+    }
+    return failed(s);
+  }
   const PrintSetup setup{job.paper.size, job.options.duplex, job.options.wrapLines, job.pages.bareLineFeeds,
                          job.pages.utf8Text};
   Pcl5Writer language(*output, setup);

@@ -46,7 +46,8 @@ Status withPortAdvice(Status status, const PortDestination& port, const PortBind
 
 }  // namespace
 
-Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& output) {
+Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileIdentity>& input,
+                     std::unique_ptr<Output>& output) {
   output.reset();
   const TextValue& name = job.options.outputName;
   // The default queue found while deciding where LPT1 goes is the one used.
@@ -57,16 +58,14 @@ Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& 
     hasDefaultQueue = [&] { return PrintQueue::open(machine.queues->server, "", machine.system, defaultQueue).ok(); };
   }
   const Destination destination = destinationOf(name, machine.ports, bindings, machine.system, hasDefaultQueue);
-  if (const auto* file = std::get_if<FileDestination>(&destination)) {
+  const auto* file = std::get_if<FileDestination>(&destination);
+  const auto* port = std::get_if<PortDestination>(&destination);
+  if (file != nullptr || port != nullptr) {
+    const OpenRules rules{input};
     std::unique_ptr<FileOutput> opened;
-    const Status status = FileOutput::openFile(machine.system, *file, opened);
-    output = std::move(opened);
-    return status;
-  }
-  if (const auto* port = std::get_if<PortDestination>(&destination)) {
-    std::unique_ptr<FileOutput> opened;
-    const Status status =
-        withPortAdvice(FileOutput::openPort(machine.system, *port, opened), *port, bindings, machine.system);
+    const Status status = file != nullptr ? FileOutput::openFile(machine.system, *file, rules, opened)
+                                          : withPortAdvice(FileOutput::openPort(machine.system, *port, rules, opened),
+                                                           *port, bindings, machine.system);
     output = std::move(opened);
     return status;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "job/job.h"
 #include "job/machine.h"
@@ -10,10 +11,14 @@
 
 namespace folix {
 
-// Opens the output of job. A queue is reached, checked (accepting, not
-// stopped, paper, PCL) and its first job started before any byte is sent;
-// a failure then has the queue's own words.
-Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& output);
+// Opens the output of job. A file is the one named, letter case and all. A
+// queue is reached, checked (accepting, not stopped, paper, PCL) and its
+// first job started before any byte is sent; a failure then has the
+// queue's own words. An output that is the input file itself (by device
+// and inode, whatever name reached it) is refused with Status::refused
+// before anything in it changes.
+Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileIdentity>& input,
+                     std::unique_ptr<Output>& output);
 
 // The file or device path that name reaches (a port name its device, with
 // bindings applied), to tell whether two names reach one file; empty for a

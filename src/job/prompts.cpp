@@ -2,6 +2,7 @@
 
 #include "job/job_output.h"
 #include "job/name_completion.h"
+#include "job/reports.h"
 #include "options/command_line.h"
 #include "os/files.h"
 #include "os/home_folder.h"
@@ -40,7 +41,7 @@ bool askForAlternateOutput(Job& job, Machine& machine) {
   if (sameName(job.options.outputName, job.inputName) ||
       sameExistingFile(machine.system, pathOfOutputName(job.options.outputName, machine),
                        resolveName(machine.system, job.inputName))) {
-    console.printLine("Sorry - Can't make INPUT and OUTPUT filenames the same.");
+    refuseSameFile(console);
     return false;
   }
   console.printLine("");

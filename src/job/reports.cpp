@@ -84,6 +84,8 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets) {
   }
 }
 
+void refuseSameFile(Console& console) { console.printLine("Sorry - Can't make INPUT and OUTPUT filenames the same."); }
+
 void reportError(const Job& job, Console& console, const Status& failure) {
   console.printLine("");
   console.printLine("*** Error ***");

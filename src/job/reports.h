@@ -16,6 +16,10 @@ void showVersion(Console& console);
 // sheets make.
 void showSheetCount(Console& console, int bookletPages, int sectionSheets);
 
+// "Sorry - Can't make INPUT and OUTPUT filenames the same.": the output
+// would be the input, which its open would empty.
+void refuseSameFile(Console& console);
+
 // The error report for failure: "*** Error ***" with a bell, the message of
 // its number, on the line after its words (or, for a failure without any,
 // what its number means and the name of its file), then the exit notice

@@ -37,15 +37,21 @@ int missingPathErrno(System& system, const std::string& path) {
   return ENOENT;
 }
 
-// Takes the lock and empties a regular file; on failure the descriptor is
-// closed.
-Status claim(System& system, int fd, FileInfo& info, const std::string& shown) {
+// Takes the lock and empties a regular file, once it is known not to be
+// the input; on failure (or refusal) the descriptor is closed.
+Status claim(System& system, int fd, FileInfo& info, const OpenRules& rules, const std::string& shown) {
   auto failure = [&](ErrorNumber number, std::string words) {
     static_cast<void>(system.close(fd));
     return openFailure(number, std::move(words));
   };
   if (const SystemResult stat = system.statOpen(fd, info); stat.failed()) {
     return failure(errorNumberForErrno(stat.error, false), "Cannot look at " + shown + ": " + systemWords(stat.error));
+  }
+  // What is open is compared, not the names: no spelling, link or
+  // /proc/self/fd entry gets past it.
+  if (rules.input && FileIdentity{info.device, info.inode} == *rules.input) {
+    static_cast<void>(system.close(fd));
+    return Status::refused(shown + " is the file being printed");
   }
   // A device or FIFO has nothing to empty and no job of its own to guard.
   if (!info.regular) return {};
@@ -91,7 +97,8 @@ FileOutput::~FileOutput() {
   static_cast<void>(system_.close(fd_));
 }
 
-Status FileOutput::openFile(System& system, const FileDestination& file, std::unique_ptr<FileOutput>& out) {
+Status FileOutput::openFile(System& system, const FileDestination& file, const OpenRules& rules,
+                            std::unique_ptr<FileOutput>& out) {
   out.reset();
   const std::string_view name = file.name;
   const std::string shown = shownName(name);
@@ -113,12 +120,13 @@ Status FileOutput::openFile(System& system, const FileDestination& file, std::un
   }
   const int fd = static_cast<int>(opened.value);
   FileInfo info;
-  if (const Status claimed = claim(system, fd, info, shown); !claimed.ok()) return claimed;
+  if (const Status claimed = claim(system, fd, info, rules, shown); !claimed.ok()) return claimed;
   out.reset(new FileOutput(system, fd, false, info, shown));
   return {};
 }
 
-Status FileOutput::openPort(System& system, const PortDestination& port, std::unique_ptr<FileOutput>& out) {
+Status FileOutput::openPort(System& system, const PortDestination& port, const OpenRules& rules,
+                            std::unique_ptr<FileOutput>& out) {
   out.reset();
   const std::string shown = port.port + " (" + port.device + ")";
   const SystemResult opened = openRetrying(system, port.device, O_WRONLY);
@@ -134,7 +142,7 @@ Status FileOutput::openPort(System& system, const PortDestination& port, std::un
   }
   // A port bound to a plain file (as tests bind them) is a file like any
   // other.
-  if (const Status claimed = claim(system, fd, info, shown); !claimed.ok()) return claimed;
+  if (const Status claimed = claim(system, fd, info, rules, shown); !claimed.ok()) return claimed;
   out.reset(new FileOutput(system, fd, true, info, shown));
   return {};
 }

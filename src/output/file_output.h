@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,13 @@
 #include "output/output.h"
 
 namespace folix {
+
+// What an open must not do.
+struct OpenRules {
+  // The file being printed: an output open on it, by whatever name, is
+  // refused (Status::refused) before anything in it changes.
+  std::optional<FileIdentity> input;
+};
 
 class FileOutput final : public Output {
  public:
@@ -28,10 +36,18 @@ class FileOutput final : public Output {
   // 70 for a file that another open holds locked (it is left as it was),
   // 75 refused (a folder, a read-only file), 76 a missing folder on the
   // way, and the system's failure otherwise.
-  static Status openFile(System& system, const FileDestination& file, std::unique_ptr<FileOutput>& out);
+  static Status openFile(System& system, const FileDestination& file, const OpenRules& rules,
+                         std::unique_ptr<FileOutput>& out);
+  static Status openFile(System& system, const FileDestination& file, std::unique_ptr<FileOutput>& out) {
+    return openFile(system, file, OpenRules{}, out);
+  }
   // A port: its device opened for writing, never created (68 when missing);
   // with devicesOnly, anything but a character device is 68 as well.
-  static Status openPort(System& system, const PortDestination& port, std::unique_ptr<FileOutput>& out);
+  static Status openPort(System& system, const PortDestination& port, const OpenRules& rules,
+                         std::unique_ptr<FileOutput>& out);
+  static Status openPort(System& system, const PortDestination& port, std::unique_ptr<FileOutput>& out) {
+    return openPort(system, port, OpenRules{}, out);
+  }
 
   ~FileOutput() override;
   FileOutput(const FileOutput&) = delete;

@@ -293,8 +293,9 @@ TEST_F(Faults, SheetCountCoversThePagesFoundPastTwoGiB) {
 }
 
 // ---------------------------------------------------------------------------
-// An output named so that it reaches the input: refused before anything is
-// opened, so the input is never emptied.
+// An output named so that it reaches the input: refused at the prompt by
+// its name, or at its open by what is open, before anything in it changes,
+// so the input is never emptied.
 
 TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
   const std::string text = "precious\r\n";
@@ -327,6 +328,15 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
     EXPECT_EQ(dir.read("notes.txt"), text);
     EXPECT_EQ(listing(), before);
   }
+
+  // The input is open on descriptor 3 once the analysis starts: no name
+  // test at the prompt can see that /proc/self/fd/3 is the input, the open
+  // of the output does.
+  const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "/proc/self/fd/3\n", dir.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, kBanner + alternatePrompt("/proc/self/fd/3") + "\n" + kAnalysis + kSameName);
+  EXPECT_EQ(dir.read("notes.txt"), text);
+  EXPECT_EQ(listing(), before);
 }
 
 // On Linux report.txt and REPORT.TXT are two files: the booklet goes into
