@@ -54,6 +54,7 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
       refuseSameFile(console);
       return JobEnd::sameNameRefused;
     }
+    if (s.isAbandoned()) return abandonedWith(console, s);
     return failed(s);
   }
   const PrintSetup setup{job.paper.size, job.options.duplex, job.options.wrapLines, job.pages.bareLineFeeds,

@@ -1,5 +1,7 @@
 #include "job/job_output.h"
 
+#include "job/open_wait.h"
+#include "os/failure_words.h"
 #include "os/name_resolution.h"
 #include "output/file_output.h"
 #include "output/queue_output.h"
@@ -61,11 +63,15 @@ Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileI
   const auto* file = std::get_if<FileDestination>(&destination);
   const auto* port = std::get_if<PortDestination>(&destination);
   if (file != nullptr || port != nullptr) {
-    const OpenRules rules{input};
+    OpenWait wait(machine.console, machine.clock, Row{job.pages.statusRow},
+                  file != nullptr ? shownName(file->name) : port->port);
+    const OpenRules rules{input, [&wait](bool fifo) { return wait.look(fifo); }};
     std::unique_ptr<FileOutput> opened;
     const Status status = file != nullptr ? FileOutput::openFile(machine.system, *file, rules, opened)
                                           : withPortAdvice(FileOutput::openPort(machine.system, *port, rules, opened),
                                                            *port, bindings, machine.system);
+    // A wait that ended the open leaves its words on the row.
+    if (!status.isAbandoned() && status.number() != ErrorNumber::deviceTimedOut) wait.end();
     output = std::move(opened);
     return status;
   }

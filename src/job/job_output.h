@@ -16,7 +16,9 @@ namespace folix {
 // first job started before any byte is sent; a failure then has the
 // queue's own words. An output that is the input file itself (by device
 // and inode, whatever name reached it) is refused with Status::refused
-// before anything in it changes.
+// before anything in it changes. An open that would block (a FIFO nobody
+// reads yet) waits as OpenWait says, on the job's status row: Escape gives
+// Status::abandoned, 10 seconds without a reader 24.
 Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileIdentity>& input,
                      std::unique_ptr<Output>& output);
 

@@ -37,6 +37,44 @@ int missingPathErrno(System& system, const std::string& path) {
   return ENOENT;
 }
 
+// True when an open without blocking failed only because it would have had
+// to wait: a FIFO that no process has open for reading (ENXIO, fifo set), or
+// a device that is not ready (EAGAIN).
+bool wouldBlock(System& system, const std::string& path, int err, bool& fifo) {
+  fifo = false;
+  if (err == EAGAIN || err == EWOULDBLOCK) return true;
+  if (err != ENXIO) return false;
+  FileInfo info;
+  fifo = !system.statPath(path, info).failed() && info.fifo;
+  return fifo;
+}
+
+// Opens path for writing without ever blocking in the open; while it would
+// block, rules.wait decides. A wait that ends the open leaves its status in
+// waited; otherwise the open's own result comes back, and the descriptor
+// writes as descriptors do (blocking).
+SystemResult openWithoutBlocking(System& system, const std::string& path, int flags, const OpenRules& rules,
+                                 const std::string& shown, Status& waited) {
+  for (;;) {
+    const SystemResult opened = openRetrying(system, path, flags | O_NONBLOCK);
+    bool fifo = false;
+    if (opened.failed() && wouldBlock(system, path, opened.error, fifo)) {
+      waited = rules.wait
+                   ? rules.wait(fifo)
+                   : openFailure(ErrorNumber::deviceTimedOut, fifo ? "Nobody reads " + shown : shown + " is not ready");
+      if (waited.ok()) continue;
+      return opened;
+    }
+    if (opened.failed()) return opened;
+    const int fd = static_cast<int>(opened.value);
+    if (const SystemResult blocking = system.setBlocking(fd); blocking.failed()) {
+      static_cast<void>(system.close(fd));
+      return blocking;
+    }
+    return opened;
+  }
+}
+
 // Takes the lock and empties a regular file, once it is known not to be
 // the input; on failure (or refusal) the descriptor is closed.
 Status claim(System& system, int fd, FileInfo& info, const OpenRules& rules, const std::string& shown) {
@@ -109,7 +147,10 @@ Status FileOutput::openFile(System& system, const FileDestination& file, const O
 
   const bool mayCreate = !onDeviceFileSystem(system, path);
   // Emptied only once the lock is held (claim).
-  const SystemResult opened = openRetrying(system, path, mayCreate ? O_WRONLY | O_CREAT : O_WRONLY);
+  Status waited;
+  const SystemResult opened =
+      openWithoutBlocking(system, path, mayCreate ? O_WRONLY | O_CREAT : O_WRONLY, rules, shown, waited);
+  if (!waited.ok()) return waited;
   if (opened.failed()) {
     int err = opened.error;
     if (err == ENOENT && !mayCreate) {
@@ -129,7 +170,9 @@ Status FileOutput::openPort(System& system, const PortDestination& port, const O
                             std::unique_ptr<FileOutput>& out) {
   out.reset();
   const std::string shown = port.port + " (" + port.device + ")";
-  const SystemResult opened = openRetrying(system, port.device, O_WRONLY);
+  Status waited;
+  const SystemResult opened = openWithoutBlocking(system, port.device, O_WRONLY, rules, shown, waited);
+  if (!waited.ok()) return waited;
   if (opened.failed()) {
     if (opened.error == ENOENT) return openFailure(ErrorNumber::deviceUnavailable, "No printer port " + shown);
     return openFailure(errorNumberForErrno(opened.error, true), portOpenWords(opened.error, shown));

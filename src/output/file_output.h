@@ -1,6 +1,7 @@
 // The printer stream into a file or onto a printer port device.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,16 @@
 
 namespace folix {
 
-// What an open must not do.
+// How an open goes about what it must not do, or cannot do at once.
 struct OpenRules {
   // The file being printed: an output open on it, by whatever name, is
   // refused (Status::refused) before anything in it changes.
   std::optional<FileIdentity> input;
+  // Asked again and again while the open would block (a FIFO that nobody
+  // reads yet, fifo set; a device that is not ready): a success tries the
+  // open again, any other status ends it with that status. Without it
+  // such an open ends at once with 24.
+  std::function<Status(bool fifo)> wait;
 };
 
 class FileOutput final : public Output {
@@ -29,13 +35,13 @@ class FileOutput final : public Output {
   // is another file): created, or emptied once an exclusive lock on it is
   // held (the lock is held until the close, so that two jobs never write
   // into one file). Nothing is ever created on the device file system
-  // (/dev): a missing name there is an unavailable device. Failures
-  // (statuses on channel 2, their words naming the cause and the name as
-  // given): 64 for a name with wildcards or a NUL byte, 67 when no
-  // descriptor is free, 68 for a missing device or a new file under /dev,
-  // 70 for a file that another open holds locked (it is left as it was),
-  // 75 refused (a folder, a read-only file), 76 a missing folder on the
-  // way, and the system's failure otherwise.
+  // (/dev): a missing name there is an unavailable device. The open never
+  // blocks (see OpenRules). Failures (statuses on channel 2, their words
+  // naming the cause and the name as given): 64 for a name with wildcards
+  // or a NUL byte, 67 when no descriptor is free, 68 for a missing device
+  // or a new file under /dev, 70 for a file that another open holds locked
+  // (it is left as it was), 75 refused (a folder, a read-only file), 76 a
+  // missing folder on the way, and the system's failure otherwise.
   static Status openFile(System& system, const FileDestination& file, const OpenRules& rules,
                          std::unique_ptr<FileOutput>& out);
   static Status openFile(System& system, const FileDestination& file, std::unique_ptr<FileOutput>& out) {

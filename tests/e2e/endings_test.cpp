@@ -119,7 +119,7 @@ TEST_F(Endings, AStalledPrinterDoesNotHoldTheExit) {
   ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
   first.emplace(std::vector<std::string>{"long.txt", "/A", "/X"}, dir.path());
   first->type("out.fifo\n");
-  ASSERT_TRUE(first->waitForOutputEnding(kAnalysis, 10)) << first->output();
+  ASSERT_TRUE(first->waitForOutputEnding(kAnalysis + waitingLine("out.fifo"), 10)) << first->output();
 
   // A reader that reads nothing: the printer that stalled.
   const int reader = ::open(dir.file("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -142,6 +142,20 @@ TEST_F(Endings, AStalledPrinterDoesNotHoldTheExit) {
   ::close(reader);
   EXPECT_FALSE(run.timedOut) << "the reset waited on a printer that takes nothing";
   EXPECT_EQ(run.signal, SIGTERM);
+}
+
+// A FIFO that nobody opens for reading: the job says what it waits for,
+// gives up after 10 seconds with the timeout's report, and sends nothing.
+TEST_F(Endings, AnOutputNobodyReadsTimesOutAfterTenSeconds) {
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const BinaryRun run = runFolix({"notes.txt", "/A", "/X"}, "out.fifo\n", dir.path(), 30);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.fifo\n\n" + kAnalysis + waitingLine("out.fifo") +
+                            errorReport("Device timed out\nNobody opened out.fifo for reading within 10 seconds"));
+  EXPECT_GE(waited, std::chrono::seconds(10));
 }
 
 TEST_F(Endings, NothingIsCreatedInDevForAMissingDevice) {

@@ -58,8 +58,8 @@ class Faults : public ::testing::Test {
 
 // ---------------------------------------------------------------------------
 // The input changed between the analysis and the printing. The output is a
-// FIFO: folix's open of it for writing waits for a reader, so the test can
-// change the input while folix stands between the two.
+// FIFO: folix's open of it for writing waits for a reader (and says so), so
+// the test can change the input while folix stands between the two.
 
 // Opens the FIFO for reading, which lets folix's open go on, and collects
 // everything folix sends until it has ended.
@@ -110,7 +110,8 @@ class ChangedUnderTheJob : public Faults {
     return folix->waitForOutputEnding(kTranscriptUpToPrinting, 10);
   }
 
-  const std::string kTranscriptUpToPrinting = kBanner + alternatePrompt("out.fifo") + "\n" + kAnalysis;
+  const std::string kTranscriptUpToPrinting =
+      kBanner + alternatePrompt("out.fifo") + "\n" + kAnalysis + waitingLine("out.fifo");
   std::optional<FolixProcess> folix;
 };
 

@@ -1,6 +1,8 @@
 // The binary in a real 80 x 25 terminal (tmux): what the screen shows at each
 // step of a job, in which colours, how the keys act, and that the terminal
 // is left as it was found however the program ends.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -227,6 +229,28 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
+// An output whose open would block (a FIFO that nobody reads): the status
+// row says what the job waits for, and Escape ends the job there, with
+// nothing sent and the FIFO as it was.
+TEST_F(Terminal, AnOutputThatNobodyReadsIsWaitedForUntilEscape) {
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
+  const auto s = start({"notes.txt", "/A", "/X"});
+  ASSERT_EQ(s->startError(), "");
+  answerOutput(*s, "out.fifo");
+  ASSERT_TRUE(waitForRow(*s, 25, "Waiting for out.fifo")) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 2), (TmuxSession::Screen{kAnalysisRow, "Waiting for out.fifo"}));
+  EXPECT_EQ(cellsDiffer(s->captureCells()[24], 1, "Waiting for out.fifo", kBrightWhite, kBlack), "");
+  EXPECT_FALSE(s->waitForExit(0.5).has_value()) << "it waits";
+  s->press("Escape");
+  ASSERT_EQ(s->waitForExit(), 1) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 4), (TmuxSession::Screen{kAnalysisRow, "Waiting for out.fifo",
+                                                              "Printing abandoned: nothing was sent to out.fifo", ""}));
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.file("out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(dir.read("notes.txt"), fivePageText());
+}
+
 TEST_F(Terminal, HelpShowsItsFourteenLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
@@ -283,6 +307,16 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
        {{kAlternatePrompt, "out.prn", "Enter"}, {kReinsert, "", "Escape"}},
        1,
        "Printing abandoned: the second pass was not printed"},
+      {"Escape while the output waits for a reader",
+       {"notes.txt", "/A", "/X"},
+       {{kAlternatePrompt, "out.fifo", "Enter"}, {"Waiting for out.fifo", "", "Escape"}},
+       1,
+       "Printing abandoned: nothing was sent to out.fifo"},
+      {"Ctrl-C while the output waits for a reader",
+       {"notes.txt", "/A", "/X"},
+       {{kAlternatePrompt, "out.fifo", "Enter"}, {"Waiting for out.fifo", "", "C-c"}},
+       128 + 2,
+       "Waiting for out.fifo"},
       {"error report",
        {"notes.txt", "/A"},
        {{kAlternatePrompt, "nofolder/out.prn", "Enter"}, {"Press any key to exit.", "k", ""}},
@@ -301,6 +335,8 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalSettingsBack) {
        128 + 2,
        kPromptRow},
   };
+  // An output that nobody reads.
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
     const auto s = start(c.args);

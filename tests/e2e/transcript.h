@@ -44,6 +44,10 @@ inline std::string printingLine(int page, int gaugeCells = 25) {
          "Page: " + std::to_string(page) + "\n";
 }
 
+// The status row's line while the open of the output waits for name (a
+// FIFO that nobody reads yet), on the row that the printing takes later.
+inline std::string waitingLine(const std::string& name) { return "Waiting for " + name + "\n"; }
+
 // The status row's line at the reinsert prompt, which stands at column 45
 // over the page status; written again when the run ends there.
 inline const std::string kReinsertLine = "Printing      " + utf8Gauge() + "     Reinsert paper & press Enter\n";

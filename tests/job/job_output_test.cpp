@@ -1,5 +1,6 @@
 // A job's output as a whole job meets it: the file named and no other
-// spelling, the input never emptied by whatever name reaches it.
+// spelling, the input never emptied by whatever name reaches it, and an
+// output that nobody reads waited for, never hung on.
 #include "job/job_output.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "job/job_driver.h"
+#include "job/open_wait.h"
 #include "support/faulty_system.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
@@ -106,6 +108,117 @@ TEST_F(JobOutputTest, AnOutputThatReachesTheInputAtItsOpenIsRefusedUnchanged) {
   EXPECT_EQ(dir.read("notes.txt"), "precious\r\n");
   EXPECT_EQ(t.system.calls(Call::truncate), 0);
   EXPECT_EQ(t.system.calls(Call::lock), 0);
+}
+
+// True when text was written into the status row from its first column
+// on, as the wait shows what it waits for.
+bool shownOnTheStatusRow(const TestMachine& t, const std::string& text) {
+  for (const auto& write : t.display.cellWrites) {
+    if (write.row == 25 && write.column == 1 && write.text == text) return true;
+  }
+  return false;
+}
+
+// A FIFO that nobody opens: the status row says what the job waits for,
+// the wait takes none of the keys of a redirected input (they belong to
+// what comes after), and 10 seconds without a reader end it with 24.
+TEST_F(JobOutputTest, AFifoNobodyReadsEndsWithTheTimeoutAfterTenSeconds) {
+  dir.write("notes.txt", "page one\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
+  lines = {"out.fifo"};
+  keys = {'k', 'z'};
+  const TestMachine& t = run("notes.txt /A");
+  EXPECT_EQ(end, JobEnd::errorReport);
+  EXPECT_EQ(t.display.transcript, kBanner + kPrompt + "out.fifo\r\n\r\n" + kAnalysis +
+                                      "\r\n*** Error ***\r\n\aDevice timed out\r\n"
+                                      "Nobody opened out.fifo for reading within 10 seconds\r\n" +
+                                      kExitNotice);
+  EXPECT_TRUE(shownOnTheStatusRow(t, "Waiting for out.fifo"));
+  EXPECT_GE(t.clock.pausedFor, openWaitLimitMs);
+  EXPECT_LE(t.clock.pausedFor, openWaitLimitMs + 100);
+  EXPECT_EQ(t.keyboard.keys, std::deque<int>{'z'}) << "only the exit notice took a key";
+}
+
+// The reader comes during the wait: the job goes on, and "Waiting for"
+// leaves the row before the printing takes it.
+TEST_F(JobOutputTest, AReaderThatComesDuringTheWaitGetsTheBooklet) {
+  dir.write("notes.txt", "page one\r\n");
+  const std::string fifo = dir.file("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  lines = {"out.fifo"};
+  int reader = -1;
+  int opens = 0;
+  arrange = [&](TestMachine& t) {
+    t.system.beforeCall = [&](Call call, const std::string& path) {
+      if (call == Call::open && path.ends_with("out.fifo") && ++opens == 5) {
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      }
+    };
+  };
+  const TestMachine& t = run("notes.txt /A /X");
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(end, JobEnd::completed);
+  EXPECT_EQ(t.clock.pausedFor, 4 * 20) << "a look of 20 ms between two tries";
+  EXPECT_EQ(t.display.transcript, kBanner + kPrompt + "out.fifo\r\n\r\n" + kAnalysis + "\r\nPrinting completed\r\n");
+  EXPECT_TRUE(shownOnTheStatusRow(t, "Waiting for out.fifo"));
+  EXPECT_TRUE(shownOnTheStatusRow(t, std::string(80, ' '))) << "the wait's words are gone";
+  char received[4096] = {};
+  const ssize_t n = ::read(reader, received, sizeof received);
+  ::close(reader);
+  ASSERT_GT(n, 0);
+  const std::string booklet(received, static_cast<std::size_t>(n));
+  EXPECT_EQ(booklet.substr(0, 2), "\033E");
+  EXPECT_NE(booklet.find("page one\r\n"), std::string::npos);
+}
+
+// Keys typed at a terminal: Escape (or Ctrl-C as a key) ends the wait, and
+// the job says that nothing was sent. Other keys are ignored.
+TEST_F(JobOutputTest, EscapeDuringTheWaitEndsTheJobCleanly) {
+  dir.write("notes.txt", "page one\r\n");
+  port = dir.file("lp.fifo");
+  ASSERT_EQ(::mkfifo(port.c_str(), 0600), 0);
+  for (const int stop : {key::escape, 3}) {
+    keys = {0, 'x', 0, stop, 'z'};
+    arrange = [](TestMachine& t) { t.keyboard.linesMode = false; };
+    const TestMachine& t = run("notes.txt /X");
+    EXPECT_EQ(end, JobEnd::abandoned) << stop;
+    EXPECT_EQ(exitStatus(end), 1);
+    EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting abandoned: nothing was sent to LPT1\r\n")
+        << stop;
+    EXPECT_TRUE(shownOnTheStatusRow(t, "Waiting for LPT1")) << stop;
+    EXPECT_EQ(t.keyboard.keys, std::deque<int>{'z'}) << stop;
+    EXPECT_EQ(t.clock.pausedFor, 0) << "the key waits were the looks";
+  }
+}
+
+// "Waiting for NAME" on the status row: a name too long for its 80
+// columns loses its start, so that its end, the file's own name, shows,
+// never cut inside a UTF-8 character.
+TEST(OpenWait, ALongNameShowsItsEnd) {
+  const std::string folder = "\xC3\xA9" + std::string(70, 'f');  // "é" and 70 letters
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"f" + folder + "/booklet.prn", "Waiting for ..." + std::string(53, 'f') + "/booklet.prn"},
+      // The cut would fall on the second byte of "é": the whole "é" goes.
+      {std::string(20, 'a') + "\xC3\xA9" + std::string(64, 'f'), "Waiting for ..." + std::string(64, 'f')},
+      {std::string(68, 'n'), "Waiting for " + std::string(68, 'n')},
+  };
+  for (const auto& c : cases) {
+    TestMachine t;
+    t.keyboard.keys = {key::escape};
+    t.keyboard.linesMode = false;
+    OpenWait wait(t.console, t.clock, Row{25}, c.name);
+    EXPECT_EQ(wait.look(true), Status::abandoned("nothing was sent to " + c.name));
+    ASSERT_LE(c.shown.size(), 80u);
+    EXPECT_EQ(t.screenText(25, 1, static_cast<int>(c.shown.size())), c.shown) << c.name;
+    EXPECT_EQ(t.screenText(25, static_cast<int>(c.shown.size()) + 1, 80 - static_cast<int>(c.shown.size())),
+              std::string(80 - c.shown.size(), ' '))
+        << c.name;
+    wait.end();
+    EXPECT_EQ(t.screenText(25, 1, 80), std::string(80, ' ')) << c.name;
+  }
 }
 
 }  // namespace
