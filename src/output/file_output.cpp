@@ -106,18 +106,17 @@ Status claim(System& system, int fd, FileInfo& info, const OpenRules& rules, con
   return {};
 }
 
-std::string portOpenWords(int err, const std::string& shown) {
+// A port's own words where a printer says more than a file would; no
+// folder on the way is looked for (the device is the port's, not a name
+// the user typed).
+std::string portOpenWords(System& system, int err, const std::string& shown) {
   switch (err) {
-    case EACCES:
-    case EPERM: return "No permission to write " + shown;
     case ENOSPC: return shown + " reports no paper";
     case EIO: return shown + " reports a fault";
     case ENXIO:
     case ENODEV: return "No printer answers at " + shown;
-    case ETIMEDOUT: return shown + " did not answer in time";
-    case EMFILE:
-    case ENFILE: return "No file descriptor is free to open " + shown;
-    default: return "Cannot open " + shown + ": " + systemWords(err);
+    case ENOTDIR: return "Cannot open " + shown + ": " + systemWords(err);
+    default: return openFailureWords(system, err, shown, OpenFor::writing, false);
   }
 }
 
@@ -175,7 +174,7 @@ Status FileOutput::openPort(System& system, const PortDestination& port, const O
   if (!waited.ok()) return waited;
   if (opened.failed()) {
     if (opened.error == ENOENT) return openFailure(ErrorNumber::deviceUnavailable, "No printer port " + shown);
-    return openFailure(errorNumberForErrno(opened.error, true), portOpenWords(opened.error, shown));
+    return openFailure(errorNumberForErrno(opened.error, true), portOpenWords(system, opened.error, shown));
   }
   const int fd = static_cast<int>(opened.value);
   FileInfo info;

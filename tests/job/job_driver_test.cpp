@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "job/job.h"
+#include "job_texts.h"
 #include "support/faulty_system.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
@@ -21,14 +22,10 @@ using testing::ScopedWorkingDir;
 using testing::TempDir;
 using testing::TestMachine;
 
-const std::string kRule(79, '\xC4');
-const std::string kBanner = "\r\n" + kRule + "\r\nFolix - Orvane Booklet Printing Utility\r\n" + kRule + "\r\n";
-const std::string kAnalysis =
-    "\r\n              0%   25%   50%   75%   100%\r\n"
-    "              "
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
-    "\r\n";
-const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
+using testing::kAnalysis;
+using testing::kBanner;
+using testing::kExitNotice;
+using testing::kRule;
 
 class JobTest : public ::testing::Test {
  protected:

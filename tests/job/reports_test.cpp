@@ -6,6 +6,7 @@
 
 #include "job/job.h"
 #include "job/reports.h"
+#include "job_texts.h"
 #include "support/test_machine.h"
 
 namespace folix {
@@ -13,7 +14,7 @@ namespace {
 
 using testing::TestMachine;
 
-const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
+using testing::kExitNotice;
 
 TEST(ErrorReport, MessagesForEachNumber) {
   const struct {
