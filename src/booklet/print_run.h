@@ -18,8 +18,8 @@ namespace folix {
 // the prompt comes once the first has printed. Succeeds when every side of
 // every pass was sent; gives Status::abandoned("the second pass was not
 // printed") when Escape at the reinsert prompt ended the run (the reset is
-// still sent); otherwise the
-// first write or read that failed, which ends the run at once.
+// still sent); otherwise the first write or read that failed, which ends
+// the run at once.
 Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& language, Output& output,
                     Console& console, const Clock& clock);
 
