@@ -27,13 +27,16 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   std::unique_ptr<Output> output;
   // A queue job still open when the run fails is canceled before the
   // report, and what was printed before the failure goes out before its
-  // key wait; a second failure there has nowhere to go.
+  // key wait; a second failure there has nowhere to go. A cancel the
+  // server did not confirm is tried again while the report waits for its
+  // key, and after it until its time is up.
   auto failed = [&](const Status& status) {
-    if (output) {
-      output->abandon();
-      static_cast<void>(output->flush());
-    }
-    return failedWith(job, console, status);
+    if (!output) return failedWith(job, console, status);
+    output->abandon();
+    static_cast<void>(output->flush());
+    reportError(job, console, status, [&] { output->retryCancel(); });
+    output->settleCancel();
+    return JobEnd::errorReport;
   };
 
   if (const Status s = openJobOutput(job, machine, output); !s.ok()) return failed(s);

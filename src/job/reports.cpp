@@ -51,7 +51,7 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets) {
   }
 }
 
-void reportError(const Job& job, Console& console, const Status& failure) {
+void reportError(const Job& job, Console& console, const Status& failure, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("*** Error ***");
   console.beep();
@@ -76,13 +76,14 @@ void reportError(const Job& job, Console& console, const Status& failure) {
       break;
   }
   if (!failure.words().empty()) console.printLine(failure.words());
-  pressKeyToExit(console);
+  pressKeyToExit(console, whileWaiting);
 }
 
-void pressKeyToExit(Console& console) {
+void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("Press any key to exit.");
   while (console.readKey() == keys::none) {
+    if (whileWaiting) whileWaiting();
   }
 }
 

@@ -2,6 +2,8 @@
 // run: the banner, the help, the version, the sheet count, the error report.
 #pragma once
 
+#include <functional>
+
 #include "job/job.h"
 #include "os/status.h"
 #include "terminal/console.h"
@@ -18,9 +20,11 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets);
 
 // The error report for failure: "*** Error ***" with a bell, the message of
 // its number, its words on the line after when it has any, then the exit
-// notice and its key.
-void reportError(const Job& job, Console& console, const Status& failure);
+// notice and its key. whileWaiting, when given, runs between the looks for
+// the key.
+void reportError(const Job& job, Console& console, const Status& failure,
+                 const std::function<void()>& whileWaiting = {});
 // "Press any key to exit.", then one key.
-void pressKeyToExit(Console& console);
+void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting = {});
 
 }  // namespace folix

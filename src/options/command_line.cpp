@@ -38,13 +38,44 @@ bool isWord(const TextValue& word, std::initializer_list<const char*> spellings)
   return false;
 }
 
+// --queue-wait=SECONDS, in any letter case: never the input name.
+constexpr std::string_view queueWaitWord = "--QUEUE-WAIT=";
+bool isQueueWaitWord(const TextValue& word) { return upperCase(word).rfind(queueWaitWord, 0) == 0; }
+
+// The seconds of the last --queue-wait=; fallback when there is none or
+// its value is no number.
+int queueWaitIn(const TextValue& optionText, int fallback) {
+  int seconds = fallback;
+  for (std::size_t at = optionText.find(queueWaitWord); at != TextValue::npos;
+       at = optionText.find(queueWaitWord, at + 1)) {
+    std::size_t digit = at + queueWaitWord.size();
+    const std::size_t end = optionText.find(' ', digit);
+    if (digit == end || digit == optionText.size()) continue;
+    long long value = 0;
+    for (; digit < optionText.size() && optionText[digit] >= '0' && optionText[digit] <= '9'; ++digit) {
+      value = std::min(value * 10 + (optionText[digit] - '0'), 1000000000LL);
+    }
+    if (digit == optionText.size() || optionText[digit] == ' ') seconds = static_cast<int>(value);
+  }
+  return seconds;
+}
+
 bool isHelpWord(const TextValue& word) { return isWord(word, {"--help", "-h", "-?"}); }
 bool isVersionWord(const TextValue& word) { return isWord(word, {"--version"}); }
 
 }  // namespace
 
-CommandLine readCommandLine(const std::vector<TextValue>& words, const PathTest& isPath) {
+CommandLine readCommandLine(const std::vector<TextValue>& given, const PathTest& isPath) {
   CommandLine line;
+  std::vector<TextValue> words;
+  TextValue longOptions;
+  for (const TextValue& word : given) {
+    if (isQueueWaitWord(word)) {
+      longOptions += " " + upperCase(word);
+    } else {
+      words.push_back(word);
+    }
+  }
   std::size_t nameWord = words.size();
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (isHelpWord(words[i])) line.help = true;
@@ -71,6 +102,7 @@ CommandLine readCommandLine(const std::vector<TextValue>& words, const PathTest&
     line.optionText = upperCase(tail);
   }
   if (asksForHelp(line.optionText)) line.help = true;
+  line.optionText += longOptions;
   return line;
 }
 
@@ -124,6 +156,7 @@ void applyOptions(const TextValue& optionText, JobOptions& options) {
   if (holds(optionText, "/X")) options.duplex = true;
   if (holds(optionText, "/A")) options.askAlternateOutput = true;
   options.sectionSheets = sectionSheetsIn(optionText);
+  options.queueWaitSeconds = queueWaitIn(optionText, options.queueWaitSeconds);
 }
 
 bool asksForHelp(const TextValue& optionText) { return holds(optionText, "/H") || holds(optionText, "/?"); }

@@ -19,6 +19,10 @@ struct JobOptions {
   // section of all the sheets.
   int sectionSheets = 0;
   TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
+  // --queue-wait=SECONDS: how long a print queue's job may stay without
+  // progress (held, its printer offline) before the run ends and leaves it
+  // queued; 0 for no limit.
+  int queueWaitSeconds = 60;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

@@ -12,8 +12,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check)
-    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)) {}
+QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait)
+    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)), wait_(wait) {}
 
 QueueOutput::~QueueOutput() { queue_->cancelJob(); }
 
@@ -41,9 +41,19 @@ Status QueueOutput::flush() {
 Status QueueOutput::endPass(const PassProgress& progress) {
   // The pass's job ends only once every byte of it has gone out.
   if (const Status sent = flush(); !sent.ok()) return sent;
-  return queue_->finishJob([&](const JobProgress& seen) {
-    if (progress) progress(queueStatusText(seen, std::numeric_limits<std::size_t>::max()));
-  });
+  // The transcript hears of each new turn once.
+  std::string lastLine;
+  return queue_->finishJob(
+      [&](const JobProgress& seen) {
+        PassStatus status{queueStatusText(seen, std::numeric_limits<std::size_t>::max()), queueTranscriptLine(seen)};
+        if (status.line == lastLine) {
+          status.line.clear();
+        } else {
+          lastLine = status.line;
+        }
+        if (progress) progress(status);
+      },
+      wait_);
 }
 
 Status QueueOutput::beginPass() {

@@ -85,8 +85,8 @@ TEST_F(QueueOutputTest, EveryPassIsAJobOfItsOwnWaitedForUntilPrinted) {
   ASSERT_TRUE(output);
   EXPECT_TRUE(output->passesAreJobs());
   std::vector<std::string> seen;
-  const PassProgress progress = [&](std::string_view text) {
-    if (seen.empty() || seen.back() != text) seen.emplace_back(text);
+  const PassProgress progress = [&](const PassStatus& status) {
+    if (seen.empty() || seen.back() != status.row) seen.emplace_back(status.row);
   };
   ASSERT_TRUE(output->append("pass one\f").ok());
   ASSERT_TRUE(output->endPass(progress).ok());
