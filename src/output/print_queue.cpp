@@ -98,7 +98,12 @@ Status PrintQueue::startJob(std::string_view title) {
   if (signals::pendingEndingSignal() != 0) return endOnSignal();
   if (id == 0) {
     updateSignalHold();
-    if (!connection_->timedOut() && cups.lastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+    // The server may have made the job and not said so: no id to cancel.
+    if (connection_->timedOut()) {
+      const Status silent = connection_->lastFailure(ErrorNumber::deviceTimedOut, "");
+      return silent.withWords(withWords(silent.words(), "a job may be left on it (lpstat -o " + name_ + ")"));
+    }
+    if (cups.lastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
       return failure(ErrorNumber::deviceUnavailable, Operation::open, "Queue " + name_ + " is not accepting jobs");
     }
     return connection_->lastFailure(ErrorNumber::deviceUnavailable, "Queue " + name_ + " refused the job");
