@@ -129,7 +129,7 @@ const std::vector<SituationEntry>& situationTable() {
       {S::offline, "offline", "Printer offline", "Printer offline", E::stalls, late, stillQueued, false},
       {S::connecting, "connecting-to-device", "Reaching printer", "Reaching the printer", E::stalls, late, stillQueued,
        false},
-      {S::heldForRetry, "held", "Held: retry {left}",
+      {S::heldForRetry, "held: resources-are-not-ready", "Held: retry {left}",
        "Job held: the printer could not be reached; CUPS tries again {again}", E::stalls, late, stillQueued, false},
       {S::held, "held", "Job held", "Job held", E::stalls, late,
        "Job {job} stays queued, held on the server (lpstat -o {queue})", false},
@@ -190,6 +190,10 @@ std::string queueTranscriptLine(const JobProgress& progress) {
   if (*entry.line == '\0') return {};
   std::string line = fillIn(entry.line, progress, {}, {});
   if (situation != QueueSituation::heldForRetry) line = withWords(line, serverWords(situation, progress));
+  // The server's words reach a terminal too: no control byte among them.
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
   return line;
 }
 

@@ -71,7 +71,9 @@ enum class WaitEnding {
 // One row of the table. In the texts, {job} is the job's name on the server
 // (queue-id), {queue} the queue's, {left} "in N s" until the server tries
 // again (else "later"), {again} "in N s" for its interval (else "later").
-// When withWords is set, the server's words follow line and endText.
+// The server's words (its message, else its reasons) follow a line, but
+// for heldForRetry, whose line says them; they follow endText when
+// withWords is set, and the row of a stopped printer.
 struct SituationEntry {
   QueueSituation situation;
   const char* serverSays;  // the state or reason, as IPP names it

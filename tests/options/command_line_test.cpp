@@ -228,6 +228,36 @@ TEST_F(CommandLineWords, DashWordsAskForHelpOrTheVersionAndAreNeverTheName) {
   }
 }
 
+TEST_F(CommandLineWords, QueueWaitTakesItsSecondsAndIsNeverTheName) {
+  dir.write("notes.txt", "text");
+  const struct {
+    std::vector<TextValue> words;
+    const char* name;
+    int seconds;
+    const char* flags;
+  } cases[] = {
+      {{"notes.txt"}, "notes.txt", 60, ""},
+      {{"notes.txt", "--queue-wait=5"}, "notes.txt", 5, ""},
+      {{"--QUEUE-WAIT=0", "notes.txt", "/X"}, "notes.txt", 0, "X"},
+      {{"--queue-wait=90"}, "", 90, ""},
+      {{"NOTES.TXT/P", "--queue-wait=7"}, "NOTES.TXT", 7, "P"},
+      {{"notes.txt", "--queue-wait=5", "--queue-wait=9"}, "notes.txt", 9, ""},
+      // No number: the default stays.
+      {{"notes.txt", "--queue-wait="}, "notes.txt", 60, ""},
+      {{"notes.txt", "--queue-wait=5s"}, "notes.txt", 60, ""},
+      {{"notes.txt", "--queue-wait=99999999999"}, "notes.txt", 1000000000, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = commandTailFrom(c.words);
+    const CommandLine line = read(c.words);
+    EXPECT_EQ(line.inputName, c.name) << shown;
+    JobOptions options;
+    applyOptions(line.optionText, options);
+    EXPECT_EQ(options.queueWaitSeconds, c.seconds) << shown;
+    EXPECT_EQ(flagsOf(line), c.flags) << shown;
+  }
+}
+
 TEST(CommandLine, LeadingBlanksAndNulsBeforeTheName) {
   EXPECT_EQ(nameFromCommandLine(std::string("\0 notes.txt /P", 14)), "notes.txt ");
   EXPECT_EQ(nameFromCommandLine("  /P"), "");

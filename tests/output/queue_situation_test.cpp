@@ -258,6 +258,12 @@ TEST(QueueSituationOf, TheHeldRowCountsDownAndTheLineKeepsTheInterval) {
   EXPECT_EQ(queueTranscriptLine(progress), "Job held: the printer could not be reached; CUPS tries again in 300 s");
   EXPECT_EQ(queueEndWords(progress, "office-12", "office"),
             "Job office-12 stays queued and will print when the printer is back (lpstat -o office)");
+  // The server's words reach a terminal too.
+  progress = {};
+  progress.job = JobState::processing;
+  progress.queue.reasons = {"offline-report"};
+  progress.queue.message = "off\x1b[2Jline\xc3\xa9";
+  EXPECT_EQ(queueTranscriptLine(progress), "Printer offline: off?[2Jline\xc3\xa9");
   // The usual course has no line of its own.
   progress = {};
   progress.job = JobState::processing;
