@@ -116,6 +116,39 @@ TEST_F(QueueOutputTest, TheNextPassChecksTheQueueAgain) {
   EXPECT_EQ(server->capturedJobs("booklet"), 1);
 }
 
+// The transcript hears once of a turn that lasts, and nothing of a reason
+// a printer reports for a moment before its job fails.
+TEST_F(QueueOutputTest, ATranscriptLineComesOnceForATurnThatLasts) {
+  ASSERT_TRUE(server->addQueue("offline"));
+  server->setMode("offline", BackendMode::offline);
+  ASSERT_TRUE(server->addQueue("empty"));
+  server->setMode("empty", BackendMode::outOfPaper);
+  const struct {
+    const char* queue;
+    std::vector<std::string> lines;
+    ErrorNumber number;
+  } cases[] = {
+      {"offline", {"Printer offline: Printer is switched off"}, ErrorNumber::deviceTimedOut},
+      {"empty", {}, ErrorNumber::outOfPaper},
+  };
+  for (const auto& c : cases) {
+    QueueServer where;
+    where.host = server->socket();
+    std::unique_ptr<PrintQueue> queue;
+    ASSERT_TRUE(PrintQueue::open(where, c.queue, system, queue).ok());
+    QueueOutput output(std::move(queue), "TEST.TXT", pcl5PrinterCheck,
+                       QueueWait{std::chrono::milliseconds(100), std::chrono::seconds(3)});
+    ASSERT_TRUE(output.startFirstJob().ok());
+    ASSERT_TRUE(output.append("pass one\f").ok());
+    std::vector<std::string> lines;
+    const Status ended = output.endPass([&](const PassStatus& status) {
+      if (!status.line.empty()) lines.push_back(status.line);
+    });
+    EXPECT_EQ(ended.number(), c.number) << c.queue << ": " << ended;
+    EXPECT_EQ(lines, c.lines) << c.queue;
+  }
+}
+
 TEST_F(QueueOutputTest, AbandonCancelsTheOpenJob) {
   server->setMode("booklet", BackendMode::wait);
   auto output = openOutput();

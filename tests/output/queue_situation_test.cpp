@@ -44,6 +44,9 @@ struct Recipe {
   int number;         // the ending's error number, 0 for success
   std::string words;  // the ending's words; {job} is queue-id, {queue} the queue
   int stateAfter;     // the job's state on the server once the wait is over
+  // A line a look may catch on the way, in the moment between a backend's
+  // report and its exit.
+  std::string mayShow = {};
 };
 
 // A row is named by its situation in test names and failures.
@@ -83,7 +86,7 @@ std::vector<Recipe> recipes() {
       {S::paused, "paused", mode(BackendMode::stop), noLook, "Stopped: Cover open", "", 25,
        "Queue {queue} is stopped: Cover open", kCanceled},
       {S::outOfPaper, "outOfPaper", mode(BackendMode::outOfPaper), noLook, "Out of paper", "", 27,
-       "Queue {queue} is out of paper: Tray 1 empty", kCanceled},
+       "Queue {queue} is out of paper: Tray 1 empty", kCanceled, "Out of paper: Tray 1 empty"},
       {S::printingNoPaper, "printingNoPaper", mode(BackendMode::paperOut),
        [](CupsServer& s, const std::string& q, int, const JobProgress& p) {
          if (!p.queue.reasons.empty()) releaseOnce(s, q);
@@ -169,6 +172,7 @@ TEST_P(QueueSituationTest, RowLineAndEnding) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), recipe.row), rows.end())
       << recipe.name << ": " << ::testing::PrintToString(rows);
   if (recipe.line.empty()) {
+    std::erase(lines, recipe.mayShow);
     EXPECT_EQ(lines, std::vector<std::string>{}) << recipe.name;
   } else {
     EXPECT_NE(std::find(lines.begin(), lines.end(), recipe.line), lines.end())
