@@ -21,7 +21,7 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
     }
   }
   if (const Status ready = queue->checkReady(pcl5PrinterCheck); !ready.ok()) return ready;
-  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.inputName, pcl5PrinterCheck);
+  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.shownName, pcl5PrinterCheck);
   if (const Status started = queueOutput->startFirstJob(); !started.ok()) return started;
   output = std::move(queueOutput);
   return {};
