@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 #include "job/job_driver.h"
 #include "job/text_source.h"
@@ -13,7 +14,9 @@
 #include "os/signals.h"
 #include "os/system_paper.h"
 #include "terminal/console_devices.h"
+#include "terminal/locale_charset.h"
 #include "terminal/no_terminal_keyboard.h"
+#include "terminal/prompt_mirror.h"
 
 namespace {
 
@@ -54,12 +57,17 @@ int main(int argc, char** argv) {
   const std::vector<TextValue> arguments = argumentsFrom(argc, argv);
   const int keys = keysDescriptor(system, arguments);
   ConsoleDevices devices(keys, STDOUT_FILENO);
-  Console* shown = nullptr;
-  NoTerminalKeyboard noTerminal([&shown] {
-    if (shown != nullptr) shown->printText("(no terminal to answer: the text comes from standard input)");
-  });
-  Console console(devices.display(), keys >= 0 ? devices.keyboard() : noTerminal);
-  shown = &console;
+  NoTerminalKeyboard noTerminal(STDERR_FILENO);
+  // A transcript that goes to a file or a pipe is no place for a question
+  // typed at the terminal: the prompts show on standard error as well.
+  std::optional<PromptMirror> mirror;
+  if (keys >= 0 && ::isatty(STDOUT_FILENO) == 0 && ::isatty(keys) == 1 && ::isatty(STDERR_FILENO) == 1) {
+    mirror.emplace(devices.display(), devices.keyboard(), STDERR_FILENO,
+                   localeUsesUtf8() ? Charset::utf8 : Charset::ascii);
+  }
+  Display& display = mirror ? mirror->display() : devices.display();
+  Keyboard& keyboard = keys < 0 ? noTerminal : mirror ? mirror->keyboard() : devices.keyboard();
+  Console console(display, keyboard);
   SystemClock clock;
   const QueueAccess queues = QueueAccess::fromEnvironment();
   Machine machine{console,

@@ -59,6 +59,8 @@ Spawned spawnFolix(const std::vector<std::string>& args, const std::string& fold
     // The endings under test must not be ignored because the test runner
     // ignores them.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    // No run reaches the terminal of whoever runs the tests (/dev/tty).
+    ::setsid();
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);

@@ -49,8 +49,7 @@ inline std::string printingLine(int page, int gaugeCells = 25) {
 // over the page status; written again when the run ends there.
 inline const std::string kReinsertLine = "Printing      " + utf8Gauge() + "     Reinsert paper & press Enter\n";
 
-// The help as a redirected run shows it.
-// The help, a line an option.
+// The help as a redirected run shows it, a line an option.
 inline const std::vector<std::string> kHelpLines = {
     "Usage: folix filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/X] [/Bn] [/S] [/H]",
     "/F     --file-name      prints file name at top of page",
