@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
                   queues,
                   configPlace(std::getenv("FOLIX_CONFIG"), std::getenv("XDG_CONFIG_HOME"), homeFolder()),
                   STDIN_FILENO,
+                  ::isatty(STDIN_FILENO) == 1,
                   temporaryFolder()};
   const JobEnd end = runJob(machine);
   console.finish();

@@ -106,6 +106,10 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
 
   if (job.inputName.empty() && !askForInputName(job, machine)) return JobEnd::emptyName;
   job.source = textSourceOf(machine.system, job.inputName, machine.standardInput);
+  if (job.source == TextSource::standardInput && machine.standardInputIsTerminal) {
+    console.printLine("Standard input is a terminal: pipe the text in, or name its file");
+    return JobEnd::refused;
+  }
   job.shownName = shownNameOf(job.inputName, job.source, job.options.title);
   ErrorNumber lookup = ErrorNumber::none;
   if (job.source == TextSource::file && !fileExists(machine.system, job.inputName, &lookup)) {

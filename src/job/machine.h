@@ -35,6 +35,9 @@ struct Machine {
   ConfigPlace config;
   // What "-" reads: the descriptor of standard input.
   int standardInput = 0;
+  // Standard input is a terminal: a text cannot be read from it while the
+  // same terminal answers the prompts key by key.
+  bool standardInputIsTerminal = false;
   // Where the copy of a text that comes as a stream is made.
   std::string temporaryFolder = "/tmp";
 };

@@ -83,5 +83,15 @@ TEST_F(UnixTerminal, BothAtOnceTheTextOnStandardInputAndTheTranscriptInAFile) {
                                      "\nPrinting completed\n");
 }
 
+// The terminal cannot hold the text and answer the prompts key by key.
+TEST_F(UnixTerminal, StandardInputThatIsTheTerminalIsRefused) {
+  const auto s = start({"-", "/C"}, "");
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_EQ(s->waitForExit(), 2) << screenText(s->capture());
+  EXPECT_TRUE(s->waitForText("Standard input is a terminal: pipe the text in, or name its file"))
+      << screenText(s->capture());
+  EXPECT_EQ(s->settingsAfter(), s->settingsBefore());
+}
+
 }  // namespace
 }  // namespace folix::testing

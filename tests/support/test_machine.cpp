@@ -57,7 +57,8 @@ TestMachine::TestMachine(Arguments arguments, DeviceMap ports)
                                           clock,        std::move(arguments.words),
                                           Paper{},      std::move(ports),
                                           std::nullopt, ConfigPlace{},  // no configuration file unless a test names one
-                                          STDIN_FILENO, "/tmp"} {}
+                                          STDIN_FILENO, false,
+                                          "/tmp"} {}
 
 Status MemoryOutput::append(std::string_view bytes) {
   waiting.append(bytes);
