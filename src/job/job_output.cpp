@@ -24,7 +24,7 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
   // What the status row cannot hold goes below everything shown.
   queue->setNotice([&console = machine.console](const std::string& line) { console.printLine(line); });
   const QueueWait wait{QueueWait{}.pollInterval, std::chrono::seconds(job.options.queueWaitSeconds)};
-  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.inputName, pcl5PrinterCheck, wait);
+  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.shownName, pcl5PrinterCheck, wait);
   if (const Status started = queueOutput->startFirstJob(); !started.ok()) return started;
   output = std::move(queueOutput);
   return {};

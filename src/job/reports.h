@@ -11,7 +11,10 @@
 namespace folix {
 
 void showBanner(Console& console);
+// The usage line and a line an option, from the option table.
 void showHelp(Console& console);
+// Why the command line cannot be read, and where the options are told.
+void showRefusal(Console& console, const TextValue& refusal);
 // "folix" and the version, on one line.
 void showVersion(Console& console);
 // The /C report; with sections, a second line says how many of them the

@@ -23,6 +23,11 @@ struct JobOptions {
   // progress (held, its printer offline) before the run ends and leaves it
   // queued; 0 for no limit.
   int queueWaitSeconds = 60;
+  // -o FILE or -d QUEUE named the output: /A asks nothing.
+  bool outputGiven = false;
+  // --title: the name the header line and a queue's job show instead of
+  // the input's; empty for the input's name.
+  TextValue title;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }
