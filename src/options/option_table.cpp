@@ -100,8 +100,8 @@ const std::array<OptionRow, 17> rows{{
        c.job.title = TextValue(*value);
        return TextValue{};
      }},
-    {"queue-wait", "", "", OptionValue::required, "SECONDS",
-     "how long a queue's job may wait without progress (0: no limit)", setQueueWait},
+    {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
+     setQueueWait},
     {"no-config", "", "", OptionValue::none, "", "read no configuration file", FOLIX_RUN_FLAG(noConfig), false, false},
     {"help", "H?", "h?H", OptionValue::none, "", "provides this help message (also /?, -?)", FOLIX_RUN_FLAG(help),
      false, false},

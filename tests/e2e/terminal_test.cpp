@@ -226,7 +226,7 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
-TEST_F(Terminal, HelpShowsItsTwentyLinesUnderTheBanner) {
+TEST_F(Terminal, HelpShowsItsLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
@@ -234,6 +234,8 @@ TEST_F(Terminal, HelpShowsItsTwentyLinesUnderTheBanner) {
   expected.insert(expected.end(), {kRule, kTitle, kRule});
   expected.insert(expected.end(), kHelpLines.begin(), kHelpLines.end());
   expected.push_back("");
+  // The window shows the last 25 rows of what was written.
+  expected.erase(expected.begin(), expected.end() - 25);
   EXPECT_EQ(s->capture(), expected);
 }
 
