@@ -2,6 +2,7 @@
 // the parts that read it.
 #pragma once
 
+#include "job/text_source.h"
 #include "options/job_options.h"
 #include "pagination/page_analysis.h"
 #include "printer/paper_table.h"
@@ -14,8 +15,10 @@ struct Job {
   // As typed on the command line (where the old name rule takes it, it may
   // end in blanks) or at the prompt.
   TextValue inputName;
-  // The part of the command line that holds the options, in upper case.
-  TextValue commandText;
+  // Where the text comes from.
+  TextSource source = TextSource::file;
+  // The name the header line and a queue's job show.
+  TextValue shownName;
   // What the analysis found.
   PageAnalysis pages;
   // The pages found raised to a multiple of 4: the booklet's pages.

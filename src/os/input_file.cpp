@@ -62,7 +62,15 @@ Status InputFile::open(std::string_view name) {
     return failure(errorNumberForErrno(err, false), Operation::open,
                    openFailureWords(system_, err, name, OpenFor::reading, true));
   }
-  const int fd = static_cast<int>(opened.value);
+  return adopt(static_cast<int>(opened.value), shown);
+}
+
+Status InputFile::adopt(int fd, std::string_view name) {
+  const std::string shown = shownName(name);
+  if (isOpen()) {
+    static_cast<void>(system_.close(fd));
+    return failure(ErrorNumber::channelAlreadyOpen, Operation::open);
+  }
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(fd, info); stat.failed()) {
     static_cast<void>(system_.close(fd));

@@ -71,6 +71,10 @@ SystemResult PosixSystem::readAt(int fd, char* buffer, std::size_t size, std::in
   return fromCall(::pread(fd, buffer, size, static_cast<off_t>(offset)));
 }
 
+SystemResult PosixSystem::readNext(int fd, char* buffer, std::size_t size) {
+  return fromCall(::read(fd, buffer, size));
+}
+
 SystemResult PosixSystem::write(int fd, const char* bytes, std::size_t size) {
   return fromCall(::write(fd, bytes, size));
 }
@@ -86,6 +90,8 @@ SystemResult PosixSystem::setBlocking(int fd) {
   if (flags < 0) return {0, errno};
   return fromCall(::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
 }
+
+SystemResult PosixSystem::removeFile(const std::string& path) { return fromCall(::unlink(path.c_str())); }
 
 SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = ::opendir(folder.c_str());

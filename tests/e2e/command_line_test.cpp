@@ -38,10 +38,12 @@ TEST_F(CommandLineRun, PathsWithSlashesNameTheFile) {
       // A new file in an existing folder is a path too: it is looked for.
       {{here + "/docs/new.txt", "/C"}, "", kBanner + "Does not exist!\nThere is no file " + here + "/docs/new.txt\n"},
       {{"docs/new.txt"}, "", kBanner + "Does not exist!\nThere is no file docs/new.txt\n"},
-      // No word is a path: the tail's first "/" starts the options, and the
-      // name tried is what comes before it.
-      {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\nThere is no file nofolder\n"},
-      {{"/C", "nofile.txt"},
+      // No word is a path: the tail's first "/" starts the options; the name
+      // looked for is the word as typed, and the folder it lacks is named.
+      {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\nThere is no folder nofolder\n"},
+      // A word that is no option is the name, whether or not it is a path.
+      {{"/C", "nofile.txt"}, "", kBanner + "Does not exist!\nThere is no file nofile.txt\n"},
+      {{"/C"},
        "docs\\notes.txt\n",
        kBanner + "Enter file name to print: docs\\notes.txt\n\n" + kAnalysis + sheetReport("2 sheets")},
   };

@@ -367,7 +367,6 @@ TEST_F(Faults, AnOutputIsTheFileAsTyped) {
 TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   dir.write("notes.txt", "text\r\n");
   std::filesystem::create_directory(dir.file("folder"));
-  makeFifo("pipe");
   const std::set<std::string> before = listing();
 
   const std::string doesNotExist = "Does not exist!\n";
@@ -384,8 +383,6 @@ TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   } cases[] = {
       {{"folder", "/C"}, "", doesNotExist + "folder is a folder\n"},
       {{"FOLDER\\", "/C"}, "", doesNotExist + "FOLDER\\ is a folder\n"},
-      // Not opened at all: a FIFO without a writer would hold the job up.
-      {{"pipe", "/C"}, "", doesNotExist + "pipe is not a regular file\n"},
       {{"nofolder\\notes.txt", "/C"}, "", doesNotExist + "There is no folder nofolder\n"},
       {{"notes.txt\\more", "/C"}, "", doesNotExist + "notes.txt is not a folder\n"},
       {{"*.DOC", "/C"}, "", doesNotExist + "No file matches *.DOC\n"},

@@ -28,9 +28,9 @@ using testing::Call;
 using testing::TempDir;
 using testing::TestMachine;
 
-using testing::kAnalysis;
-using testing::kBanner;
-using testing::kExitNotice;
+using testing::captured::kAnalysis;
+using testing::captured::kBanner;
+using testing::captured::kExitNotice;
 const std::string kPrompt = "\r\nEnter alternate output file: ";
 const std::string kSameFile = "Sorry - Can't make INPUT and OUTPUT filenames the same.\r\n";
 

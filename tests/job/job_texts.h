@@ -1,10 +1,11 @@
 // The fixed texts of a job as the test machine's display keeps them: code
-// page 437 bytes, CR LF line ends, "\a" for the bell.
+// page 437 bytes, CR LF line ends, "\a" for the bell (a transcript of the
+// binary has its own, in e2e/transcript.h).
 #pragma once
 
 #include <string>
 
-namespace folix::testing {
+namespace folix::testing::captured {
 
 inline const std::string kRule(79, '\xC4');
 inline const std::string kBanner = "\r\n" + kRule + "\r\nFolix - Orvane Booklet Printing Utility\r\n" + kRule + "\r\n";
@@ -17,4 +18,4 @@ inline const std::string kAnalysis =
     "\r\n";
 inline const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
 
-}  // namespace folix::testing
+}  // namespace folix::testing::captured

@@ -14,7 +14,7 @@ namespace {
 
 using testing::TestMachine;
 
-using testing::kExitNotice;
+using testing::captured::kExitNotice;
 
 TEST(ErrorReport, MessagesForEachNumber) {
   const struct {

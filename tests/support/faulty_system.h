@@ -17,7 +17,22 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath, setBlocking };
+// read is both readAt and readNext.
+enum class Call {
+  open,
+  stat,
+  statOpen,
+  read,
+  write,
+  close,
+  list,
+  lock,
+  truncate,
+  statLink,
+  realPath,
+  remove,
+  setBlocking
+};
 
 class FaultySystem final : public System {
  public:
@@ -57,11 +72,13 @@ class FaultySystem final : public System {
   SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
+  SystemResult readNext(int fd, char* buffer, std::size_t size) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
   SystemResult setBlocking(int fd) override;
+  SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 
  private:
@@ -89,7 +106,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[12] = {};
+  int counts_[13] = {};
 };
 
 }  // namespace folix::testing
