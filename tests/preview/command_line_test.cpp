@@ -35,6 +35,13 @@ std::set<std::string> listing(const std::string& folder) {
   return names;
 }
 
+std::string fileOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 ProgramRun preview(const std::vector<std::string>& args, const std::string& folder, int timeoutSeconds = 120) {
   std::vector<std::string> argv{FOLIX_PREVIEW_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -185,6 +192,45 @@ TEST(PreviewCommandLine, AnUnreadableInputIsAnError) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "folix-preview: cannot read secret.prn: Permission denied\n");
   EXPECT_FALSE(dir.exists("secret.pdf"));
+}
+
+// The stream of a hostile case: what it is, and the start of its refusal.
+struct Hostile {
+  const char* name;  // in tests/preview/fuzz/regressions
+  std::string refusal;
+};
+
+TEST(PreviewCommandLine, HostileStreamsEndAtOnceWithTheirRefusalAndNoFile) {
+  const Hostile cases[] = {
+      {"macro_doubling_chain", "a macro run more than two levels deep"},
+      {"macro_runs_by_the_square", "macros that replay more than 64 MiB: the stream is too large to draw"},
+      {"macro_runs_itself", "a macro run more than two levels deep"},
+      {"macro_defined_inside_a_macro", "a macro command other than execute or call inside a macro"},
+      {"reset_inside_a_macro", "a printer reset inside a macro"},
+      {"form_feeds_beyond_the_sides_allowed", "more sides than the 10,000 that --max-sides allows"},
+      {"margin_value_out_of_range", "a value outside the range of PCL values, -32767 to 32767"},
+      {"value_of_thousands_of_digits", "a value too long for any command"},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string stream = fileOf(std::string(FOLIX_SOURCE_DIR) + "/tests/preview/fuzz/regressions/" + c.name);
+    ASSERT_FALSE(stream.empty());
+    dir.write("hostile.prn", stream);
+    dir.write("kept.pdf", "a file of the user's");
+    // Each ends in milliseconds; the guard only keeps a hang from stopping the suite.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"hostile.prn"}, {"hostile.prn", "kept.pdf"}, {"--png", "sides", "hostile.prn"}}) {
+      const ProgramRun run = preview(args, dir.path(), 10);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("folix-preview: hostile.prn: stopped at byte offset ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+      EXPECT_LE(run.err.size(), 300u) << "the message quotes a few bytes of the command";
+      EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"hostile.prn", "kept.pdf"}));
+      EXPECT_EQ(dir.read("kept.pdf"), "a file of the user's");
+    }
+  }
 }
 
 TEST(PreviewCommandLine, WhatTheFirstVersionAccepted) {
