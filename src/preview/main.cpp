@@ -104,7 +104,9 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& args) {
     const std::string value = optarg != nullptr ? optarg : "";
     const OptionText* text = optionText(c == ':' || c == '?' ? optopt : c);
     switch (c) {
-      case ':': return std::string(text->name) + " needs " + text->needs;
+      case ':':
+        if (text == nullptr) return "an option needs a value";
+        return std::string(text->name) + " needs " + text->needs;
       case '?': {
         const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
         if (optopt != 0 && given.starts_with("--")) return given.substr(0, given.find('=')) + " takes no value";

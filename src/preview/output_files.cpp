@@ -29,7 +29,7 @@ std::string pngName(const std::string& dir, std::size_t number, std::size_t tota
   const int digits = std::max(3, static_cast<int>(std::to_string(total).size()));
   char name[48];
   std::snprintf(name, sizeof name, "side-%0*zu.png", digits, number);
-  return dir + "/" + name;
+  return dir + (dir.ends_with('/') ? "" : "/") + name;
 }
 
 std::optional<std::string> OutputFiles::check(const std::string& path) const {

@@ -214,6 +214,10 @@ void PageState::place(char32_t character) {
     lastFrameMargins_ = {env_.leftMargin, env_.rightMargin};
   }
   marked_ = true;
+  // The glyph just placed, placed again: the quick way through overstrike.
+  const Placed here{x_, y_, env_.hmi, character};
+  if (sideGlyphs_ != 0 && here == lastPlaced_) return;
+  lastPlaced_ = here;
   const Glyph glyph{static_cast<float>(logicalLeft() + x_), static_cast<float>(y_), static_cast<float>(env_.hmi),
                     character};
   if (struckBefore(glyph)) return;
@@ -300,7 +304,7 @@ void PageState::restoreEnvironment(const Environment& saved) {
   if (!samePage) ejectIfMarked();
   env_ = saved;
   if (!samePage) {
-    x_ = env_.leftMargin;
+    x_ = 0;
     y_ = topOfForm();
   }
 }

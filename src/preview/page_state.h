@@ -119,6 +119,12 @@ class PageState {
   static constexpr std::size_t kRecent = 8;
   std::array<Glyph, kRecent> recent_{};
   std::size_t recentCount_ = 0;
+  struct Placed {
+    double x, y, hmi;
+    char32_t character;
+    friend bool operator==(const Placed&, const Placed&) = default;
+  };
+  Placed lastPlaced_{};
   std::pair<double, double> lastFrameMargins_{-1, -1};
   JobShape job_;
   std::size_t jobIndex_ = 0;

@@ -3,6 +3,7 @@
 // stay within bounds, is refused at the byte offset of the command.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,30 +45,32 @@ struct StreamFault {
 // with no bytes (the end of the stream) leaves out the quote.
 std::string describe(const StreamFault& fault);
 
-// The first bytes of the command being read, for its fault.
+// The first bytes of the command being read, for its fault; kept in place,
+// since a quote is started for every command.
 class CommandQuote {
  public:
   void start(std::uint64_t offset) {
     offset_ = offset;
-    bytes_.clear();
+    length_ = 0;
     cut_ = false;
   }
   void add(char byte) {
-    if (bytes_.size() < kQuotedBytes) {
-      bytes_ += byte;
+    if (length_ < kQuotedBytes) {
+      bytes_[length_++] = byte;
     } else {
       cut_ = true;
     }
   }
   StreamFault fault(FaultKind kind, std::string reason) const {
-    return StreamFault{kind, offset_, bytes_, cut_, std::move(reason)};
+    return StreamFault{kind, offset_, std::string(bytes()), cut_, std::move(reason)};
   }
   std::uint64_t offset() const { return offset_; }
-  std::string_view bytes() const { return bytes_; }
+  std::string_view bytes() const { return std::string_view(bytes_.data(), length_); }
 
  private:
   std::uint64_t offset_ = 0;
-  std::string bytes_;
+  std::array<char, kQuotedBytes> bytes_{};
+  std::size_t length_ = 0;
   bool cut_ = false;
 };
 
