@@ -1,43 +1,50 @@
 // One page on one half of a sheet side, with its header line.
 #pragma once
 
-#include "booklet/booklet_options.h"
+#include <string_view>
+
 #include "booklet/page_reader.h"
-#include "booklet/sheet_half.h"
-#include "booklet/symbol_sets.h"
-#include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/clock.h"
-#include "platform/text_value.h"
+#include "options/job_options.h"
+#include "os/clock.h"
+#include "printer/printer_language.h"
+#include "text/text_value.h"
 
 namespace folix {
 
-// Writes page on half to channel 2: the half's macro, the cursor move, the
-// header line (dated by clock at that moment) when options.headerEnabled,
-// then the page's text from channel 1 up to its first form feed, tabs as
-// blanks, colour sequences left out and, with options.transcodeUtf8, each
-// character in a symbol set through symbolSets, which holds the set in
-// force on the printer from half to half. A page without text (entry
-// page + 1 of pageTable is 0) writes nothing. Stops at the first write or
-// read that fails and gives its status; a short read is no failure: its
-// missing bytes go out as blanks.
-Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
-                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets);
-// The same, for a stream whose symbol set is still the one the set-up chose.
-Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
-                     const Clock& clock, ChannelTable& channels);
-// The same, with the page's text from reader (on pageTable and channels),
-// which may hold it from an earlier read.
-Status printHalfPage(const PageTable& pageTable, int page, SheetHalf half, const BookletOptions& options,
-                     const Clock& clock, ChannelTable& channels, SymbolSetEncoder& symbolSets, PageReader& reader);
+// The header line of page n on the date given: lineWidth columns with the
+// file name centred, "Page n" and the date at the outer and inner ends
+// (they change places from odd to even pages), as options ask. With utf8
+// it is UTF-8 text of lineWidth characters, the file name's characters
+// counted as one column each.
+TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date);
 
-// The 80-column header line of page n on the date given; with
-// options.transcodeUtf8 it is UTF-8 text of 80 characters, the file name's
-// characters counted as one column each.
-TextValue headerLine(const BookletOptions& options, int n, const TextValue& date);
-// The printer cursor command for (column, row): ESC & a row r column C.
-Status moveTo(ChannelTable& channels, int column, int row);
-// The form feed that ends a side.
-Status ejectSide(ChannelTable& channels);
+class HalfPages {
+ public:
+  // Everything must outlive the object. fileName is what the header lines
+  // show; utf8 says whether the text (and the name) goes out as UTF-8.
+  HalfPages(const JobOptions& options, std::string_view fileName, bool utf8, const Clock& clock, PageReader& reader,
+            PrinterLanguage& language)
+      : options_(options), fileName_(fileName), utf8_(utf8), clock_(clock), reader_(reader), language_(language) {}
+
+  // Puts page on half: the half's placement, the header line (dated by
+  // clock at that moment) when the options ask for one, then the page's
+  // text up to its first form feed. A page without text (entry page + 1 of
+  // the page table is 0) writes nothing at all. Stops at the first write or
+  // read that fails and gives its status; a text changed since its
+  // analysis is 62.
+  Status print(int page, SheetHalf half);
+
+ private:
+  // A page larger than the reader's windows, read and sent in pieces.
+  Status sendInPieces(std::int64_t start, std::int64_t length);
+
+  const JobOptions& options_;
+  std::string_view fileName_;
+  bool utf8_;
+  const Clock& clock_;
+  PageReader& reader_;
+  PrinterLanguage& language_;
+  TextValue piece_;
+};
 
 }  // namespace folix

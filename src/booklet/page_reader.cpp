@@ -21,9 +21,9 @@ Status PageReader::fill(Window& window, int first, int last) {
   window.last = first - 1;
   // The page table holds for the file as it was analysed: text written
   // since would print in the old pages, and a missing byte as a blank.
-  if (const Status unchanged = channels_.checkUnchanged(inputChannel); !unchanged.ok()) return unchanged;
+  if (const Status unchanged = input_.checkUnchanged(); !unchanged.ok()) return unchanged;
   std::int64_t delivered = 0;
-  if (const Status read = channels_.readAt(inputChannel, start, window.bytes.data(), length, delivered); !read.ok()) {
+  if (const Status read = input_.readAt(start, window.bytes.data(), length, delivered); !read.ok()) {
     return read;
   }
   window.last = last;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "os/input_file.h"
 #include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/text_value.h"
+#include "text/text_value.h"
 
 namespace folix {
 
@@ -25,8 +25,11 @@ class PageReader {
  public:
   static constexpr std::int64_t windowSize = 64 * 1024;
 
-  // The table and the channels must outlive the reader.
-  PageReader(const PageTable& pageTable, ChannelTable& channels) : pageTable_(pageTable), channels_(channels) {}
+  // The table and the input must outlive the reader.
+  PageReader(const PageTable& pageTable, InputFile& input) : pageTable_(pageTable), input_(input) {}
+
+  const PageTable& pageTable() const { return pageTable_; }
+  InputFile& input() { return input_; }
 
   // True when page has text and fits in a window.
   bool fits(int page) const;
@@ -53,7 +56,7 @@ class PageReader {
   Status fill(Window& window, int first, int last);
 
   const PageTable& pageTable_;
-  ChannelTable& channels_;
+  InputFile& input_;
   std::array<Window, 2> windows_{};
   std::bitset<maxPages + 2> read_{};
   std::uint64_t clock_ = 0;

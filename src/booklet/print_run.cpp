@@ -1,12 +1,12 @@
 #include "booklet/print_run.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
-#include "platform/keyboard.h"
 
 namespace folix {
 
@@ -23,6 +23,11 @@ constexpr char gaugeCell = '\xB2';  // code page 437 "▓"
 constexpr Column promptColumn{45};
 constexpr std::string_view reinsertPrompt = "Reinsert paper & press Enter";
 constexpr Column pageStatusColumn{65};
+// The free columns of the status row while a queue's job prints: right of
+// the gauge and left of the page status, where the reinsert prompt comes
+// later.
+constexpr Column queueStatusColumn{45};
+constexpr std::size_t queueStatusWidth = 20;
 
 // The trailing blanks wipe the digits of a longer number shown before.
 void showPageStatus(Console& console, Row statusRow, int page) {
@@ -71,38 +76,54 @@ bool awaitEnter(Console& console) {
 
 }  // namespace
 
-Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned, PassJobs* passJobs) {
-  abandoned = false;
-  Console& console = platform.console();
-  ChannelTable& channels = platform.channels();
-  const Row statusRow{options.statusRow};
-  const std::vector<BookletSide> sides = bookletOrder(bookletPages, options.duplex, options.sectionSheets);
-  // The set the printer is in carries from half to half in the order they
-  // are sent, not in page order.
-  SymbolSetEncoder symbolSets;
+Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& language, Output& output,
+                    Console& console, const Clock& clock) {
+  const Row statusRow{job.pages.statusRow};
+  const std::vector<BookletSide> sides = bookletOrder(job.bookletPages, job.options.duplex, job.options.sectionSheets);
+  HalfPages halves(job.options, job.fileName, job.pages.utf8Text, clock, reader, language);
   // The page status names each half's page before it is sent, blank halves
   // too; the gauge follows the first. A lost write or read ends the run at
   // once: a booklet with a gap in it is no booklet, and the caller reports
   // the failure.
-  PageReader reader(pageTable, channels);
   auto sendSide = [&](const BookletSide& side, int gaugeShown) {
     showPageStatus(console, statusRow, side.rightPage);
     showGauge(console, statusRow, gaugeShown);
-    Status status = printHalfPage(pageTable, side.rightPage, SheetHalf::right, options, platform.clock(), channels,
-                                  symbolSets, reader);
+    Status status = language.startSide();
+    if (status.ok()) status = halves.print(side.rightPage, SheetHalf::right);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage);
-    status = printHalfPage(pageTable, side.leftPage, SheetHalf::left, options, platform.clock(), channels, symbolSets,
-                           reader);
+    status = halves.print(side.leftPage, SheetHalf::left);
     if (!status.ok()) return status;
-    return ejectSide(channels);
+    return language.endSide();
+  };
+  // A pass that is a job of its own ends once it has printed; meanwhile the
+  // status row shows what the queue does, left of the page status.
+  auto endPassJob = [&]() {
+    if (const Status reset = language.endJob(); !reset.ok()) return reset;
+    std::string shown;
+    const Status printed = output.endPass([&](const PassStatus& status) {
+      std::string text = status.row.substr(0, std::min(status.row.size(), queueStatusWidth));
+      text.resize(queueStatusWidth, ' ');
+      if (text != shown) console.writeAt(text, statusRow, queueStatusColumn, lightGrey);
+      shown = text;
+      if (!status.line.empty()) console.showNote(status.line);
+    });
+    // What stood there while the job printed is done with.
+    if (!shown.empty()) console.writeAt(std::string(queueStatusWidth, ' '), statusRow, queueStatusColumn, lightGrey);
+    return printed;
+  };
+  // The end of a run that is one stream: the reset, and every byte out.
+  auto endStream = [&]() {
+    if (output.passesAreJobs()) return Status{};
+    if (const Status reset = language.endJob(); !reset.ok()) return reset;
+    return output.flush();
   };
 
   // Whatever the analysis left on the row stays where "Printing" does not
   // cover it.
   const std::vector<Cell> emptyGauge = gaugeBackground(console, statusRow);
   console.writeAt("Printing", statusRow, Column{1}, lightGrey);
+  if (const Status setUp = language.startJob(); !setUp.ok()) return setUp;
   for (auto passStart = sides.begin(); passStart != sides.end();) {
     const int pass = passStart->pass;
     const auto passEnd =
@@ -110,18 +131,19 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
     if (pass > 1) {
       // The whole first pass must have reached the printer before the user
       // takes its sheets out.
-      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
+      if (const Status s = output.flush(); !s.ok()) return s;
       console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
-      if (options.soundOn) console.beep();
+      if (job.options.soundOn) console.beep();
       console.showStatusRow(statusRow);
       if (!awaitEnter(console)) {
-        abandoned = true;
-        return {};
+        if (const Status s = endStream(); !s.ok()) return s;
+        return Status::abandoned();
       }
       console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
       restoreGauge(console, statusRow, emptyGauge);
-      if (passJobs != nullptr) {
-        if (const Status s = passJobs->passBeginning(); !s.ok()) return s;
+      if (output.passesAreJobs()) {
+        if (const Status s = output.beginPass(); !s.ok()) return s;
+        if (const Status s = language.startJob(); !s.ok()) return s;
       }
     }
     // Each pass's gauge runs from empty to full in equal steps, one a side.
@@ -131,14 +153,12 @@ Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletO
       if (const Status s = sendSide(*side, gaugeCells - gaugeCells * sidesLeft / sidesInPass); !s.ok()) return s;
     }
     showGauge(console, statusRow, gaugeCells);
-    if (passJobs != nullptr) {
-      // The pass's job ends only once every byte of it has gone out.
-      if (const Status s = channels.flushChannel(printerChannel); !s.ok()) return s;
-      if (const Status s = passJobs->passSent(); !s.ok()) return s;
+    if (output.passesAreJobs()) {
+      if (const Status s = endPassJob(); !s.ok()) return s;
     }
     passStart = passEnd;
   }
-  return {};
+  return endStream();
 }
 
 }  // namespace folix

@@ -1,21 +1,25 @@
 // Every sheet side of the booklet, in the order that makes the folded stack
-// read from page 1 on.
+// read from page 1 on, with the progress on the status row.
 #pragma once
 
-#include "booklet/booklet_options.h"
-#include "booklet/pass_jobs.h"
-#include "pagination/page_table.h"
-#include "platform/platform.h"
+#include "booklet/booklet_job.h"
+#include "booklet/page_reader.h"
+#include "os/clock.h"
+#include "output/output.h"
+#include "printer/printer_language.h"
+#include "terminal/console.h"
 
 namespace folix {
 
-// Needs channel 2 open and set up, channel 1 open on the input, the final
-// pageTable and bookletPages (a multiple of 4 from 4 to 512). Succeeds when
-// every side of every pass was sent, or when Escape at the reinsert prompt
-// ended the run (abandoned is then set); otherwise gives the first write or
-// read that failed, which ends the run at once. With passJobs, each pass
-// ends its job, and the reinsert prompt comes once that job has printed.
-Status printBooklet(const PageTable& pageTable, int bookletPages, const BookletOptions& options, Platform& platform,
-                    bool& abandoned, PassJobs* passJobs = nullptr);
+// Sends the booklet of job through language into output: the set-up, every
+// side of every pass (the reinsert prompt between two passes), the printer
+// reset. reader holds the page table and the input it was made from. Where
+// each pass is a job of its own, each gets its own set-up and reset, and
+// the prompt comes once the first has printed. Succeeds when every side of
+// every pass was sent; gives Status::abandoned() when Escape at the
+// reinsert prompt ended the run (the reset is still sent); otherwise the
+// first write or read that failed, which ends the run at once.
+Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& language, Output& output,
+                    Console& console, const Clock& clock);
 
 }  // namespace folix

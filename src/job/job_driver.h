@@ -2,9 +2,7 @@
 // only report the sheets it needs.
 #pragma once
 
-#include "job/job.h"
-#include "platform/error_number.h"
-#include "platform/platform.h"
+#include "job/machine.h"
 
 namespace folix {
 
@@ -19,26 +17,18 @@ enum class JobEnd {
   sameNameRefused,  // the output would have been the input
   errorReport,      // a failure was reported
   abandoned,        // Escape at the reinsert prompt
+  refused,          // the command line or the configuration file cannot be read
 };
 
-// The whole job, from the banner to the end, with every channel closed and
-// the screen up to date when it returns.
-[[nodiscard]] JobEnd runJob(Platform& platform);
+// The whole job, from the banner to the end, with every file closed and the
+// screen up to date when it returns.
+[[nodiscard]] JobEnd runJob(Machine& machine);
 
 // The exit status for a job that ended so: 0 when it ended as asked (printed,
 // counted, the help or the version shown, nothing typed at the name
-// prompt), 1 when it did not. An ending signal ends the run by that signal
+// prompt), 1 when it did not, 2 when the command line or the configuration
+// file could not be read. An ending signal ends the run by that signal
 // instead, which a shell reports as 128 + its number.
 int exitStatus(JobEnd end);
-
-void showBanner(Platform& platform);
-void showHelp(Platform& platform);
-// "folix" and the version, on one line.
-void showVersion(Platform& platform);
-// The error report for number, then the exit notice and its key. detail,
-// when given, is the printer's own words, on the line after the message.
-[[nodiscard]] JobEnd reportError(const Job& job, Platform& platform, ErrorNumber number, std::string_view detail = {});
-// "Press any key to exit.", then one key.
-void pressKeyToExit(Platform& platform);
 
 }  // namespace folix

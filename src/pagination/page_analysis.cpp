@@ -25,22 +25,23 @@ const TextValue filledShade = "\xB2";
 
 // The open, length or read has just failed: nothing is analysed and the
 // channel is left closed; the caller reports the failure.
-Status abandon(ChannelTable& channels, Status failure) {
+Status abandon(InputFile& input, Status failure) {
   // The failure that stopped the analysis is the one to report.
-  static_cast<void>(channels.closeChannel(inputChannel));
+  static_cast<void>(input.close());
   return failure;
 }
 
 }  // namespace
 
-Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& channels, Console& console,
+Status analyzePages(std::string_view inputName, LineRules rules, InputFile& input, Console& console,
                     PageAnalysis& result) {
   console.printLine("");
-  const Status opened = channels.openChannel(inputChannel, inputName, OpenMode::binary);
+  // A text that came as a stream is open already, on its copy.
+  const Status opened = input.isOpen() ? Status{} : input.open(inputName);
   if (!opened.ok()) return opened;
   std::int64_t fileLength = 0;
-  const Status measured = channels.channelLength(inputChannel, fileLength);
-  if (!measured.ok()) return abandon(channels, measured);
+  const Status measured = input.length(fileLength);
+  if (!measured.ok()) return abandon(input, measured);
   std::int64_t blockStart = 1;
 
   console.printLine(scaleLine);
@@ -66,8 +67,8 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
     // either, and only a read tells it from an empty file.
     TextValue blockText = blanks(std::max<std::int64_t>(wanted, 1));
     std::int64_t delivered = 0;
-    const Status read = channels.readAt(inputChannel, blockStart, blockText, delivered);
-    if (!read.ok() && read.number() != ErrorNumber::shortRead) return abandon(channels, read);
+    const Status read = input.readAt(blockStart, blockText, delivered);
+    if (!read.ok() && read.number() != ErrorNumber::shortRead) return abandon(input, read);
     blockText.resize(static_cast<std::size_t>(std::min(delivered, wanted)));
 
     // An empty file has no fill to draw; the end draws its full gauge.
@@ -89,8 +90,8 @@ Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& c
   bytes.finish();
   if (characters) characters->finish();
   // Pages found in a file that changed meanwhile belong to no version of it.
-  if (const Status unchanged = channels.checkUnchanged(inputChannel); !unchanged.ok()) {
-    return abandon(channels, unchanged);
+  if (const Status unchanged = input.checkUnchanged(); !unchanged.ok()) {
+    return abandon(input, unchanged);
   }
   Utf8Check header;
   header.feed(rules.headerText);

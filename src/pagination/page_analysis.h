@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "os/input_file.h"
 #include "pagination/page_table.h"
-#include "platform/channel_table.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace folix {
 
@@ -35,20 +35,20 @@ struct PageAnalysis {
 // takes one row.
 struct LineRules {
   bool wrapLines = false;
-  int lineWidth = 80;
+  int lineWidth = standardLineWidth;
   // What prints on every page besides the text (the header's file name
   // when it shows): it takes part in the choice of UTF-8.
   std::string_view headerText;
 };
 
-// Opens inputName on channel 1 (binary mode: read only, never created),
-// reads it from its first byte to its last and fills result, drawing the
-// analysis display and its gauge. Succeeds with channel 1 still open on the
-// file, for the print run to read the very file that was analysed, and the
-// cursor at the start of a line below the display. When the file cannot be
-// opened or read, or changed while it was read (62), gives that failure
-// with channel 1 closed and result untouched.
-Status analyzePages(std::string_view inputName, LineRules rules, ChannelTable& channels, Console& console,
+// Opens inputName as input (unless input is open already, on the copy of a
+// text that came as a stream), reads it from its first byte to its last and
+// fills result, drawing the analysis display and its gauge. Succeeds with
+// input still open on the file, for the print run to read the very file
+// that was analysed, and the cursor at the start of a line below the
+// display. When the file cannot be opened or read, or changed while it was
+// read (62), gives that failure with input closed and result untouched.
+Status analyzePages(std::string_view inputName, LineRules rules, InputFile& input, Console& console,
                     PageAnalysis& result);
 
 }  // namespace folix

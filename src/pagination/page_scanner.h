@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pagination/columns.h"
 #include "pagination/page_table.h"
-#include "pagination/utf8_text.h"
+#include "text/columns.h"
+#include "text/utf8.h"
 
 namespace folix {
 

@@ -8,6 +8,9 @@ namespace folix {
 
 inline constexpr int maxPages = 512;
 inline constexpr int linesPerPage = 66;
+// Characters of a printed row, as the rows of a wrapped line and the header
+// line count them.
+inline constexpr int standardLineWidth = 80;
 
 // Entries 0 to 513 of 1-based byte positions. Entry k (1 <= k <= pageCount)
 // is the first byte of page k, entry pageCount + 1 one past the last byte of

@@ -35,26 +35,6 @@ std::string patterned(std::size_t length) {
 
 class HalfPageTest : public BookletTest {};
 
-TEST_F(HalfPageTest, CursorCommandTakesTheRowFirst) {
-  openPrinter();
-  const struct {
-    int column, row;
-    std::string expected;
-  } cases[] = {
-      {95, 0, hex("1B 26 61 30 72 39 35 43")},
-      {0, 0, hex("1B 26 61 30 72 30 43")},
-      {7, 12, hex("1B 26 61 31 32 72 37 43")},
-  };
-  std::size_t before = 0;
-  for (const auto& c : cases) {
-    EXPECT_TRUE(moveTo(test.channels, c.column, c.row).ok());
-    EXPECT_EQ(visible(printed().substr(before)), visible(c.expected)) << c.column << ", " << c.row;
-    before = printed().size();
-  }
-  EXPECT_TRUE(ejectSide(test.channels).ok());
-  EXPECT_EQ(visible(printed().substr(before)), visible(formFeed));
-}
-
 // The inner side of a 4-page booklet's only sheet: page 3 on the right
 // half, page 2 on the left half, then the form feed.
 TEST_F(HalfPageTest, WholeSideWithoutHeader) {
@@ -62,7 +42,7 @@ TEST_F(HalfPageTest, WholeSideWithoutHeader) {
   useInput({"one\r\n\f", "two\r\nlines\r\n\f", "three\r\n\f"});
   EXPECT_TRUE(printHalf(SheetHalf::right, 3).ok());
   EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
-  EXPECT_TRUE(ejectSide(test.channels).ok());
+  EXPECT_TRUE(writer().endSide().ok());
   EXPECT_EQ(visible(printed()),
             visible(rightHalf + "three" + crlf + leftHalf + "two" + crlf + "lines" + crlf + formFeed));
 }
@@ -70,12 +50,11 @@ TEST_F(HalfPageTest, WholeSideWithoutHeader) {
 TEST_F(HalfPageTest, WholeSideWithHeader) {
   openPrinter();
   useInput({"one\r\n\f", "two\r\n\f", "three\r\n\f"});
-  options.fileName = "book.txt";
+  fileName = "book.txt";
   options.showFileName = options.showPageNumbers = options.showDate = true;
-  options.headerEnabled = true;
   EXPECT_TRUE(printHalf(SheetHalf::right, 3).ok());
   EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
-  EXPECT_TRUE(ejectSide(test.channels).ok());
+  EXPECT_TRUE(writer().endSide().ok());
 
   std::string header3 = line80(1, "12-23-2026");
   header3.replace(35, 8, "book.txt");  // columns 36 to 43, as the name was given
@@ -91,7 +70,7 @@ TEST_F(HalfPageTest, WholeSideWithHeader) {
 TEST_F(HalfPageTest, BlankHalfWritesNothingAtAll) {
   openPrinter();
   useInput({"only page\f"});
-  options.headerEnabled = options.showPageNumbers = true;
+  options.showPageNumbers = true;
   for (int page : {2, 3, 4}) {
     EXPECT_TRUE(printHalf(SheetHalf::left, page).ok()) << page;
     EXPECT_TRUE(printHalf(SheetHalf::right, page).ok()) << page;
@@ -100,7 +79,7 @@ TEST_F(HalfPageTest, BlankHalfWritesNothingAtAll) {
 }
 
 TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
-  options.headerEnabled = options.showPageNumbers = true;
+  options.showPageNumbers = true;
   const std::string header = line80(74, "Page 1") + crlf + crlf;
   const struct {
     const char* what;
@@ -113,7 +92,7 @@ TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
       {"last page without a form feed", "ab\r\ncd", "ab\r\ncd"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
     useInput({c.page});
     EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok()) << c.what;
@@ -140,7 +119,7 @@ TEST_F(HalfPageTest, ShortReadOrChangedFileStopsTheHalfWith62) {
       {"grown since the open", "abcdefghij", 1, 11, "k", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
     const std::string path = dir.write("short.txt", c.file);
     openInput(path);
@@ -174,7 +153,7 @@ TEST_F(HalfPageTest, LongPageIsSentWholeUpToItsFirstFormFeed) {
       {"form feed in the third piece", withLateFeed, 150000},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
     useInput({"x\f", c.page});
     EXPECT_TRUE(printHalf(SheetHalf::right, 2).ok()) << c.what;
@@ -223,10 +202,10 @@ TEST_F(HalfPageTest, HalvesOfEachPaper) {
        hex("1B 26 66 31 79 32 58  1B 26 61 30 72 36 43")},                      // &f1y2X &a0r6C
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     openPrinter();
     useInput({"one\r\n\f", "two\r\n"});
-    options.paper = c.paper;
+    paper = c.paper;
     EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
     EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
     EXPECT_EQ(visible(printed()), visible(c.right + "one" + crlf + c.left + "two" + crlf));
@@ -245,24 +224,21 @@ TEST_F(HalfPageTest, TabsColourSequencesAndUtf8) {
   // page 3 a quote, which needs Windows 3.1 Latin 1 again.
   useInput({"a\tb\x1B[31mc\x1B[0m\r\n\f", "Caf\xC3\xA9\t|\r\n\xE2\x94\x80\xE2\x94\x80\r\n\f",
             "\xE2\x80\x9Cq\xE2\x80\x9D \xC3\xA9\r\n"});
-  options.transcodeUtf8 = true;
-  SymbolSetEncoder symbolSets;
-  const auto half = [&](SheetHalf h, int page) {
-    return printHalfPage(pageTable, page, h, options, test.clock, test.channels, symbolSets);
-  };
-  EXPECT_TRUE(half(SheetHalf::right, 2).ok());
-  EXPECT_TRUE(half(SheetHalf::left, 1).ok());
-  EXPECT_TRUE(half(SheetHalf::right, 3).ok());
+  analysis.utf8Text = true;
+  // One writer holds the set in force for all three halves.
+  EXPECT_TRUE(printHalf(SheetHalf::right, 2).ok());
+  EXPECT_TRUE(printHalf(SheetHalf::left, 1).ok());
+  EXPECT_TRUE(printHalf(SheetHalf::right, 3).ok());
   EXPECT_EQ(visible(printed()),
             visible(rightHalf + "Caf" + hex("E9") + "    |" + crlf + pc8 + hex("C4 C4") + crlf +  //
                     leftHalf + "a       bc" + crlf +                                              //
                     rightHalf + latin1 + hex("93") + "q" + hex("94") + " " + hex("E9") + crlf));
 
   // Not transcoded, the same bytes go out as they are, each a column.
-  EXPECT_TRUE(test.channels.closeAll().ok());
+  EXPECT_TRUE(closeAll().ok());
   openPrinter();
   useInput({"Caf\xC3\xA9\t|\r\n"});
-  options.transcodeUtf8 = false;
+  analysis.utf8Text = false;
   EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
   EXPECT_EQ(visible(printed()), visible(rightHalf + "Caf" + hex("C3 A9") + "   |" + crlf));
 }
@@ -276,7 +252,7 @@ TEST_F(HalfPageTest, UtfEightPageLongerThanAPieceKeepsItsCharacters) {
   }();
   openPrinter();
   useInput({text});
-  options.transcodeUtf8 = true;
+  analysis.utf8Text = true;
   EXPECT_TRUE(printHalf(SheetHalf::right, 1).ok());
   EXPECT_EQ(printed(), rightHalf + std::string(40000, '\xE9'));
 }

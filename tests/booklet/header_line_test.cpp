@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "booklet/half_page.h"
+#include "options/job_options.h"
 
 namespace folix {
 namespace {
@@ -61,13 +62,11 @@ TEST(HeaderLine, ItemsStandWhereTheirLengthsAndThePageSidePutThem) {
       {"only the date, even", "X", false, false, true, 6, lineWith({{70, date}})},
   };
   for (const auto& c : cases) {
-    BookletOptions options;
-    options.fileName = c.inputName;
+    JobOptions options;
     options.showFileName = c.fileName;
     options.showPageNumbers = c.pageNumbers;
     options.showDate = c.showDate;
-    options.headerEnabled = true;
-    const TextValue line = headerLine(options, c.n, date);
+    const TextValue line = headerLine(options, c.inputName, false, c.n, date);
     EXPECT_EQ(line, c.expected) << c.what;
     ASSERT_EQ(line.size(), 80u) << c.what;
     EXPECT_EQ(line[79], ' ') << c.what << ": column 80";
@@ -94,22 +93,17 @@ TEST(HeaderLine, Utf8NameCountsCharacters) {
       {"80 characters are left out", std::string(79, 'x') + "\xE2\x80\x9C", true, 2, "Page 2" + std::string(74, ' ')},
   };
   for (const auto& c : cases) {
-    BookletOptions options;
-    options.fileName = c.inputName;
+    JobOptions options;
     options.showFileName = true;
     options.showPageNumbers = c.pageNumbers;
-    options.headerEnabled = true;
-    options.transcodeUtf8 = true;
-    EXPECT_EQ(headerLine(options, c.n, date), c.expected) << c.what;
+    EXPECT_EQ(headerLine(options, c.inputName, true, c.n, date), c.expected) << c.what;
   }
 
   // Not transcoded, the same name counts its bytes: 9, starting at column 36
   // all the same (40 - 9 / 2), and ending one column later.
-  BookletOptions bytes;
-  bytes.fileName = cafe;
+  JobOptions bytes;
   bytes.showFileName = true;
-  bytes.headerEnabled = true;
-  EXPECT_EQ(headerLine(bytes, 1, date), std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(36, ' '));
+  EXPECT_EQ(headerLine(bytes, cafe, false, 1, date), std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(36, ' '));
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 
 #include "booklet/booklet_order.h"
 #include "booklet_fixture.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace folix {
 namespace {
 
 using testing::BookletTest;
 using testing::hex;
+using testing::letterSetUp;
+using testing::resetBytes;
 using testing::visible;
 
 constexpr int row = 20;
@@ -109,10 +111,26 @@ class PrintRunTest : public BookletTest {
   // The print run on bookletPages: "completed", "abandoned" or "failed",
   // with the failure in lastStatus.
   std::string print() {
-    bool abandoned = false;
-    lastStatus = printBooklet(pageTable, bookletPages, options, test.platform, abandoned);
-    if (!lastStatus.ok()) return "failed";
-    return abandoned ? "abandoned" : "completed";
+    PageReader reader(pageTable, input);
+    lastStatus = printBooklet(BookletJob{options, analysis, bookletPages, fileName}, reader, writer(), *output,
+                              test.console, test.clock);
+    if (lastStatus.isAbandoned()) return "abandoned";
+    return lastStatus.ok() ? "completed" : "failed";
+  }
+
+  // The stream between the run's set-up and its reset, which must stand
+  // at its ends.
+  std::string body() {
+    const std::string stream = printed();
+    const std::string setUp = letterSetUp(options.duplex);
+    const std::string reset = resetBytes();
+    if (stream.size() < setUp.size() + reset.size()) {
+      ADD_FAILURE() << "a stream of " << stream.size() << " bytes cannot hold the set-up and the reset";
+      return {};
+    }
+    EXPECT_EQ(visible(stream.substr(0, setUp.size())), visible(setUp)) << "the set-up opens the stream";
+    EXPECT_EQ(visible(stream.substr(stream.size() - reset.size())), visible(reset)) << "the reset ends the stream";
+    return stream.substr(setUp.size(), stream.size() - setUp.size() - reset.size());
   }
 
   int bookletPages = 0;
@@ -133,7 +151,7 @@ class PrintRunTest : public BookletTest {
       if (w[0] == 'S') ++statuses;
       if (w == "R") promptsAfter.push_back(statuses / 2);
     }
-    const std::vector<std::string> sides = sidesOf(printed());
+    const std::vector<std::string> sides = sidesOf(body());
     std::vector<std::string> words;
     for (std::size_t k = 0; k <= sides.size(); ++k) {
       for (std::size_t after : promptsAfter) {
@@ -197,7 +215,7 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex " << c.duplex);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     test.keyboard.keys = {key::enter};
     test.keyboard.keyReads = 0;
@@ -230,7 +248,7 @@ TEST_F(PrintRunTest, SectionsGoOutAsOneJob) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages in sections of " << c.sectionSheets << ", duplex "
                                       << c.duplex);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     test.keyboard.keys = {key::enter};
     test.keyboard.keyReads = 0;
@@ -264,7 +282,7 @@ TEST_F(PrintRunTest, EveryPageIsReadOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, " << c.pagesOfText << " of text, duplex " << c.duplex
                                       << ", sections of " << c.sectionSheets);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     test.keyboard.keys = {key::enter};
     prepare(c.pageCount, c.duplex, c.pagesOfText);
     options.sectionSheets = c.sectionSheets;
@@ -284,7 +302,7 @@ TEST_F(PrintRunTest, ChangedTextStopsAReadOfSeveralPages) {
   std::filesystem::resize_file(dir.file("input.txt"), 10);
   EXPECT_EQ(print(), "failed");
   EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel));
-  EXPECT_EQ(visible(printed()), visible(rightHalf));
+  EXPECT_EQ(visible(printed()), visible(letterSetUp(true) + rightHalf));
 }
 
 // A long booklet: every byte read once, in far fewer reads than pages with
@@ -296,7 +314,7 @@ TEST_F(PrintRunTest, LongBookletReadsEachPageOnce) {
   for (const bool duplex : {true, false}) {
     for (const int sectionSheets : {0, 8}) {
       SCOPED_TRACE(::testing::Message() << "duplex " << duplex << ", sections of " << sectionSheets);
-      EXPECT_TRUE(test.channels.closeAll().ok());
+      EXPECT_TRUE(closeAll().ok());
       test.keyboard.keys = {key::enter};
       openPrinter();
       useInput(pages);
@@ -313,7 +331,7 @@ TEST_F(PrintRunTest, LongBookletReadsEachPageOnce) {
       } else {
         EXPECT_LE(reads, 512);
       }
-      std::string expected;
+      std::string expected = letterSetUp(duplex);
       for (const BookletSide& side : bookletOrder(512, duplex, sectionSheets)) {
         // Each page up to its form feed.
         const auto text = [&](int page) {
@@ -322,6 +340,7 @@ TEST_F(PrintRunTest, LongBookletReadsEachPageOnce) {
         };
         expected += rightHalf + text(side.rightPage) + leftHalf + text(side.leftPage) + "\f";
       }
+      expected += resetBytes();
       EXPECT_TRUE(printed() == expected) << "the stream differs from the pages in booklet order";
     }
   }
@@ -338,7 +357,7 @@ TEST_F(PrintRunTest, DuplexBookletOf512Pages) {
     expected.push_back(j % 2 != 0 ? std::to_string(other) + "/" + std::to_string(j)
                                   : std::to_string(j) + "/" + std::to_string(other));
   }
-  EXPECT_EQ(sidesOf(printed()), expected);
+  EXPECT_EQ(sidesOf(body()), expected);
   const std::vector<std::string> writes = statusWrites(test.display);
   ASSERT_GE(writes.size(), 4u);
   // The last side (257 on the right, 256 on the left) already shows the
@@ -365,7 +384,7 @@ TEST_F(PrintRunTest, GaugeGrowsSideBySide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, duplex " << c.duplex);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     test.keyboard.keys = {key::enter};
     prepare(c.pageCount, c.duplex, c.pageCount);
@@ -401,7 +420,7 @@ TEST_F(PrintRunTest, PageStatusNamesEveryHalfBeforeItIsSent) {
   prepare(8, true, 5);
   EXPECT_EQ(print(), "completed");
   EXPECT_EQ(pageStatuses(), "1 8 7 2 3 6 5 4");
-  EXPECT_EQ(joined(sidesOf(printed())), "0/1 2/0 0/3 4/5");
+  EXPECT_EQ(joined(sidesOf(body())), "0/1 2/0 0/3 4/5");
   ASSERT_GE(test.display.cellWrites.size(), 3u);
   const auto& second = test.display.cellWrites[1];
   EXPECT_EQ(second.column, 65);
@@ -427,7 +446,7 @@ TEST_F(PrintRunTest, PrintingIsWrittenOverWhatTheRowShows) {
 TEST_F(PrintRunTest, ReinsertPromptBeepsOnlyWithSound) {
   for (bool soundOn : {false, true}) {
     SCOPED_TRACE(soundOn ? "sound on" : "sound off");
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     test.display.bells = 0;
     test.keyboard.keys = {key::enter};
@@ -450,7 +469,7 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   EXPECT_EQ(test.keyboard.keyReads, 11);
   EXPECT_EQ(test.display.bells, 1);
   EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R E Z S5 S4 S7 G13 S2 G25");
-  EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3 4/5 2/7");
+  EXPECT_EQ(joined(sidesOf(body())), "8/1 6/3 4/5 2/7");
   // The erasure (colour 10) leaves columns 45 to 64 blank; the page status
   // has been written over the rest of it.
   EXPECT_EQ(test.screenText(row, 45, 20), std::string(20, ' '));
@@ -465,7 +484,7 @@ TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
   test.keyboard.keys = {'x', key::escape, key::enter};
   prepare(8, false, 8);
   EXPECT_EQ(print(), "abandoned");
-  EXPECT_EQ(joined(sidesOf(printed())), "8/1 6/3");
+  EXPECT_EQ(joined(sidesOf(body())), "8/1 6/3");
   EXPECT_EQ(joined(statusWrites(test.display)), "Printing S1 S8 S3 G13 S6 G25 R");
   EXPECT_EQ(test.screenText(row, 45, 28), prompt);
   EXPECT_EQ(test.screen().cell(row, 45).attr, 15);
@@ -482,7 +501,7 @@ TEST_F(PrintRunTest, FailedWriteStopsTheRun) {
   } cases[] = {{"printer.out", 61}, {"LPT1", 27}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputName);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     openPrinter(c.outputName == std::string("LPT1") ? c.outputName : "");
     // A full disk, or a printer out of paper.
@@ -515,16 +534,18 @@ TEST_F(PrintRunTest, WriteLostMidwayStopsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     prepare(8, false, 8);
     // A file grown to its size limit, which no error number names.
     test.system.reset();
-    test.system.limitWrites(static_cast<std::int64_t>(c.limit), EFBIG, "printer.out");
+    // The limit counts from the end of the set-up that opens the stream.
+    const std::string setUp = letterSetUp(false);
+    test.system.limitWrites(static_cast<std::int64_t>(setUp.size() + c.limit), EFBIG, "printer.out");
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
-    EXPECT_EQ(visible(printed()), visible((firstSide + rightHalf).substr(0, c.limit)));
+    EXPECT_EQ(visible(printed()), visible(setUp + (firstSide + rightHalf).substr(0, c.limit)));
   }
 }
 
@@ -547,20 +568,21 @@ TEST_F(PrintRunTest, WriteLostAtAFullBufferStopsTheRunThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     openPrinter();
     useInput(pages);
     bookletPages = 8;
     options.duplex = c.duplex;
-    // A file grown to its size limit.
+    // A file grown to its size limit, counted from the end of the set-up.
+    const std::string setUp = letterSetUp(c.duplex);
     test.system.reset();
-    test.system.limitWrites(100, EFBIG, "printer.out");
+    test.system.limitWrites(static_cast<std::int64_t>(setUp.size() + 100), EFBIG, "printer.out");
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{57});
     EXPECT_EQ(lastStatus.operation(), Operation::write);
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
-    EXPECT_EQ(visible(printed()), visible((rightHalf + "p1" + filler).substr(0, 100)));
+    EXPECT_EQ(visible(printed()), visible(setUp + (rightHalf + "p1" + filler).substr(0, 100)));
     EXPECT_EQ(test.keyboard.keyReads, 0);
   }
 }
@@ -581,7 +603,7 @@ TEST_F(PrintRunTest, FailedReadStopsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(test.channels.closeAll().ok());
+    EXPECT_TRUE(closeAll().ok());
     freshRow();
     openPrinter();
     // The read fails as it does on a folder.
@@ -593,7 +615,7 @@ TEST_F(PrintRunTest, FailedReadStopsTheRun) {
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{75});
     EXPECT_EQ(lastStatus.operation(), Operation::read);
-    EXPECT_EQ(visible(printed()), visible(c.printed));
+    EXPECT_EQ(visible(printed()), visible(letterSetUp(false) + c.printed));
     EXPECT_EQ(joined(statusWrites(test.display)), c.statusWrites);
   }
 }

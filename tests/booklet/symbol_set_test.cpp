@@ -1,4 +1,4 @@
-#include "booklet/symbol_sets.h"
+#include "printer/symbol_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "booklet/page_text.h"
 #include "booklet_fixture.h"
+#include "printer/pcl5_page_text.h"
 
 namespace folix {
 namespace {

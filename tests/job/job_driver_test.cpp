@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/transcript.h"
+#include "job/job.h"
+#include "job/reports.h"
 #include "support/faulty_system.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 using testing::Call;
 using testing::ScopedWorkingDir;
 using testing::TempDir;
-using testing::TestPlatform;
+using testing::TestMachine;
 
 const std::string kRule(79, '\xC4');
 const std::string kBanner = "\r\n" + kRule + "\r\nFolix - Orvane Booklet Printing Utility\r\n" + kRule + "\r\n";
@@ -37,90 +40,75 @@ class JobTest : public ::testing::Test {
   }
 
   // Runs a whole job on tail; end is how it ended.
-  TestPlatform& run(const std::string& tail) {
-    platform = std::make_unique<TestPlatform>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->platform.setPaper(paper);
-    for (const auto& line : lines) platform->keyboard.lines.push_back(line);
-    for (int k : keys) platform->keyboard.keys.push_back(k);
-    if (arrange) arrange(*platform);
-    end = runJob(platform->platform);
-    for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(platform->channels.isOpen(channel)) << channel;
-    return *platform;
+  TestMachine& run(const std::string& tail) {
+    test = std::make_unique<TestMachine>(tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->machine.paper = paper;
+    for (const auto& line : lines) test->keyboard.lines.push_back(line);
+    for (int k : keys) test->keyboard.keys.push_back(k);
+    if (arrange) arrange(*test);
+    end = runJob(test->machine);
+    EXPECT_EQ(test->system.openPaths(), std::vector<std::string>{}) << "every file is closed";
+    return *test;
   }
 
   TempDir dir;
   ScopedWorkingDir cwd;
   std::vector<std::string> lines;
   std::vector<int> keys;
-  // Runs on the fresh platform before the job: the place for faults.
-  std::function<void(TestPlatform&)> arrange;
-  std::unique_ptr<TestPlatform> platform;
+  // Runs on the fresh machine before the job: the place for faults.
+  std::function<void(TestMachine&)> arrange;
+  std::unique_ptr<TestMachine> test;
   JobEnd end = JobEnd::completed;
   Paper paper;  // letter
 };
 
 TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
-  const TestPlatform& t = run("NOTES.TXT /H");
+  const TestMachine& t = run("NOTES.TXT /H");
   EXPECT_EQ(end, JobEnd::help);
-  EXPECT_EQ(t.display.transcript,
-            kBanner +
-                "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\r\n"
-                "/F - prints file name at top of page\r\n"
-                "/P - prints page numbers\r\n"
-                "/D - prints current date on every page\r\n"
-                "/C - only reports required physical page count\r\n"
-                "/2 - print to LPT2\r\n"
-                "/A - prompt for alternate file to print to\r\n"
-                "/W - set line wrap on\r\n"
-                "/X - Print on HP compatible duplex printer\r\n"
-                "     (Automatically flips pages for you)\r\n"
-                "/Bn - fold in sections of n sheets (8 if no n)\r\n"
-                "/S - sound on\r\n"
-                "/H or /? provides this help message\r\n"
-                "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\r\n");
+  EXPECT_EQ(t.display.transcript, kBanner + testing::helpText("\r\n"));
   EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
 }
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
-  const TestPlatform& t = run("/?");
+  const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the fourteen help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 14, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 14, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 14, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the twenty-one help lines scroll it
+  // up.
+  EXPECT_EQ(t.screenText(23 - 21, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 21, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 21, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
-  const TestPlatform& t = run("");
+  const TestMachine& t = run("");
   EXPECT_EQ(end, JobEnd::emptyName);
   EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: \r\n\r\n");
   EXPECT_EQ(t.display.bells, 0);
 }
 
 TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
-  const TestPlatform& t = run("/S");
+  const TestMachine& t = run("/S");
   EXPECT_EQ(end, JobEnd::emptyName);
   EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
 }
 
-TEST_F(JobTest, OptionsBeforeANameThatIsNoFileLeaveTheNameToThePrompt) {
+TEST_F(JobTest, AWordAmongTheOptionsIsTheNameEvenWhenNoFileHasIt) {
   dir.write("other.txt", "one page");
   lines = {"other.txt"};
-  const TestPlatform& t = run("/P NOTES.TXT /C");
-  EXPECT_EQ(end, JobEnd::sheetReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: other.txt\r\n\r\n" + kAnalysis +
-                                      "\r\nYou will need 1 sheet of paper.\r\n");
+  const TestMachine& t = run("/P NOTES.TXT /C");
+  EXPECT_EQ(end, JobEnd::inputMissing);
+  EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
 }
 
 TEST_F(JobTest, MissingFileEndsWithDoesNotExist) {
-  const TestPlatform& t = run("MISSING.TXT /P");
+  const TestMachine& t = run("MISSING.TXT /P");
   EXPECT_EQ(end, JobEnd::inputMissing);
   EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
 }
 
 TEST_F(JobTest, OptionsTypedAtThePromptAreAFileName) {
   lines = {"/P"};
-  const TestPlatform& t = run("");
+  const TestMachine& t = run("");
   EXPECT_EQ(end, JobEnd::inputMissing);
   EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: /P\r\n\r\nDoes not exist!\r\n");
 }
@@ -138,7 +126,7 @@ TEST_F(JobTest, SheetReportCountsFourPagesASheet) {
   };
   for (const auto& c : cases) {
     dir.write("text.txt", c.text);
-    const TestPlatform& t = run("text.txt /C /X");
+    const TestMachine& t = run("text.txt /C /X");
     EXPECT_EQ(end, JobEnd::sheetReport);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.line + "\r\n") << c.line;
     EXPECT_EQ(dir.read("port1"), "") << "the printer is never opened";
@@ -163,7 +151,7 @@ TEST_F(JobTest, SheetReportCountsSectionsWithB) {
   for (const auto& c : cases) {
     // Pages ended by form feeds, the last one too.
     dir.write("text.txt", std::string(static_cast<std::size_t>(c.pages), '\f'));
-    const TestPlatform& t = run(std::string("text.txt ") + c.options);
+    const TestMachine& t = run(std::string("text.txt ") + c.options);
     EXPECT_EQ(end, JobEnd::sheetReport);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n" + c.lines + "\r\n") << c.options;
   }
@@ -172,7 +160,7 @@ TEST_F(JobTest, SheetReportCountsSectionsWithB) {
 TEST_F(JobTest, CountWithAlternateOutputStillAsksAndRefusesTheSameName) {
   dir.write("notes.txt", "precious");
   lines = {"notes.txt"};
-  const TestPlatform& t = run("notes.txt /C /A");
+  const TestMachine& t = run("notes.txt /C /A");
   EXPECT_EQ(end, JobEnd::sameNameRefused);
   EXPECT_EQ(t.display.transcript, kBanner +
                                       "\r\nEnter alternate output file: notes.txt\r\n"
@@ -186,7 +174,7 @@ TEST_F(JobTest, SameFileUnderAnotherNameIsRefusedAndKeptIntact) {
   std::filesystem::create_symlink(dir.file("notes.txt"), dir.file("sub/link.txt"));
   for (const char* answer : {"./notes.txt", "sub\\..\\NOTES.TXT", "sub/link.txt"}) {
     lines = {answer};
-    const TestPlatform& t = run("NOTES.TXT /A");
+    const TestMachine& t = run("NOTES.TXT /A");
     EXPECT_EQ(end, JobEnd::sameNameRefused);
     EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer +
                                         "\r\nSorry - Can't make INPUT and OUTPUT filenames the same.\r\n")
@@ -199,7 +187,7 @@ TEST_F(JobTest, AlternatePromptBeepsUnderSoundAndAnEmptyAnswerKeepsLpt2) {
   dir.write("notes.txt", "text");
   lines = {""};
   keys = {};
-  const TestPlatform& t = run("notes.txt /2 /A /S /X");
+  const TestMachine& t = run("notes.txt /2 /A /S /X");
   EXPECT_EQ(end, JobEnd::completed);
   EXPECT_NE(t.display.transcript.find("\r\n\aEnter alternate output file: \r\n\r\n"), std::string::npos);
   EXPECT_EQ(dir.read("port1"), "");
@@ -210,7 +198,7 @@ TEST_F(JobTest, FailedOutputOpenShowsTheReportAndWaitsForOneKey) {
   dir.write("notes.txt", "text");
   lines = {"nofolder\\out.prn"};
   keys = {0, 0, 'q', 'z'};
-  const TestPlatform& t = run("notes.txt /A");
+  const TestMachine& t = run("notes.txt /A");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: nofolder\\out.prn\r\n\r\n" + kAnalysis +
                                       "\r\n*** Error ***\r\n\aError number 76 \r\n" + kExitNotice);
@@ -221,7 +209,7 @@ TEST_F(JobTest, BlankAnswersAtTheAlternatePromptKeepThePort) {
   dir.write("notes.txt", "text");
   for (const char* answer : {"", "   ", " \t "}) {
     lines = {answer};
-    const TestPlatform& t = run("notes.txt /2 /A /X");
+    const TestMachine& t = run("notes.txt /2 /A /X");
     EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer + "\r\n\r\n" + kAnalysis +
                                         "\r\nPrinting completed\r\n")
         << "[" << answer << "]";
@@ -255,7 +243,7 @@ TEST_F(JobTest, NameKeepsItsCaseExactSpellingFirstThenAnyCase) {
   for (const auto& c : cases) {
     for (bool atPrompt : {false, true}) {
       lines = {c.typed};
-      const TestPlatform& t = run(atPrompt ? std::string("/X /F") : std::string(c.typed) + " /X /F");
+      const TestMachine& t = run(atPrompt ? std::string("/X /F") : std::string(c.typed) + " /X /F");
       const std::string completed = "\r\nPrinting completed\r\n";
       EXPECT_EQ(t.display.transcript.substr(t.display.transcript.size() - completed.size()), completed) << c.typed;
       const std::string printed = dir.read("port1");
@@ -294,7 +282,7 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
   ScopedHome scoped(home.path());
   home.write("notes.txt", "page one\r\n");
   lines = {"~/notes.txt", "~/out.prn"};
-  const TestPlatform& t = run("/A /X");
+  const TestMachine& t = run("/A /X");
   EXPECT_EQ(t.display.transcript, kBanner +
                                       "Enter file name to print: ~/notes.txt\r\n\r\n"
                                       "\r\nEnter alternate output file: ~/out.prn\r\n\r\n" +
@@ -317,8 +305,8 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
   dir.write("secret.txt", "text");
   keys = {'k'};
-  arrange = [](TestPlatform& t) { t.system.fail(Call::open, EACCES, "secret.txt", 0, -1); };
-  const TestPlatform& t = run("secret.txt /C");
+  arrange = [](TestMachine& t) { t.system.fail(Call::open, EACCES, "secret.txt", 0, -1); };
+  const TestMachine& t = run("secret.txt /C");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 75 \r\n" + kExitNotice);
   EXPECT_EQ(dir.read("secret.txt"), "text");
@@ -373,7 +361,7 @@ TEST_F(JobTest, PaperDecidesTheLayout) {
   for (const auto& c : cases) {
     dir.write("port1", "");
     paper = c.paper;
-    const TestPlatform& t = run(c.tail);
+    const TestMachine& t = run(c.tail);
     EXPECT_EQ(t.display.transcript, c.transcript) << c.what;
     EXPECT_EQ(dir.read("port1"), c.printer) << c.what;
   }
@@ -381,7 +369,7 @@ TEST_F(JobTest, PaperDecidesTheLayout) {
 
 TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
   dir.write("notes.txt", "page one\r\n");
-  const TestPlatform& t = run("notes.txt /X /S");
+  const TestMachine& t = run("notes.txt /X /S");
   EXPECT_EQ(end, JobEnd::completed);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n\a");
   const std::string printed = dir.read("port1");
@@ -392,7 +380,7 @@ TEST_F(JobTest, CompletedJobSaysSoAndBeepsUnderSound) {
 TEST_F(JobTest, AbandonedJobWritesNothingMoreButStillResetsThePrinter) {
   dir.write("notes.txt", "page one\r\n");
   keys = {'x', key::f1, key::escape};
-  const TestPlatform& t = run("notes.txt /S");
+  const TestMachine& t = run("notes.txt /S");
   EXPECT_EQ(end, JobEnd::abandoned);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\a") << "only the reinsert prompt's beep";
   const std::string printed = dir.read("port1");
@@ -404,8 +392,8 @@ TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
   dir.write("notes.txt", "page one\r\n");
   lines = {"out.prn"};
   keys = {13};
-  arrange = [](TestPlatform& t) { t.system.limitWrites(0, ENOSPC, "out.prn"); };
-  const TestPlatform& t = run("notes.txt /A /X");
+  arrange = [](TestMachine& t) { t.system.limitWrites(0, ENOSPC, "out.prn"); };
+  const TestMachine& t = run("notes.txt /A /X");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: out.prn\r\n\r\n" + kAnalysis +
                                       "\r\n*** Error ***\r\n\aError number 61 \r\n" + kExitNotice);
@@ -415,8 +403,8 @@ TEST_F(JobTest, FailedWriteStopsTheRunWithTheReport) {
 TEST_F(JobTest, PrinterOutOfPaperIsNamed) {
   dir.write("notes.txt", "page one\r\n");
   keys = {13};
-  arrange = [](TestPlatform& t) { t.system.limitWrites(0, ENOSPC, "port1"); };
-  const TestPlatform& t = run("notes.txt");
+  arrange = [](TestMachine& t) { t.system.limitWrites(0, ENOSPC, "port1"); };
+  const TestMachine& t = run("notes.txt");
   EXPECT_EQ(end, JobEnd::errorReport);
   EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\n*** Error ***\r\n\aOut of paper\r\n" + kExitNotice);
 }
@@ -451,8 +439,8 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
     dir.write("notes.txt", "page one\r\n");
     dir.write("port1", "");
     keys = {13};
-    arrange = [&c](TestPlatform& t) { t.system.fail(c.call, c.err, c.pathEnd, c.after); };
-    const TestPlatform& t = run("notes.txt /X");
+    arrange = [&c](TestMachine& t) { t.system.fail(c.call, c.err, c.pathEnd, c.after); };
+    const TestMachine& t = run("notes.txt /X");
     EXPECT_EQ(end, JobEnd::errorReport);
     EXPECT_EQ(t.display.transcript, kBanner + c.tail + kExitNotice);
     EXPECT_EQ(dir.read("notes.txt"), "page one\r\n");
@@ -480,12 +468,12 @@ TEST_F(JobTest, InputRemovedOrReplacedBeforeThePrintingPrintsTheAnalysedFile) {
     SCOPED_TRACE(c.what);
     dir.write("notes.txt", text);
     keys = {13};
-    arrange = [this, &c](TestPlatform& t) {
+    arrange = [this, &c](TestMachine& t) {
       t.system.beforeCall = [this, &c](Call call, const std::string& path) {
         if (call == Call::open && path.ends_with("port1")) c.change(dir);
       };
     };
-    const TestPlatform& t = run("notes.txt /X");
+    const TestMachine& t = run("notes.txt /X");
     EXPECT_EQ(end, JobEnd::completed);
     EXPECT_EQ(t.display.transcript, kBanner + kAnalysis + "\r\nPrinting completed\r\n");
     const std::string printed = dir.read("port1");
@@ -497,10 +485,10 @@ TEST_F(JobTest, InputRemovedOrReplacedBeforeThePrintingPrintsTheAnalysedFile) {
 
 TEST_F(JobTest, MissingPrinterPortIsAnUnavailableDevice) {
   dir.write("notes.txt", "page one\r\n");
-  platform = std::make_unique<TestPlatform>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
-  platform->keyboard.keys = {13};
-  EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-  EXPECT_EQ(platform->display.transcript,
+  test = std::make_unique<TestMachine>("notes.txt", DeviceMap{dir.file("no-such-port"), ""});
+  test->keyboard.keys = {13};
+  EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+  EXPECT_EQ(test->display.transcript,
             kBanner + kAnalysis + "\r\n*** Error ***\r\n\aError number 68 \r\n" + kExitNotice);
   EXPECT_FALSE(dir.exists("no-such-port"));
 }
@@ -532,16 +520,16 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
     SCOPED_TRACE(c.what);
     dir.write("notes.txt", c.text);
     dir.write("port1", "");
-    platform = std::make_unique<TestPlatform>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->keyboard.keys = {key::enter, 'k'};
-    platform->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
-    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-    const std::string& transcript = platform->display.transcript;
+    test = std::make_unique<TestMachine>(c.tail, DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->keyboard.keys = {key::enter, 'k'};
+    test->system.fail(testing::Call::write, c.error, "port1", c.failingWrite - 1);
+    EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+    const std::string& transcript = test->display.transcript;
     const std::string report = std::string("\r\n*** Error ***\r\n\a") + c.message + "\r\n" + kExitNotice;
     ASSERT_GE(transcript.size(), report.size());
     EXPECT_EQ(transcript.substr(transcript.size() - report.size()), report);
     EXPECT_EQ(transcript.find("Printing completed"), std::string::npos);
-    EXPECT_EQ(platform->system.calls(testing::Call::write), c.writes);
+    EXPECT_EQ(test->system.calls(testing::Call::write), c.writes);
     const std::string printed = dir.read("port1");
     if (c.failingWrite == 2) {
       // The first pass reached the printer: one side, ended by its form feed.
@@ -550,7 +538,7 @@ TEST_F(JobTest, FailedFlushIsReportedLikeAFailedWrite) {
       EXPECT_EQ(printed.size(), c.printed);
     }
     bool prompted = false;
-    for (const auto& w : platform->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
+    for (const auto& w : test->display.cellWrites) prompted = prompted || w.text == "Reinsert paper & press Enter";
     EXPECT_EQ(prompted, c.failingWrite == 2) << "the prompt comes only once the first pass has gone out";
   }
 }
@@ -565,7 +553,7 @@ TEST_F(JobTest, PrinterStreamGoesOutIn64KiBWrites) {
     SCOPED_TRACE(tail);
     dir.write("port1", "");
     keys = {key::enter};
-    const TestPlatform& t = run(tail);
+    const TestMachine& t = run(tail);
     EXPECT_EQ(end, JobEnd::completed);
     const auto size = static_cast<int>(dir.read("port1").size());
     ASSERT_GT(size, 512 * 66 * 80);
@@ -595,11 +583,11 @@ TEST(ExitStatus, ZeroForAJobThatEndedAsAskedOneOtherwise) {
 TEST_F(JobTest, NoFreeDescriptorIsReportedAs67NotAsAMissingFile) {
   dir.write("notes.txt", "page one\r\n");
   for (const int error : {EMFILE, ENFILE}) {
-    platform = std::make_unique<TestPlatform>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
-    platform->system.fail(testing::Call::open, error, "notes.txt");
-    platform->keyboard.keys = {'k'};
-    EXPECT_EQ(runJob(platform->platform), JobEnd::errorReport);
-    EXPECT_EQ(platform->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
+    test = std::make_unique<TestMachine>("notes.txt /X", DeviceMap{dir.file("port1"), dir.file("port2")});
+    test->system.fail(testing::Call::open, error, "notes.txt");
+    test->keyboard.keys = {'k'};
+    EXPECT_EQ(runJob(test->machine), JobEnd::errorReport);
+    EXPECT_EQ(test->display.transcript, kBanner + "\r\n\r\n*** Error ***\r\n\aError number 67 \r\n" + kExitNotice)
         << error;
   }
 }
@@ -614,11 +602,11 @@ TEST(ErrorReport, MessagesForEachNumber) {
       {57, "Error number 57 \r\n"},         {-3, "Error number -3 \r\n"},
   };
   for (const auto& c : cases) {
-    TestPlatform t;
+    TestMachine t;
     t.keyboard.keys = {0, 'a'};
     Job job;
     job.inputName = "NOTES.TXT ";
-    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{c.number}), JobEnd::errorReport);
+    reportError(job, t.console, Status(ErrorNumber{c.number}, Operation::none));
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.message + kExitNotice) << c.number;
     EXPECT_EQ(t.keyboard.keyReads, 2) << "waits until a key comes";
   }
@@ -637,20 +625,20 @@ TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
       {"", "File  not found\r\n"},
   };
   for (const auto& c : cases) {
-    TestPlatform t;
+    TestMachine t;
     t.keyboard.keys = {'a'};
     Job job;
     job.inputName = c.inputName;
-    EXPECT_EQ(reportError(job, t.platform, ErrorNumber{53}), JobEnd::errorReport);
+    reportError(job, t.console, Status(ErrorNumber{53}, Operation::open, inputChannel));
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.line + kExitNotice)
         << "[" << c.inputName << "]";
   }
 }
 
 TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
-  TestPlatform t;
+  TestMachine t;
   Job job;
-  pressKeyToExit(t.platform);
+  pressKeyToExit(t.console);
   EXPECT_EQ(t.display.transcript, kExitNotice);
 }
 

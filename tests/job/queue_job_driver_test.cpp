@@ -1,6 +1,6 @@
 // How a job to a print queue ends, as the job driver tells it: completed
 // only when every job printed, the error report with the queue's words
-// otherwise, and no channel left open either way.
+// otherwise, and no file left open either way.
 #include <optional>
 #include <vector>
 
@@ -9,7 +9,7 @@
 #include "job/job_driver.h"
 #include "support/cups_server.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
@@ -20,7 +20,7 @@ using testing::PrivateSchedulerTest;
 using testing::ScopedEnvironment;
 using testing::ScopedWorkingDir;
 using testing::TempDir;
-using testing::TestPlatform;
+using testing::TestMachine;
 
 const std::string kExitNotice = "\r\nPress any key to exit.\r\n";
 
@@ -35,14 +35,14 @@ class QueueJobDriverTest : public PrivateSchedulerTest {
   // A two-pass job to answer, keys the answers at the reinsert prompt and
   // the exit notice; the transcript from the first line after the analysis.
   std::string run(const std::string& answer, std::vector<int> keys, JobEnd& end) {
-    TestPlatform t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
+    TestMachine t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
     QueueServer where;
     where.host = server->socket();
-    t.platform.usePrintQueues(QueueAccess{where, {}});
+    t.machine.queues = QueueAccess{where, {}};
     t.keyboard.lines.push_back(answer);
     for (int k : keys) t.keyboard.keys.push_back(k);
-    end = runJob(t.platform);
-    for (int channel = 1; channel <= 15; ++channel) EXPECT_FALSE(t.channels.isOpen(channel)) << channel;
+    end = runJob(t.machine);
+    EXPECT_EQ(t.system.openPaths(), std::vector<std::string>{}) << "every file is closed";
     const std::size_t box = t.display.transcript.find("\xBF\r\n\r\n");
     return box == std::string::npos ? t.display.transcript : t.display.transcript.substr(box + 5);
   }
@@ -91,10 +91,10 @@ TEST_F(QueueJobDriverTest, EveryEndingOfAQueueJob) {
 }
 
 TEST_F(QueueJobDriverTest, WithoutPrintQueuesAQueueNameFindsNoServer) {
-  TestPlatform t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
+  TestMachine t("NOTES.TXT /A", DeviceMap{dir.file("port1"), dir.file("port2")});
   t.keyboard.lines.push_back("lp:booklet");
   t.keyboard.keys.push_back('k');
-  EXPECT_EQ(runJob(t.platform), JobEnd::errorReport);
+  EXPECT_EQ(runJob(t.machine), JobEnd::errorReport);
   EXPECT_NE(t.display.transcript.find("Error number 68 \r\nNo CUPS server\r\n"), std::string::npos)
       << t.display.transcript;
   EXPECT_EQ(server->capturedJobs("booklet"), 0);

@@ -9,7 +9,7 @@
 #include "pagination/page_test_support.h"
 #include "pagination/reference_pages.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
+#include "support/test_machine.h"
 
 namespace folix {
 namespace {
@@ -18,16 +18,16 @@ using testing::pageStarts;
 using testing::repeated;
 using testing::run;
 using testing::TempDir;
-using testing::TestPlatform;
+using testing::TestMachine;
 using Starts = std::vector<std::int64_t>;
 
 const std::string limitMessage = "Too many pages- printing only 512";
 
-// One analysis of one file on a fresh test platform.
+// One analysis of one file on a fresh test machine.
 struct Analysis {
   explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, t.channels, t.console, pages);
+    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, input, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -40,7 +40,8 @@ struct Analysis {
   }
 
   TempDir dir;
-  TestPlatform t;
+  TestMachine t;
+  InputFile input{t.system};
   PageAnalysis pages;
   Status status{ErrorNumber{-1}, Operation::none};
 };
@@ -60,7 +61,7 @@ TEST(PageAnalysis, WorkedExampleOf140OneLetterLines) {
   EXPECT_EQ(a.starts(), (Starts{1, 199, 397, 421}));
   EXPECT_EQ(a.pages.pageTable[0], 0);
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
+  EXPECT_TRUE(a.input.isOpen()) << "left open for the print run";
   EXPECT_EQ(a.limitMessages(), 0);
 }
 
@@ -252,7 +253,7 @@ TEST(PageAnalysis, PageLimitByFullPages) {
   EXPECT_EQ(a.pages.pagesFound, 512);
   EXPECT_EQ(a.starts(), evenStarts(512, 198, 512 * 198 + 1));
   EXPECT_EQ(a.limitMessages(), 1);
-  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
+  EXPECT_TRUE(a.input.isOpen()) << "left open for the print run";
   // The limit falls in the seventh of ten blocks: the gauge shows the fills
   // of blocks 2 to 7 of 161376 bytes, and no later block is read.
   std::vector<std::size_t> drawn;
@@ -377,7 +378,7 @@ TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
   EXPECT_EQ(a.pages.pagesFound, 1);
   EXPECT_EQ(a.starts(), (Starts{1, 1}));
   EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_TRUE(a.t.channels.isOpen(1)) << "left open for the print run";
+  EXPECT_TRUE(a.input.isOpen()) << "left open for the print run";
   ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
   EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
   EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
@@ -396,12 +397,13 @@ TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
       {"a name in a missing folder", dir.file("missing/notes.txt"), ErrorNumber::pathNotFound, Operation::open},
   };
   for (const auto& c : cases) {
-    TestPlatform t;
+    TestMachine t;
+    InputFile input(t.system);
     PageAnalysis pages;
-    const Status status = analyzePages(c.name, LineRules{}, t.channels, t.console, pages);
+    const Status status = analyzePages(c.name, LineRules{}, input, t.console, pages);
     EXPECT_EQ(status.number(), c.error) << c.what;
     EXPECT_EQ(status.operation(), c.operation) << c.what;
-    EXPECT_FALSE(t.channels.isOpen(1)) << c.what;
+    EXPECT_FALSE(input.isOpen()) << c.what;
     EXPECT_EQ(pages.pagesFound, 0) << c.what;
     EXPECT_EQ(pageStarts(pages.pageTable), Starts{}) << c.what;
   }
@@ -472,7 +474,7 @@ class PageAnalysisDisplay : public ::testing::Test {
   void analyze(const std::string& bytes) {
     const std::string name = dir.write("input.txt", bytes);
     t.console.moveCursor(Row{10}, Column{1});
-    ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
+    ASSERT_TRUE(analyzePages(name, LineRules{}, input, t.console, pages).ok());
   }
   std::vector<std::string> fills() const {
     std::vector<std::string> texts;
@@ -492,7 +494,8 @@ class PageAnalysisDisplay : public ::testing::Test {
   const std::string brown = run('\xB0', 25);
   const std::string yellow = run('\xB2', 25);
   TempDir dir;
-  TestPlatform t;
+  TestMachine t;
+  InputFile input{t.system};
   PageAnalysis pages;
 };
 
@@ -555,7 +558,7 @@ TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
   // row is row 25, and the final empty line moves the full gauge up to 24.
   const std::string name = dir.write("input.txt", "0123456789");
   t.console.moveCursor(Row{25}, Column{1});
-  ASSERT_TRUE(analyzePages(name, LineRules{}, t.channels, t.console, pages).ok());
+  ASSERT_TRUE(analyzePages(name, LineRules{}, input, t.console, pages).ok());
   EXPECT_EQ(pages.statusRow, 25);
   EXPECT_EQ(t.screen().rowText(22), scale + run(' ', 80 - 41));
   EXPECT_EQ(t.screen().rowText(23), box + run(' ', 80 - 39));

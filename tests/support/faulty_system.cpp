@@ -37,6 +37,12 @@ std::int64_t FaultySystem::bytesWritten(const std::string& pathEnd) const {
   return total;
 }
 
+std::vector<std::string> FaultySystem::openPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& entry : open_) paths.push_back(entry.second);
+  return paths;
+}
+
 int FaultySystem::enter(Call call, const std::string& path) {
   ++counts_[static_cast<std::size_t>(call)];
   if (beforeCall) beforeCall(call, path);
@@ -67,6 +73,16 @@ SystemResult FaultySystem::statPath(const std::string& path, FileInfo& info) {
   return real_.statPath(path, info);
 }
 
+SystemResult FaultySystem::statLink(const std::string& path, FileInfo& info) {
+  if (const int error = enter(Call::statLink, path)) return {0, error};
+  return real_.statLink(path, info);
+}
+
+SystemResult FaultySystem::realPath(const std::string& path, std::string& resolved) {
+  if (const int error = enter(Call::realPath, path)) return {0, error};
+  return real_.realPath(path, resolved);
+}
+
 SystemResult FaultySystem::statOpen(int fd, FileInfo& info) {
   if (const int error = enter(Call::statOpen, pathOf(fd))) return {0, error};
   return real_.statOpen(fd, info);
@@ -76,6 +92,14 @@ SystemResult FaultySystem::readAt(int fd, char* buffer, std::size_t size, std::i
   if (const int error = enter(Call::read, pathOf(fd))) return {0, error};
   if (readPiece != 0) size = std::min(size, readPiece);
   const SystemResult read = real_.readAt(fd, buffer, size, offset);
+  if (!read.failed()) bytesRead += read.value;
+  return read;
+}
+
+SystemResult FaultySystem::readNext(int fd, char* buffer, std::size_t size) {
+  if (const int error = enter(Call::read, pathOf(fd))) return {0, error};
+  if (readPiece != 0) size = std::min(size, readPiece);
+  const SystemResult read = real_.readNext(fd, buffer, size);
   if (!read.failed()) bytesRead += read.value;
   return read;
 }
@@ -114,6 +138,11 @@ SystemResult FaultySystem::lockExclusive(int fd) {
 SystemResult FaultySystem::truncate(int fd) {
   if (const int error = enter(Call::truncate, pathOf(fd))) return {0, error};
   return real_.truncate(fd);
+}
+
+SystemResult FaultySystem::removeFile(const std::string& path) {
+  if (const int error = enter(Call::remove, path)) return {0, error};
+  return real_.removeFile(path);
 }
 
 SystemResult FaultySystem::listFolder(const std::string& folder, std::vector<std::string>& names) {

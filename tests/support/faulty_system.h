@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system.h"
+#include "os/system.h"
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate };
+// read is both readAt and readNext.
+enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath, remove };
 
 class FaultySystem final : public System {
  public:
@@ -47,15 +48,22 @@ class FaultySystem final : public System {
   int calls(Call call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The bytes written so far on descriptors whose path ends with pathEnd.
   std::int64_t bytesWritten(const std::string& pathEnd = {}) const;
+  // The paths of the descriptors opened through this system and not closed
+  // since, in the order they were opened.
+  std::vector<std::string> openPaths() const;
 
   SystemResult openFile(const std::string& path, int flags, unsigned mode) override;
   SystemResult statPath(const std::string& path, FileInfo& info) override;
+  SystemResult statLink(const std::string& path, FileInfo& info) override;
+  SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
+  SystemResult readNext(int fd, char* buffer, std::size_t size) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
+  SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 
  private:
@@ -83,7 +91,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[9] = {};
+  int counts_[12] = {};
 };
 
 }  // namespace folix::testing

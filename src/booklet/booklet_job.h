@@ -1,0 +1,21 @@
+// The booklet as its printing sees it: what the user asked, what the
+// analysis found, and the name its header lines show.
+#pragma once
+
+#include <string_view>
+
+#include "options/job_options.h"
+#include "pagination/page_analysis.h"
+
+namespace folix {
+
+struct BookletJob {
+  const JobOptions& options;
+  const PageAnalysis& pages;
+  // The pages found raised to a multiple of 4: the booklet's pages.
+  int bookletPages = 4;
+  // The input name as the header lines show it.
+  std::string_view fileName;
+};
+
+}  // namespace folix

@@ -1,0 +1,84 @@
+#include "job/reports.h"
+
+#include <string_view>
+
+#include "options/option_table.h"
+
+namespace folix {
+
+void showBanner(Console& console) {
+  const TextValue rule = copiesOf(79, "\xC4");
+  console.moveCursor(Row{25}, Column{1});
+  console.printLine("");
+  console.printLine(rule);
+  console.printLine("Folix - Orvane Booklet Printing Utility");
+  console.printLine(rule);
+}
+
+void showHelp(Console& console) {
+  for (const TextValue& line : helpLines()) console.printLine(line);
+}
+
+void showRefusal(Console& console, const TextValue& refusal) {
+  console.printLine(refusal);
+  console.printLine("folix --help lists the options");
+}
+
+void showVersion(Console& console) { console.printLine("folix " FOLIX_VERSION); }
+
+void showSheetCount(Console& console, int bookletPages, int sectionSheets) {
+  const int sheets = bookletPages / 4;
+  console.printLine("");
+  console.printText("You will need ");
+  console.printNumber(sheets, false);
+  console.printText(sheets > 1 ? "sheets" : "sheet");
+  console.printLine(" of paper.");
+  if (sectionSheets > 0) {
+    const int sections = (sheets + sectionSheets - 1) / sectionSheets;
+    console.printText("In ");
+    console.printNumber(sections, false);
+    console.printText(sections > 1 ? "sections" : "section");
+    console.printText(" of up to ");
+    console.printNumber(sectionSheets, false);
+    console.printText(sectionSheets > 1 ? "sheets" : "sheet");
+    console.printLine(".");
+  }
+}
+
+void reportError(const Job& job, Console& console, const Status& failure, const std::function<void()>& whileWaiting) {
+  console.printLine("");
+  console.printLine("*** Error ***");
+  console.beep();
+  switch (failure.number()) {
+    case ErrorNumber::deviceTimedOut: console.printLine("Device timed out"); break;
+    case ErrorNumber::deviceFault: console.printLine("Device Fault"); break;
+    case ErrorNumber::outOfPaper: console.printLine("Out of paper"); break;
+    case ErrorNumber::fileNotFound: {
+      // The command line leaves the blank before the first option on the
+      // name; the report shows the name alone.
+      std::string_view name = job.inputName;
+      name = name.substr(0, name.find_last_not_of(' ') + 1);
+      console.printText("File ");
+      console.printText(name);
+      console.printLine(" not found");
+      break;
+    }
+    case ErrorNumber::diskNotReady: console.printLine("Disk drive not ready"); break;
+    default:
+      console.printText("Error number ");
+      console.printNumber(numberValue(failure.number()), true);
+      break;
+  }
+  if (!failure.words().empty()) console.printLine(failure.words());
+  pressKeyToExit(console, whileWaiting);
+}
+
+void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting) {
+  console.printLine("");
+  console.printLine("Press any key to exit.");
+  while (console.readKey() == keys::none) {
+    if (whileWaiting) whileWaiting();
+  }
+}
+
+}  // namespace folix

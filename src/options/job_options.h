@@ -1,0 +1,36 @@
+// What the user asks of a job: the options of the command line, in one
+// struct that every part of the job reads.
+#pragma once
+
+#include "text/text_value.h"
+
+namespace folix {
+
+struct JobOptions {
+  bool showDate = false;            // /D
+  bool showFileName = false;        // /F
+  bool showPageNumbers = false;     // /P
+  bool countOnly = false;           // /C
+  bool wrapLines = false;           // /W
+  bool soundOn = false;             // /S
+  bool duplex = false;              // /X
+  bool askAlternateOutput = false;  // /A
+  // /B n: sections of this many sheets (1 to 32, 8 for a bare /B); 0 for one
+  // section of all the sheets.
+  int sectionSheets = 0;
+  TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
+  // --queue-wait=SECONDS: how long a print queue's job may stay without
+  // progress (held, its printer offline) before the run ends and leaves it
+  // queued; 0 for no limit.
+  int queueWaitSeconds = 60;
+  // -o FILE or -d QUEUE named the output: /A asks nothing.
+  bool outputGiven = false;
+  // --title: the name the header line and a queue's job show instead of
+  // the input's; empty for the input's name.
+  TextValue title;
+
+  // Any of /D, /F, /P puts a header line above every page.
+  bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }
+};
+
+}  // namespace folix

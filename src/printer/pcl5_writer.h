@@ -1,0 +1,64 @@
+// PCL 5, the language of the HP LaserJet family: two text pages side by
+// side on a landscape sheet in compressed print, each half's margins kept
+// in a macro of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/output.h"
+#include "output/queue_state.h"
+#include "printer/pcl5_page_text.h"
+#include "printer/printer_language.h"
+#include "printer/symbol_sets.h"
+
+namespace folix {
+
+class Pcl5Writer final : public PrinterLanguage {
+ public:
+  // Writes to out, which must outlive the writer.
+  Pcl5Writer(Output& out, PrintSetup setup);
+
+  // The set-up: reset, the paper (A4 only), landscape compressed print,
+  // perforation skip off, duplex and end-of-line wrap when asked, the top
+  // margin and the two margin macros; LF-as-CR-LF line termination when the
+  // text has Unix line ends; Windows 3.1 Latin 1 when the text is UTF-8.
+  Status startJob() override;
+  Status startSide() override { return {}; }
+  // The half's margin macro, then the cursor to the top of the half.
+  Status startHalf(SheetHalf half) override;
+  // The line, CR LF, and CR LF for the empty row; UTF-8 in symbol sets.
+  Status headerLine(std::string_view line) override;
+  // Tabs as blanks, terminal colour sequences left out and, for UTF-8
+  // text, each character as one byte of a symbol set (pcl5_page_text.h).
+  Status text(std::string_view bytes) override;
+  Status endHalf() override;
+  // The form feed that ends a side.
+  Status endSide() override;
+  // The printer reset.
+  Status endJob() override;
+  std::string interruptReset() const override;
+
+ private:
+  Status send(std::string_view bytes) { return out_.append(bytes); }
+
+  Output& out_;
+  PrintSetup setup_;
+  // The set in force on the printer carries from half to half in the order
+  // they are sent, not in page order.
+  SymbolSetEncoder symbolSets_;
+  PageTextFilter filter_;
+  std::string scratch_;
+};
+
+// Whether a queue's printer takes PCL 5: a device ID that names the command
+// sets it takes (CMD or COMMAND SET) and lists no PCL of level 5 or more
+// refuses it. An ID without that list says nothing, and a raw queue has
+// none: both are taken to speak PCL.
+bool deviceIdRefusesPcl(std::string_view deviceId);
+
+// The check of a queue for a PCL job: 68 with words that name the printer
+// and its device ID when it refuses PCL.
+Status pcl5PrinterCheck(const std::string& queue, const QueueState& state);
+
+}  // namespace folix

@@ -1,0 +1,39 @@
+// How the console reaches this process's standard input and output: a
+// terminal that understands escape sequences gets the mirrored screen and
+// raw keys; a terminal that does not (TERM unset, empty or "dumb") gets the
+// plain transcript and its own line editing, as a file or a pipe does. The
+// glyphs follow the locale on a terminal; a file or a pipe always gets UTF-8.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "terminal/display.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal_mode.h"
+#include "terminal/window_size.h"
+
+namespace folix {
+
+// True when a terminal of type term (the TERM variable, or null) is known
+// to understand cursor and colour sequences.
+bool understandsEscapes(const char* term);
+
+class ConsoleDevices {
+ public:
+  ConsoleDevices(int inputFd, int outputFd);
+  ~ConsoleDevices();
+  ConsoleDevices(const ConsoleDevices&) = delete;
+  ConsoleDevices& operator=(const ConsoleDevices&) = delete;
+
+  Display& display() { return *display_; }
+  Keyboard& keyboard() { return *keyboard_; }
+
+ private:
+  std::optional<WindowSizeWatch> sizeWatch_;
+  std::unique_ptr<Display> display_;
+  std::optional<TerminalMode> rawMode_;
+  std::unique_ptr<Keyboard> keyboard_;
+};
+
+}  // namespace folix

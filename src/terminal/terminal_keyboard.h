@@ -1,0 +1,34 @@
+// Keys from a terminal in raw mode (see TerminalMode), decoded into the
+// program's key codes.
+#pragma once
+
+#include <string>
+
+#include "terminal/key_decoder.h"
+#include "terminal/keyboard.h"
+
+namespace folix {
+
+class TerminalKeyboard final : public Keyboard, private ByteSource {
+ public:
+  explicit TerminalKeyboard(int fd) : fd_(fd) {}
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  int readKey() override;
+  bool atEnd() const override { return ended_ && next_ == buffer_.size() && pending_ < 0; }
+  bool deliversLines() const override { return false; }
+  std::optional<TextValue> readLineText() override { return std::nullopt; }
+
+ private:
+  int nextByte(int timeoutMs) override;
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::string buffer_;
+  std::size_t next_ = 0;
+  int pending_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace folix

@@ -1,0 +1,110 @@
+// A machine for tests: the real console logic on the screen model, a
+// display that records what would reach a terminal's text stream, scripted
+// keys and lines, a fixed date, and real files through a system that fails
+// where a test asks it to.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "job/machine.h"
+#include "os/clock.h"
+#include "output/output.h"
+#include "support/faulty_system.h"
+
+namespace folix::testing {
+
+// Keeps the text stream as the program wrote it (CR LF as they are), with
+// "\a" where the bell rang, and counts what else happened.
+class CaptureDisplay final : public Display {
+ public:
+  void glyph(const Cell& cell) override;
+  void carriageReturn() override { transcript.push_back('\r'); }
+  void lineFeed() override { transcript.push_back('\n'); }
+  void wrap() override {}
+  void cursorMoved(int, int) override {}
+  void cellsWritten(int row, int column, const std::vector<Cell>& cells) override;
+  void bell() override {
+    transcript.push_back('\a');
+    ++bells;
+  }
+  Status flush() override { return Status(errorNumberForErrno(failWith, false), Operation::console); }
+
+  struct CellWrite {
+    int row;
+    int column;
+    std::string text;  // character bytes
+    int attr;          // attribute of the first cell
+  };
+
+  std::string transcript;
+  int bells = 0;
+  std::vector<CellWrite> cellWrites;
+  int failWith = 0;  // errno that flush reports, to imitate a failing console
+};
+
+// Keys and lines from a script. Once the keys are used up the input has
+// ended: readKey answers Escape (27) and atEnd is true; once the lines are
+// used up, readLineText answers nothing. A 0 among the keys is one poll that
+// found no key.
+class ScriptedKeyboard final : public Keyboard {
+ public:
+  int readKey() override;
+  bool atEnd() const override { return keys.empty(); }
+  bool deliversLines() const override { return linesMode; }
+  std::optional<TextValue> readLineText() override;
+
+  bool linesMode = true;
+  std::deque<int> keys;
+  std::deque<TextValue> lines;
+  int keyReads = 0;
+};
+
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(CalendarDate fixed = {2026, 12, 23}) : date(fixed) {}
+  CalendarDate today() const override { return date; }
+  CalendarDate date;
+};
+
+// The words of a command line, each as the shell would hand it over.
+struct Arguments {
+  std::vector<TextValue> words;
+};
+
+// Keeps what is appended; a test can make the sending fail.
+class MemoryOutput final : public Output {
+ public:
+  Status append(std::string_view bytes) override;
+  Status flush() override;
+  Status close() override;
+
+  std::string sent;     // what flush or close sent
+  std::string waiting;  // appended, not yet sent
+  int flushes = 0;
+  // From this many bytes sent on, sending fails with this number.
+  std::size_t failAfter = static_cast<std::size_t>(-1);
+  ErrorNumber failWith = ErrorNumber::shortWrite;
+};
+
+// Everything a subsystem or a whole job needs, wired together.
+struct TestMachine {
+  // The command line is commandTail cut at its blanks, as a shell would cut
+  // it when nothing is quoted.
+  explicit TestMachine(const TextValue& commandTail = {}, DeviceMap ports = {});
+  explicit TestMachine(Arguments arguments, DeviceMap ports = {});
+
+  CaptureDisplay display;
+  ScriptedKeyboard keyboard;
+  Console console;
+  FaultySystem system;
+  FixedClock clock;
+  Machine machine;
+
+  const ScreenModel& screen() const { return console.screen(); }
+  // The characters of cells (row, column) to (row, column + length - 1).
+  std::string screenText(int row, int column, int length) const;
+};
+
+}  // namespace folix::testing
