@@ -17,7 +17,24 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath };
+enum class Call {
+  open,
+  stat,
+  statOpen,
+  read,
+  write,
+  close,
+  list,
+  lock,
+  truncate,
+  statLink,
+  realPath,
+  makeFolder,
+  rename,
+  remove,
+  sync,
+};
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::sync) + 1;
 
 class FaultySystem final : public System {
  public:
@@ -62,6 +79,11 @@ class FaultySystem final : public System {
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  // A rename matches by its target (to).
+  SystemResult makeFolder(const std::string& path, unsigned mode) override;
+  SystemResult renameFile(const std::string& from, const std::string& to) override;
+  SystemResult removeFile(const std::string& path) override;
+  SystemResult syncFile(int fd) override;
 
  private:
   struct Rule {
@@ -88,7 +110,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[11] = {};
+  int counts_[kCallKinds] = {};
 };
 
 }  // namespace folix::testing
