@@ -152,6 +152,11 @@ void Console::writeAt(std::string_view text, Row row, Column column, Attribute a
   flush();
 }
 
+void Console::redraw() {
+  display_.redraw(screen_);
+  flush();
+}
+
 void Console::showStatusRow(Row row) {
   if (row.value < 1 || row.value > ScreenModel::rows) return;
   std::vector<Cell> cells;

@@ -48,6 +48,14 @@ class Console {
   // and nothing scrolls.
   void writeAt(std::string_view text, Row row, Column column, Attribute attribute);
 
+  // How many columns of each row and how many of the bottom rows the
+  // reader sees (a window smaller than 80 x 25); 80 and 25 for a
+  // transcript.
+  int shownColumns() const { return display_.shownColumns(); }
+  int shownRows() const { return display_.shownRows(); }
+  // Draws everything shown again from the screen model.
+  void redraw();
+
   // Shows status row row, as it stands, to a reader of the text stream
   // alone (a transcript writes it as one line); a screen shows it already.
   void showStatusRow(Row row);

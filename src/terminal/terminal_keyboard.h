@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard.h"
@@ -11,7 +12,8 @@ namespace folix {
 
 class TerminalKeyboard final : public Keyboard, private ByteSource {
  public:
-  explicit TerminalKeyboard(int fd) : fd_(fd) {}
+  // entryKeys: what the terminal's entry says its keys send.
+  explicit TerminalKeyboard(int fd, std::vector<EntryKey> entryKeys = {}) : fd_(fd), decoder_(std::move(entryKeys)) {}
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 

@@ -116,7 +116,11 @@ TEST_F(ConsoleWindow, TerminalWithoutEscapeSequencesGetsThePlainTranscript) {
   const struct {
     const char* terminal;
     std::string prefix;
-  } cases[] = {{"TERM=dumb", "env TERM=dumb"}, {"no TERM", "env -u TERM"}, {"empty TERM", "env TERM="}};
+  } cases[] = {{"TERM=dumb", "env TERM=dumb"},
+               {"no TERM", "env -u TERM"},
+               {"empty TERM", "env TERM="},
+               {"a TERM without an entry", "env TERM=no-such-terminal"},
+               {"a terminal without ANSI cursor addressing", "env TERM=vt52"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal);
     const auto s = start(c.prefix, {"/C"}, 80, 25, true);

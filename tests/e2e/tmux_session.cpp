@@ -270,6 +270,9 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command, 
       {"set-option", "-g", "status", "off"},
       {"set-option", "-g", "default-size", std::to_string(width) + "x" + std::to_string(height)},
       {"set-option", "-g", "default-shell", "/bin/sh"},
+      // A terminal with the 16 colours of the PC screen; a command can name
+      // another with TERM.
+      {"set-option", "-g", "default-terminal", "tmux-256color"},
       {"new-session", "-d", "-s", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height), "-c", folder,
        "exec bash " + at("run.sh")},
   };

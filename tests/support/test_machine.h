@@ -30,6 +30,9 @@ class CaptureDisplay final : public Display {
     ++bells;
   }
   Status flush() override { return Status(errorNumberForErrno(failWith, false), Operation::console); }
+  void redraw(const ScreenModel&) override { ++redraws; }
+  int shownColumns() const override { return columns; }
+  int shownRows() const override { return rows; }
 
   struct CellWrite {
     int row;
@@ -42,6 +45,10 @@ class CaptureDisplay final : public Display {
   int bells = 0;
   std::vector<CellWrite> cellWrites;
   int failWith = 0;  // errno that flush reports, to imitate a failing console
+  int redraws = 0;
+  // The window the display stands for.
+  int columns = ScreenModel::columns;
+  int rows = ScreenModel::rows;
 };
 
 // Keys and lines from a script. Once the keys are used up the input has

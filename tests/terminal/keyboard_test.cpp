@@ -100,6 +100,35 @@ TEST(TerminalKeys, DecodeTheKeyTable) {
   }
 }
 
+// Keys as a terminal's entry names them (here ESC # and a letter, which no
+// ANSI table has) come besides the common ones, and the entry wins where
+// both name the same bytes.
+TEST(TerminalKeys, TheEntrysKeysBesidesTheCommonOnes) {
+  const std::vector<EntryKey> entry = {
+      {"\x1B#l", key::left}, {"\x1B#h", key::home}, {"\x1B[5~", key::del}, {"\x1BOw", key::end}};
+  const struct {
+    const char* bytes;
+    int key;
+  } cases[] = {
+      {"\x1B#l", key::left},      {"\x1B#h", key::home}, {"\x1B[5~", key::del},
+      {"\x1BOw", key::end},       {"\x1B[A", key::up},   {"\x1BOB", key::down},
+      {"\x1B[6~", key::pageDown}, {"\x1B#q", key::none},  // begins as one of the entry's, then is none
+      {"\x1B#", key::none},                               // cut short
+  };
+  for (const auto& c : cases) {
+    Pipe input;
+    TerminalKeyboard keyboard(input.reader(), entry);
+    input.send(c.bytes);
+    EXPECT_EQ(keyboard.readKey(), c.key) << c.bytes + 1;
+    input.send("z");
+    EXPECT_EQ(keyboard.readKey(), 'z') << "nothing of the sequence leaks: " << c.bytes + 1;
+  }
+  Pipe input;
+  TerminalKeyboard keyboard(input.reader(), entry);
+  input.send("\x1B");
+  EXPECT_EQ(keyboard.readKey(), key::escape) << "a lone Escape is still one";
+}
+
 TEST(TerminalKeys, LoneEscapeIsToldFromASequenceByAWait) {
   Pipe input;
   TerminalKeyboard keyboard(input.reader());
