@@ -98,11 +98,18 @@ TEST_F(ConsoleWindow, ResizedWindowIsDrawnAgainAndThePrintRunGoesOnInIt) {
   const TmuxSession::Screen atPrompt = s->capture();
   ASSERT_EQ(atPrompt[22], kBox);
 
-  const struct { int width, height; } sizes[] = {{100, 40}, {100, 18}, {50, 12}, {80, 25}};
+  // A window too narrow for the prompt right of the gauge gets it in the
+  // gauge's place.
+  TmuxSession::Screen narrowPrompt = atPrompt;
+  narrowPrompt.back() = "Printing      Reinsert paper & press Enter";
+  const struct {
+    int width, height;
+    const TmuxSession::Screen& screen;
+  } sizes[] = {{100, 40, atPrompt}, {100, 18, atPrompt}, {50, 12, narrowPrompt}, {80, 25, atPrompt}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ASSERT_TRUE(s->resize(size.width, size.height));
-    EXPECT_TRUE(waitForScreen(*s, windowView(atPrompt, size.width, size.height))) << screenText(s->capture());
+    EXPECT_TRUE(waitForScreen(*s, windowView(size.screen, size.width, size.height))) << screenText(s->capture());
   }
 
   s->press("Enter");
