@@ -78,7 +78,11 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     return JobEnd::help;
   }
 
-  if (job.inputName.empty() && !askForInputName(job, machine)) return JobEnd::emptyName;
+  if (job.inputName.empty()) {
+    const PromptEnd asked = askForInputName(job, machine);
+    if (asked == PromptEnd::tooLong) return failedWith(job, console, answerTooLong(inputChannel));
+    if (asked == PromptEnd::declined) return JobEnd::emptyName;
+  }
   ErrorNumber lookup = ErrorNumber::none;
   if (!fileExists(machine.system, job.inputName, &lookup)) {
     // Out of descriptors the file may well be there: say why instead.
@@ -86,7 +90,11 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
-  if (job.options.askAlternateOutput && !askForAlternateOutput(job, machine)) return JobEnd::sameNameRefused;
+  if (job.options.askAlternateOutput) {
+    const PromptEnd asked = askForAlternateOutput(job, machine);
+    if (asked == PromptEnd::tooLong) return failedWith(job, console, answerTooLong(printerChannel));
+    if (asked == PromptEnd::declined) return JobEnd::sameNameRefused;
+  }
 
   job.paper = machine.paper;
   // Said before the analysis display, whose status row must not scroll away.

@@ -24,7 +24,7 @@ class EchoedLineKeyboard final : public Keyboard {
   bool atEnd() const override { return lines_.atEnd(); }
   bool deliversLines() const override { return true; }
   bool echoesLines() const override { return true; }
-  std::optional<TextValue> readLineText() override { return lines_.readLineText(); }
+  std::optional<TypedLine> readLineText() override { return lines_.readLineText(); }
 
  private:
   StreamKeyboard lines_;

@@ -20,7 +20,8 @@ class TerminalKeyboard final : public Keyboard, private ByteSource {
   int readKey() override;
   bool atEnd() const override { return ended_ && next_ == buffer_.size() && pending_ < 0; }
   bool deliversLines() const override { return false; }
-  std::optional<TextValue> readLineText() override { return std::nullopt; }
+  bool keysWaiting() const override { return next_ < buffer_.size() || pending_ >= 0; }
+  std::optional<TypedLine> readLineText() override { return std::nullopt; }
 
  private:
   int nextByte(int timeoutMs) override;

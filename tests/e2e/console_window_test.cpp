@@ -192,14 +192,18 @@ TEST_F(ConsoleWindow, PasteFarPastTheLimitRingsOnce) {
   ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt)) << screenText(s->capture());
   const auto readBefore = s->programBytesRead();
   ASSERT_TRUE(readBefore.has_value()) << "no /proc/<pid>/io to see the keys taken";
-  s->type(std::string(10000, 'x'));
-  ASSERT_TRUE(s->waitForProgramBytesRead(*readBefore + 10000)) << "the paste was not read";
-  // 127 of them after the 26 characters of the prompt: 80 on one row, 73 on
-  // the next.
-  ASSERT_TRUE(waitForRow(*s, 25, std::string(73, 'x'))) << screenText(s->capture());
-  EXPECT_EQ(s->capture()[23], kNamePrompt + " " + std::string(54, 'x'));
+  s->type(std::string(5000, 'x'));
+  ASSERT_TRUE(s->waitForProgramBytesRead(*readBefore + 5000)) << "the paste was not read";
+  // 4,095 of them taken; the field right of the 26 characters of the
+  // prompt shows the last 53 and the cursor in the 80th column.
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(53, 'x'))) << screenText(s->capture());
+  EXPECT_EQ(s->capture()[23], kRule) << "the answer stays on its row";
+  EXPECT_EQ(s->cursor(), std::make_pair(25, 80));
   const std::string log = s->outputLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\a'), 1);
+  s->press("Home");
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(54, 'x'))) << screenText(s->capture());
+  EXPECT_EQ(s->cursor(), std::make_pair(25, 27));
   s->press("Enter");
   ASSERT_EQ(s->waitForExit(), 1);
   EXPECT_TRUE(s->waitForText("Does not exist!")) << screenText(s->capture());
