@@ -115,6 +115,18 @@ void Console::redraw() {
 }
 
 void Console::writeCells(const std::vector<Cell>& cells, Row row, Column column) {
+  putCellsAt(cells, row, column);
+  flush();
+}
+
+void Console::writeCellsAndPlaceCursor(const std::vector<Cell>& cells, Row row, Column column, Column cursor) {
+  putCellsAt(cells, row, column);
+  screen_.moveCursor(row.value, cursor.value);
+  display_.cursorMoved(screen_.cursorRow(), screen_.cursorColumn());
+  flush();
+}
+
+void Console::putCellsAt(const std::vector<Cell>& cells, Row row, Column column) {
   const int start = (row.value - 1) * ScreenModel::columns + (column.value - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
@@ -138,7 +150,6 @@ void Console::writeCells(const std::vector<Cell>& cells, Row row, Column column)
     segment.push_back(cells[i]);
   }
   showSegment();
-  flush();
 }
 
 void Console::showStatusRow(Row row) {

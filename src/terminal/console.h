@@ -55,6 +55,9 @@ class Console {
   void writeAt(std::string_view text, Row row, Column column, Attribute attribute);
   // The same with cells as they are (a typed character keeps its bytes).
   void writeCells(const std::vector<Cell>& cells, Row row, Column column);
+  // writeCells, then the cursor at (row, cursor), shown at once: an edited
+  // line never shows with the cursor where it was.
+  void writeCellsAndPlaceCursor(const std::vector<Cell>& cells, Row row, Column column, Column cursor);
 
   // How many columns of each row and how many of the bottom rows the
   // reader sees (a window smaller than 80 x 25); 80 and 25 for a
@@ -86,6 +89,8 @@ class Console {
  private:
   // Cells of the text stream; the number of cells the cursor advanced.
   int putStream(std::string_view text, bool shown = true);
+  // writeCells without showing them yet.
+  void putCellsAt(const std::vector<Cell>& cells, Row row, Column column);
 
   Display& display_;
   Keyboard& keyboard_;

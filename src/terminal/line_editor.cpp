@@ -166,8 +166,7 @@ void LineEditor::show() {
     used += units_[i].cells;
   }
   cells.resize(static_cast<std::size_t>(ScreenModel::columns - fieldColumn_ + 1), Cell{});
-  console_.writeCells(cells, Row{fieldRow_}, Column{fieldColumn_});
-  console_.moveCursor(Row{fieldRow_}, Column{fieldColumn_ + before});
+  console_.writeCellsAndPlaceCursor(cells, Row{fieldRow_}, Column{fieldColumn_}, Column{fieldColumn_ + before});
 }
 
 bool LineEditor::insert(std::string_view bytes) {

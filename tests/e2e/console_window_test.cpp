@@ -198,12 +198,12 @@ TEST_F(ConsoleWindow, PasteFarPastTheLimitRingsOnce) {
   // prompt shows the last 53 and the cursor in the 80th column.
   ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(53, 'x'))) << screenText(s->capture());
   EXPECT_EQ(s->capture()[23], kRule) << "the answer stays on its row";
-  EXPECT_EQ(s->cursor(), std::make_pair(25, 80));
+  EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) { return s->cursor() == std::make_pair(25, 80); }));
   const std::string log = s->outputLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\a'), 1);
   s->press("Home");
   ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(54, 'x'))) << screenText(s->capture());
-  EXPECT_EQ(s->cursor(), std::make_pair(25, 27));
+  EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) { return s->cursor() == std::make_pair(25, 27); }));
   s->press("Enter");
   ASSERT_EQ(s->waitForExit(), 1);
   EXPECT_TRUE(s->waitForText("Does not exist!")) << screenText(s->capture());
@@ -238,7 +238,10 @@ TEST_F(ConsoleWindow, WideCharactersAreErasedWholeAndC1ControlsShowAsGlyphs) {
     if (!step.typed.empty()) s->type(step.typed);
     if (!step.key.empty()) s->press(step.key);
     ASSERT_TRUE(waitForRow(*s, 25, step.row)) << screenText(s->capture());
-    EXPECT_EQ(s->cursor(), std::make_pair(25, step.cursorColumn));
+    // The row and the cursor may reach the terminal in two reads.
+    EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) {
+      return s->cursor() == std::make_pair(25, step.cursorColumn);
+    })) << s->cursor().second;
     EXPECT_EQ(s->capture()[22], kTitle) << "the banner stays";
   }
   s->press("Enter");

@@ -136,8 +136,11 @@ TEST_F(PromptEditing, EveryKeyAtEverySize) {
       if (!step.typed.empty()) s->type(step.typed);
       for (const std::string& key : step.keys) s->press(key);
       const FieldView view = fieldView(kNameAsked, step.answer, step.cursor, size);
+      // The row and the cursor come in one write, which the terminal may
+      // still take in two reads.
       ASSERT_TRUE(bottomRowsAre(*s, view.rows)) << screenText(s->capture());
-      EXPECT_EQ(s->cursor(), view.cursor);
+      EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) { return s->cursor() == view.cursor; }))
+          << s->cursor().first << "," << s->cursor().second;
     }
     s->press("Enter");
     ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());

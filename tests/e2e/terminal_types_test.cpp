@@ -123,7 +123,9 @@ TEST_F(TerminalTypes, TheCursorKeysTheEntryNames) {
     ASSERT_TRUE(s->waitFor([&](const TmuxSession::Screen& screen) {
       return screen[24] == kNamePrompt + " " + step.answer;
     })) << screenText(s->capture());
-    EXPECT_EQ(s->cursor(), std::make_pair(25, step.cursorColumn));
+    EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) {
+      return s->cursor() == std::make_pair(25, step.cursorColumn);
+    })) << s->cursor().second;
   }
   s->press("Enter");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
