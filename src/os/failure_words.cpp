@@ -12,6 +12,11 @@ std::string shownName(std::string_view name) { return trimRight(name); }
 
 std::string systemWords(int err) { return std::strerror(err); }
 
+std::string tooLongWords(std::string_view name) {
+  return "The name is too long for the system: " + numberText(static_cast<std::int64_t>(shownName(name).size())) +
+         " bytes (at most 255 in one part, 4095 in all)";
+}
+
 MissingFolder missingFolderOf(System& system, std::string_view name, bool caseBlind) {
   const std::string shown = shownName(name);
   std::string path = shown;
@@ -52,7 +57,7 @@ std::string openFailureWords(System& system, int err, std::string_view name, Ope
     case ETXTBSY: return shown + " is a program that is running";
     case EMFILE:
     case ENFILE: return "No file descriptor is free to open " + shown;
-    case ENAMETOOLONG: return shown + " is too long";
+    case ENAMETOOLONG: return tooLongWords(name);
     case ENXIO:
     case ENODEV: return "No device answers at " + shown;
     case ETIMEDOUT: return shown + " did not answer in time";

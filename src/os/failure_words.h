@@ -26,6 +26,11 @@ struct MissingFolder {
 };
 MissingFolder missingFolderOf(System& system, std::string_view name, bool caseBlind);
 
+// The words for a name the system refuses as too long. The name itself is
+// not repeated: thousands of bytes of it would push the message off the
+// screen; its length says what is wrong.
+std::string tooLongWords(std::string_view name);
+
 enum class OpenFor : bool { reading, writing };
 
 // The words for an open of name that failed with err: "My Docs is a

@@ -67,7 +67,7 @@ std::string notAFileWords(System& system, std::string_view name) {
   }
   FileInfo info;
   if (const SystemResult stat = system.statPath(resolveName(system, name), info); stat.failed()) {
-    return stat.error == ENAMETOOLONG ? shown + " is too long" : "There is no file " + shown;
+    return stat.error == ENAMETOOLONG ? tooLongWords(name) : "There is no file " + shown;
   }
   if (info.folder) return shown + " is a folder";
   return shown + " is not a regular file";

@@ -161,7 +161,8 @@ TEST_F(FileOutputTest, FailedOpensGiveTheirNumbersAndWords) {
       {"My Docs/", ErrorNumber::accessDenied, "My Docs/ is a folder"},
       {"a?.txt", ErrorNumber::badName, "a?.txt holds * or ?: give the name in full"},
       {"", ErrorNumber::fileNotFound, "No output name was given"},
-      {longName, ErrorNumber::badName, longName + " is too long"},
+      {longName, ErrorNumber::badName,
+       "The name is too long for the system: 300 bytes (at most 255 in one part, 4095 in all)"},
       // Cut at its NUL, the name would empty plain.txt.
       {std::string("plain.txt\0.prn", 14), ErrorNumber::badName, "The name holds a NUL byte"},
   };

@@ -30,9 +30,13 @@ enum class Call {
   truncate,
   statLink,
   realPath,
+  makeFolder,
+  rename,
   remove,
-  setBlocking
+  sync,
+  setBlocking,
 };
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::setBlocking) + 1;
 
 class FaultySystem final : public System {
  public:
@@ -80,6 +84,10 @@ class FaultySystem final : public System {
   SystemResult setBlocking(int fd) override;
   SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  // A rename matches by its target (to).
+  SystemResult makeFolder(const std::string& path, unsigned mode) override;
+  SystemResult renameFile(const std::string& from, const std::string& to) override;
+  SystemResult syncFile(int fd) override;
 
  private:
   struct Rule {
@@ -106,7 +114,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[13] = {};
+  int counts_[kCallKinds] = {};
 };
 
 }  // namespace folix::testing
