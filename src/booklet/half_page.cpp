@@ -69,7 +69,7 @@ std::vector<std::string> charactersOf(std::string_view text, bool utf8) {
 }  // namespace
 
 TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date) {
-  const std::int64_t width = standardLineWidth;
+  const std::int64_t width = headerLineWidth;
   const bool odd = n % 2 != 0;
   const bool nameIsBytes = !utf8 || std::all_of(fileName.begin(), fileName.end(),
                                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -96,7 +96,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
 
   // The file name prints in every header, so it takes part in the choice of
   // UTF-8 as well.
-  const LineRules rules{job.options.wrapLines, standardLineWidth,
+  const LineRules rules{job.options.wrapLines, halfRowWidth,
                         job.options.showFileName ? std::string_view(job.inputName) : std::string_view()};
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);

@@ -35,7 +35,7 @@ struct PageAnalysis {
 // takes one row.
 struct LineRules {
   bool wrapLines = false;
-  int lineWidth = standardLineWidth;
+  int lineWidth = halfRowWidth;
   // What prints on every page besides the text (the header's file name
   // when it shows): it takes part in the choice of UTF-8.
   std::string_view headerText;

@@ -65,9 +65,10 @@ bool PageScanner::wrappedByte(std::int64_t position, unsigned char byte) {
   const ByteStep step = columns_.step(byte);
   if (step.role != ByteRole::prints) return true;
   // The page fills inside this line: the byte that would print past the
-  // page's last row begins the next page, where the rest of the line counts
-  // as a line of its own from column 0.
-  if (step.column < (linesPerPage - rowCount_) * lineWidth_) return true;
+  // page's last row (a tab whose blanks would run on past it too) begins
+  // the next page, where the rest of the line counts as a line of its own
+  // from column 0.
+  if (step.next <= (linesPerPage - rowCount_) * lineWidth_) return true;
   if (!startPage(position)) return false;
   rowCount_ = 0;
   columns_.startLine();

@@ -8,9 +8,11 @@ namespace folix {
 
 inline constexpr int maxPages = 512;
 inline constexpr int linesPerPage = 66;
-// Characters of a printed row, as the rows of a wrapped line and the header
-// line count them.
-inline constexpr int standardLineWidth = 80;
+// Columns of a row of a half as the printer fills it before it wraps a
+// line: the rows of a wrapped line count them.
+inline constexpr int halfRowWidth = 81;
+// Characters of the header line.
+inline constexpr int headerLineWidth = 80;
 
 // Entries 0 to 513 of 1-based byte positions. Entry k (1 <= k <= pageCount)
 // is the first byte of page k, entry pageCount + 1 one past the last byte of

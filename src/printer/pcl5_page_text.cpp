@@ -12,8 +12,6 @@ namespace folix {
 
 namespace {
 
-constexpr char escapeByte = '\x1B';
-
 constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
 
 // The end of the run of plain bytes (0x20 and up but 0x7F, and with
@@ -100,6 +98,41 @@ class NextByte {
   bool searched_ = false;
 };
 
+// A byte that a line cannot be sent as it is with: a tab (sent as blanks),
+// and every control byte the printer must not get (ESC, the controls other
+// than BS, LF, FF and CR, DEL).
+bool needsSteps(unsigned char b) { return (b < 0x20 && b != '\b' && b != '\n' && b != '\f' && b != '\r') || b == 0x7F; }
+
+// The first place at or after i that holds a byte that needsSteps; the
+// size of bytes when none does. Sixteen bytes at a time where the
+// processor can, since most lines hold none.
+std::size_t nextStepByte(std::string_view bytes, std::size_t i) {
+#ifdef __SSE2__
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i backspace = _mm_set1_epi8('\b');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i formFeed = _mm_set1_epi8('\f');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i delete7F = _mm_set1_epi8(0x7F);
+  while (i + 16 <= bytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+    const __m128i lineMoves =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, backspace), _mm_cmpeq_epi8(block, lineFeed)),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, formFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+    const __m128i stop = _mm_or_si128(_mm_andnot_si128(lineMoves, control), _mm_cmpeq_epi8(block, delete7F));
+    if (const int found = _mm_movemask_epi8(stop); found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+    i += 16;
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (needsSteps(static_cast<unsigned char>(bytes[i]))) return i;
+  }
+  return bytes.size();
+}
+
 // The place of the last line feed or form feed in bytes[begin, end); npos
 // when there is none.
 std::size_t lastLineEnd(std::string_view bytes, std::size_t begin, std::size_t end) {
@@ -138,17 +171,15 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
     putEach(bytes, out);
     return;
   }
-  // Without transcoding, every byte but a tab or an ESC goes out as it is:
-  // the lines up to the next line that holds one are sent at once, and only
-  // that line takes the steps byte by byte.
-  NextByte tab(bytes, '\t');
-  NextByte escape(bytes, escapeByte);
+  // Without transcoding, a line without a tab or a control byte to leave
+  // out goes out as it is: the lines up to the next line that holds one
+  // are sent at once, and only that line takes the steps byte by byte.
   NextByte lineFeed(bytes, '\n');
   NextByte formFeed(bytes, '\f');
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
-    const std::size_t special = columns_.betweenSequences() ? std::min(tab.from(i), escape.from(i)) : i;
+    const std::size_t special = columns_.betweenSequences() ? nextStepByte(bytes, i) : i;
     if (const std::size_t lineEnd = lastLineEnd(bytes, i, special); lineEnd != std::string_view::npos) {
       out.append(bytes.substr(i, lineEnd + 1 - i));
       columns_.startLine();
@@ -164,9 +195,7 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
 
 void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
   // Runs of plain characters, the bulk of a page, go out whole.
-  const auto plain = [this](unsigned char b) {
-    return b >= 0x20 && b != 0x7F && b != 0x1B && (b < 0x80 || !transcode_);
-  };
+  const auto plain = [this](unsigned char b) { return b >= 0x20 && b != 0x7F && (b < 0x80 || !transcode_); };
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
@@ -195,16 +224,14 @@ void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
     const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);
     const ByteStep step = columns_.step(byte);
-    if (step.heldEscapeSent) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
-    const bool outsideCharacters = step.role == ByteRole::dropped || step.role == ByteRole::held || c == '\t';
+    const bool outsideCharacters = step.role == ByteRole::dropped || c == '\t';
     if (outsideCharacters && decoder_.midCharacter()) {
       // Only text that is not UTF-8 after all gets here.
       out.push_back('?');
       decoder_.reset();
     }
     switch (step.role) {
-      case ByteRole::dropped:
-      case ByteRole::held: break;
+      case ByteRole::dropped: break;
       case ByteRole::prints:
         if (c == '\t') {
           // Blanks, so that every printer shows the text at the same columns.
@@ -222,7 +249,6 @@ void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
 }
 
 void PageTextFilter::finishPage(std::string& out) {
-  if (columns_.escapeHeld()) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
   if (decoder_.midCharacter()) out.push_back('?');
   columns_.startLine();
   decoder_.reset();

@@ -465,15 +465,23 @@ TEST_F(Faults, NamesHoldingANulNameNoFile) {
 // ---------------------------------------------------------------------------
 // Printing itself.
 
-TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
-  const std::string text = std::string("NUL\0inside\r\n", 12) + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
-                           "utf-8 caf\xC3\xA9\r\n" + std::string("\0\0\0\r\n", 5);
+// Nothing in a text can change the printer's state: escape sequences and
+// control bytes are left out, a PCL command's parameters print as text,
+// and bytes beyond ASCII go as they are.
+TEST_F(Faults, EscapesAndControlsNeverReachThePrinterHighBytesDo) {
+  const std::string text = std::string("BEL\x07 and SO\x0E inside\r\n") + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
+                           "utf-8 caf\xC3\xA9\r\n" +
+                           "\x1B"
+                           "E\x1B&l0O reset, turn\x1B(B\x1B[m\r\n" +
+                           "end\x1A\x7F\r\n";
+  const std::string printed = std::string("BEL and SO inside\r\n") + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
+                              "utf-8 caf\xC3\xA9\r\n" + "0O reset, turn\r\n" + "end\r\n";
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output,
             kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
-  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, printed) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);
 }

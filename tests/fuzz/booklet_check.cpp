@@ -165,7 +165,8 @@ void checkBooklet(std::string_view input) {
 
   InputFile inputFile(test.system);
   PageAnalysis pages;
-  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80, {}}, inputFile, test.console, pages);
+  const Status analysis =
+      analyzePages(place.input(), LineRules{c.wrap, halfRowWidth, {}}, inputFile, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(inputFile.isOpen(), "the analysis leaves the input (channel 1) open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pagination/page_analysis.h"
 #include "pagination/page_table.h"
@@ -15,8 +16,16 @@ inline constexpr char lineFeed = '\n';
 inline constexpr char carriageReturn = '\r';
 inline constexpr char formFeed = '\f';
 inline constexpr std::int64_t rowsPerPage = 66;
-inline constexpr std::int64_t rowWidth = 80;
+// A row of a half: 81 columns, as the printer fills it.
+inline constexpr std::int64_t rowWidth = 81;
+// The header line's columns.
+inline constexpr std::int64_t headerWidth = 80;
 inline constexpr int pageLimit = 512;
+
+// For every byte of text, whether it never reaches the printer: the bytes
+// of every escape form of a terminal (an ESC alone included), the control
+// bytes other than BS, TAB, LF, FF and CR, and DEL.
+std::vector<bool> omittedBytes(std::string_view text);
 
 // The bytes of page p of text as table places them.
 std::string_view pageBytes(const PageTable& table, std::string_view text, int p);

@@ -55,15 +55,15 @@ void overlay(std::string& line, std::int64_t start, std::string_view piece) {
 }
 
 std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
-  std::string line(static_cast<std::size_t>(rowWidth), ' ');
+  std::string line(static_cast<std::size_t>(headerWidth), ' ');
   const bool odd = page % 2 != 0;
   if (c.fileName)
     overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
   if (c.pageNumbers) {
     const std::string label = "Page " + std::to_string(page);
-    overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+    overlay(line, odd ? headerWidth - static_cast<std::int64_t>(label.size()) : 1, label);
   }
-  if (c.date) overlay(line, odd ? 1 : rowWidth - static_cast<std::int64_t>(fixedDate.size()), fixedDate);
+  if (c.date) overlay(line, odd ? 1 : headerWidth - static_cast<std::int64_t>(fixedDate.size()), fixedDate);
   return line + "\r\n\r\n";
 }
 
@@ -255,19 +255,19 @@ char32_t nextCharacter(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-// A page's text (up to its form feed) as the printer must get it: colour
-// sequences left out, tabs as blanks to the next multiple of 8 from the
-// page's column 0, and with utf8 every character through the symbol sets.
+// A page's text (up to its form feed) as the printer must get it: escape
+// forms and stray control bytes left out, tabs as blanks to the next
+// multiple of 8 from the page's column 0, and with utf8 every character
+// through the symbol sets.
 std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
+  const std::vector<bool> omitted = omittedBytes(page);
   std::string out;
   std::int64_t column = 0;
   std::size_t i = 0;
   while (i < page.size()) {
     const auto b = static_cast<unsigned char>(page[i]);
-    if (b == 0x1B && i + 1 < page.size() && page[i + 1] == '[') {
-      i += 2;
-      while (i < page.size() && page[i] >= 0x20 && page[i] <= 0x3F) ++i;
-      if (i < page.size() && page[i] >= 0x40 && page[i] <= 0x7E) ++i;
+    if (omitted[i]) {
+      ++i;
       continue;
     }
     if (b == '\t') {
@@ -277,7 +277,7 @@ std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
       ++i;
       continue;
     }
-    if (b < 0x20 || b == 0x7F) {
+    if (b < 0x20) {
       if (b == '\n' || b == '\r') column = 0;
       if (b == '\b' && column > 0) --column;
       out.push_back(static_cast<char>(b));

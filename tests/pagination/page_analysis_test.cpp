@@ -27,7 +27,7 @@ const std::string limitMessage = "Too many pages- printing only 512";
 struct Analysis {
   explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, input, t.console, pages);
+    status = analyzePages(name, LineRules{wrapLines, halfRowWidth, headerText}, input, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -89,10 +89,11 @@ TEST(PageAnalysis, FilesWithoutLineEnds) {
   EXPECT_EQ(letters.starts(), (Starts{1, 6}));
 
   // A wrapped last line without a line feed still takes its rows: after 65
-  // rows, its first row fills the page and the other six go on the next.
+  // rows, its first row of 81 fills the page and the other six go on the
+  // next.
   const Analysis longTail(repeated("a\r\n", 65) + run('b', 500), true);
   EXPECT_EQ(longTail.pages.pagesFound, 2);
-  EXPECT_EQ(longTail.starts(), (Starts{1, 276, 696}));
+  EXPECT_EQ(longTail.starts(), (Starts{1, 277, 696}));
 }
 
 // The rows a line counts show in where the page fills: after it come just
@@ -105,25 +106,36 @@ TEST(PageAnalysis, RowsOfOneLine) {
   } cases[] = {
       {"\r\n", true, 1},
       {"\n", true, 1},
-      {run('a', 79) + "\r\n", true, 1},
-      // The CR of a line end takes no column: the line is as wide as with LF.
       {run('a', 80) + "\r\n", true, 1},
-      {run('a', 80) + "\n", true, 1},
-      {run('a', 81) + "\n", true, 2},
-      {run('a', 81) + "\r\n", true, 2},
-      {run('a', 159) + "\r\n", true, 2},
-      {run('a', 160) + "\r\n", true, 2},
-      {run('a', 161) + "\r\n", true, 3},
-      {run('a', 240) + "\r\n", true, 3},
+      // A row holds 81 columns, as the half prints them. The CR of a line
+      // end takes no column: the line is as wide as with LF.
+      {run('a', 81) + "\r\n", true, 1},
+      {run('a', 81) + "\n", true, 1},
+      {run('a', 82) + "\n", true, 2},
+      {run('a', 82) + "\r\n", true, 2},
+      {run('a', 161) + "\r\n", true, 2},
+      {run('a', 162) + "\r\n", true, 2},
+      {run('a', 163) + "\r\n", true, 3},
+      {run('a', 243) + "\r\n", true, 3},
       // Tabs to the next multiple of 8: 12 tabs and 55 letters are 103 columns.
       {repeated("abcd\t", 12) + run('e', 7) + "\r\n", true, 2},
-      {repeated("\t", 10) + "\r\n", true, 1},
-      {repeated("\t", 10) + "a\r\n", true, 2},
+      {repeated("\t", 10) + "a\r\n", true, 1},
+      {repeated("\t", 10) + "ab\r\n", true, 2},
+      // A tab from column 80 runs on to 88: its blanks take a second row.
+      {run('a', 80) + "\t\r\n", true, 2},
       // nroff bold and underline print in place.
-      {repeated("N\bN", 80) + "\n", true, 1},
-      {repeated("_\bx", 81) + "\n", true, 2},
-      // Colour sequences take no column.
+      {repeated("N\bN", 81) + "\n", true, 1},
+      {repeated("_\bx", 82) + "\n", true, 2},
+      // Escape sequences take no column, a PCL command's parameters do.
       {repeated("\x1B[1;31mab\x1B[0m", 40) + "\n", true, 1},
+      {repeated("\x1B"
+                "E\x1B(B\x1B]0;t\x07"
+                "ab",
+                40) +
+           "\n",
+       true, 1},
+      {repeated("\x1B&l0O", 40) + "\n", true, 1},
+      {repeated("\x1B&l0O", 41) + "\n", true, 2},
       {run('a', 80) + "\r\n", false, 1},
       {run('a', 5000) + "\r\n", false, 1},
   };
@@ -206,7 +218,7 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
       {"wrapped line across two blocks, wrapped",
        run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) + "\r\n" + repeated("x\r\n", 64) + "end",
        true,
-       {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
+       {1, 81, 5427, 10773, 16119, 16285, 16629, 16632}},
       {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198}},
   };
   for (const auto& c : cases) {
@@ -225,20 +237,26 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
     bool wrapLines;
     Starts starts;
   } cases[] = {
-      // Rows 65 and 66 fill page 1; page 2 starts at the line's 161st byte
-      // (193 + 160), where 40 letters and CR count 1 row: 65 lines more fill it.
+      // Rows 65 and 66 fill page 1; page 2 starts at the line's 163rd byte
+      // (193 + 162), where 38 letters and CR count 1 row: 65 lines more fill it.
       {"200 letters begun with 64 rows",
        repeated("x\r\n", 64) + run('a', 200) + "\r\n" + repeated("b\r\n", 65) + "z",
        true,
-       {1, 353, 590, 591}},
-      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282}},
-      {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
-      {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
-      {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
+       {1, 355, 590, 591}},
+      {"line of exactly 66 rows", run('a', 66 * 81) + "\n", true, {1, 66 * 81 + 2}},
+      {"line of 66 rows and one byte", run('a', 66 * 81 + 1) + "\n", true, {1, 66 * 81 + 1, 66 * 81 + 3}},
+      {"line of 133 rows", run('a', 132 * 81 + 10) + "\r\n", true, {1, 66 * 81 + 1, 132 * 81 + 1, 132 * 81 + 13}},
+      {"the same line without wrapping", run('a', 132 * 81 + 10) + "\r\n", false, {1, 132 * 81 + 13}},
+      // A tab whose blanks would run on below the last row starts the next
+      // page, where it counts from column 0.
+      {"a tab from the last column of the last row",
+       repeated("x\r\n", 65) + run('a', 80) + "\tb\r\n",
+       true,
+       {1, 195 + 80 + 1, 195 + 80 + 5}},
       // A last line without a line feed fills the page the same way.
-      {"unended 200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200), true, {1, 353, 393}},
-      {"unended line of 133 rows", run('a', 132 * 80 + 10), true, {1, 5281, 10561, 10571}},
-      {"unended line without wrapping", run('a', 132 * 80 + 10), false, {1, 10571}},
+      {"unended 200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200), true, {1, 355, 393}},
+      {"unended line of 133 rows", run('a', 132 * 81 + 10), true, {1, 66 * 81 + 1, 132 * 81 + 1, 132 * 81 + 11}},
+      {"unended line without wrapping", run('a', 132 * 81 + 10), false, {1, 132 * 81 + 11}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);
@@ -296,9 +314,9 @@ TEST(PageAnalysis, PageLimitByAFormFeed) {
 
 TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
   // Page 512 starts at 512 and fills after 66 rows of the long line.
-  const Analysis a(run('\f', 511) + run('a', 66 * 80 + 5) + "\n", true);
+  const Analysis a(run('\f', 511) + run('a', 66 * 81 + 5) + "\n", true);
   EXPECT_EQ(a.pages.pagesFound, 512);
-  EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 80));
+  EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 81));
   EXPECT_EQ(a.limitMessages(), 1);
   EXPECT_FALSE(a.pages.bareLineFeeds);  // its line feed lies beyond page 512
 }
@@ -312,11 +330,11 @@ TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
     std::int64_t endEntry;
     int messages;
   } cases[] = {
-      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 80 + 5), 512 + 66 * 80, 1},
+      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 81 + 5), 512 + 66 * 81, 1},
       {"after 15 CR LF lines of two rows", run('\f', 511) + repeated(run('b', 89) + "\r\n", 15) + run('c', 4251),
-       512 + 15 * 91 + 36 * 80, 1},
+       512 + 15 * 91 + 36 * 81, 1},
       // Exactly 66 rows: nothing is left out, so nothing is said.
-      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 80), 512 + 66 * 80, 0},
+      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 81), 512 + 66 * 81, 0},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, true);
@@ -455,7 +473,7 @@ TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
         const std::string file = filler(before) + snippet + filler(random() % 3 == 0 ? 0 : 3000);
         const bool wrapLines = random() % 2 == 0;
         const Analysis a(file, wrapLines);
-        const testing::ReferencePages expected = testing::referencePages(file, wrapLines, 80);
+        const testing::ReferencePages expected = testing::referencePages(file, wrapLines, halfRowWidth);
         ASSERT_EQ(a.status.ok(), true);
         EXPECT_EQ(a.pages.pageTable, expected.pageTable) << "boundary " << boundary << " shift " << shift;
         EXPECT_EQ(a.pages.pagesFound, expected.pageCount);

@@ -74,9 +74,10 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
       }
       bool printed = false;
       const std::int64_t next = nextColumn(b, column, utf8, printed);
-      if (wrapLines && printed && column >= (linesPerPage - rows) * lineWidth) {
-        // The page is full before this byte: it starts the next page, where
-        // the rest of the line counts from column 0.
+      if (wrapLines && printed && next > (linesPerPage - rows) * lineWidth) {
+        // The page is full before this byte (or before the last blank of
+        // this tab): it starts the next page, where the rest of the line
+        // counts from column 0.
         if (!newPage(j)) {
           going = false;
           break;
