@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "booklet/page_check.h"
 #include "pagination/page_table.h"
+#include "text/checksum.h"
 #include "text/utf8.h"
 
 namespace folix {
@@ -111,22 +113,38 @@ TextValue headerLine(const JobOptions& options, std::string_view fileName, bool 
   return text;
 }
 
-Status HalfPages::sendInPieces(std::int64_t start, std::int64_t length) {
+Status HalfPages::readPieces(int page, std::int64_t start, std::int64_t length, bool send) {
   InputFile& input = reader_.input();
+  // Every byte of the page counts in its checksum, the ones after a form
+  // feed too, though only those before it are sent.
+  RunningChecksum checksum;
+  bool sending = send;
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);
     piece_.assign(static_cast<std::size_t>(size), ' ');
-    // The page table holds for the file as it was analysed: text written
-    // since would print in the old pages, and a missing byte as a blank.
-    if (const Status unchanged = input.checkUnchanged(); !unchanged.ok()) return unchanged;
     std::int64_t delivered = 0;
-    if (const Status read = input.readAt(start + done, piece_, delivered); !read.ok()) return read;
-    const std::size_t end = piece_.find(formFeed);
-    if (const Status sent = language_.text(std::string_view(piece_).substr(0, end)); !sent.ok()) return sent;
-    if (end != TextValue::npos) break;
+    if (const Status read = input.readAt(start + done, piece_, delivered); !read.ok()) {
+      return pageMissing(read, page);
+    }
+    checksum.add(piece_);
+    if (sending) {
+      const std::size_t end = piece_.find(formFeed);
+      if (const Status sent = language_.text(std::string_view(piece_).substr(0, end)); !sent.ok()) return sent;
+      sending = end == TextValue::npos;
+    }
     done += size;
   }
-  return {};
+  return checkPageChecksum(reader_.pageTable(), page, checksum.value());
+}
+
+Status HalfPages::sendInPieces(int page, std::int64_t start, std::int64_t length) {
+  // A page too large for one read is read through once to check it before
+  // any of it is sent, and checked again as it is sent: a page that changes
+  // meanwhile ends the run before its side is finished.
+  if (reader_.pageTable().hasChecksum(page)) {
+    if (const Status same = readPieces(page, start, length, false); !same.ok()) return same;
+  }
+  return readPieces(page, start, length, true);
 }
 
 Status HalfPages::print(int page, SheetHalf half) {
@@ -147,7 +165,7 @@ Status HalfPages::print(int page, SheetHalf half) {
   // A form feed inside a page, and all that follows it in that page, is
   // never sent: the side gets its own end.
   if (!reader_.fits(page)) {
-    status = sendInPieces(start, std::max<std::int64_t>(0, next - start));
+    status = sendInPieces(page, start, std::max<std::int64_t>(0, next - start));
   } else {
     std::string_view body;
     status = reader_.page(page, body);

@@ -36,7 +36,10 @@ class HalfPages {
 
  private:
   // A page larger than the reader's windows, read and sent in pieces.
-  Status sendInPieces(std::int64_t start, std::int64_t length);
+  Status sendInPieces(int page, std::int64_t start, std::int64_t length);
+  // Reads the page in pieces, sends them up to its first form feed when
+  // send, and checks its checksum once it is read.
+  Status readPieces(int page, std::int64_t start, std::int64_t length, bool send);
 
   const JobOptions& options_;
   std::string_view fileName_;

@@ -57,6 +57,11 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   if (const Status s = output->close(); !s.ok()) return failed(s);
   console.printLine("");
   console.printLine("Printing completed");
+  // Every page printed was checked against its analysis, so text written
+  // behind the analysed end is only worth a word.
+  if (std::int64_t length = 0; input.length(length).ok() && length > job.pages.textLength) {
+    console.printLine(job.inputName + " grew while printing: the booklet holds it as it was analysed");
+  }
   if (job.options.soundOn) console.beep();
   return JobEnd::completed;
 }
@@ -95,9 +100,13 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   }
 
   // The file name prints in every header, so it takes part in the choice of
-  // UTF-8 as well.
-  const LineRules rules{job.options.wrapLines, halfRowWidth,
-                        job.options.showFileName ? std::string_view(job.inputName) : std::string_view()};
+  // UTF-8 as well. Folded in sections, a booklet takes any number of pages;
+  // as one, the sheet count tells how many the whole text would need.
+  LineRules rules;
+  rules.wrapLines = job.options.wrapLines;
+  rules.headerText = job.options.showFileName ? std::string_view(job.inputName) : std::string_view();
+  rules.limit = PageLimit{job.options.sectionSheets > 0 ? 0 : maxPages, job.options.countOnly};
+  rules.checksums = !job.options.countOnly;
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
@@ -105,6 +114,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
 
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
+    if (job.pages.limitReached) showTextPages(console, job.pages.textPages);
     return JobEnd::sheetReport;
   }
   return printJob(job, machine, input);

@@ -51,6 +51,10 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets) {
   }
 }
 
+void showTextPages(Console& console, std::int64_t textPages) {
+  console.printLine("The text has " + numberText(textPages) + " pages: /B prints them all in sections");
+}
+
 void reportError(const Job& job, Console& console, const Status& failure) {
   console.printLine("");
   console.printLine("*** Error ***");

@@ -57,9 +57,9 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   // goes out transcoded and one a byte otherwise, and which it is shows
   // only at the end: both counts run side by side. Unwrapped, columns do
   // not matter.
-  PageScanner bytes(rules.wrapLines, rules.lineWidth, false);
+  PageScanner bytes(rules.wrapLines, rules.lineWidth, false, rules.limit, rules.checksums);
   std::optional<PageScanner> characters;
-  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true);
+  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true, rules.limit, rules.checksums);
   do {
     const std::int64_t wanted = bytesLeft < blockLimit ? bytesLeft : blockLimit;
     // An empty file still gets a read of one byte: a folder has no length
@@ -79,19 +79,18 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
     const bool bytesGoOn = bytes.scan(blockText);
     const bool charactersGoOn = characters && characters->scan(blockText);
     if (!bytesGoOn && !charactersGoOn) break;
-    // A short read means the file shrank since its length was taken; the
-    // check after the loop reports it.
-    if (std::ssize(blockText) < wanted) break;
+    // A short read means the file was cut since its length was taken: the
+    // pages would end in text that is no longer there.
+    if (std::ssize(blockText) < wanted) return abandon(input, read);
     blockStart += std::ssize(blockText);
     bytesLeft = fileLength - blockStart + 1;
   } while (blockStart <= fileLength);
 
+  // Text written meanwhile behind what was read changes no page found, and
+  // text changed in what was read shows in the pages' checksums when the
+  // printing reads them again.
   bytes.finish();
   if (characters) characters->finish();
-  // Pages found in a file that changed meanwhile belong to no version of it.
-  if (const Status unchanged = input.checkUnchanged(); !unchanged.ok()) {
-    return abandon(input, unchanged);
-  }
   Utf8Check header;
   header.feed(rules.headerText);
   const auto transcoded = [&](const PageScanner& s) {
@@ -101,9 +100,12 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   const PageScanner& scanner = utf8 && characters ? *characters : bytes;
   // Announced wherever the limit fell, inside the last line too: text left
   // out is always said to be.
-  if (scanner.limitReached()) console.printLine("Too many pages- printing only 512");
+  if (scanner.limitReached()) console.printLine("Too many pages- printing only " + numberText(rules.limit.pages));
   result.pageTable = scanner.pageTable();
   result.pagesFound = scanner.pageCount();
+  result.limitReached = scanner.limitReached();
+  result.textPages = scanner.textPages();
+  result.textLength = fileLength;
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
   result.utf8Text = utf8;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/input_file.h"
+#include "pagination/page_scanner.h"
 #include "pagination/page_table.h"
 #include "terminal/console.h"
 
@@ -16,8 +17,16 @@ inline constexpr std::int64_t readBlockSize = 16384;
 // What the analysis found.
 struct PageAnalysis {
   PageTable pageTable{};
-  // The pages found, 1 to 512; the booklet rounds them up to a multiple of 4.
+  // The pages found, at least 1 (at most the limit); the booklet rounds
+  // them up to a multiple of 4.
   int pagesFound = 0;
+  // The limit left text out.
+  bool limitReached = false;
+  // The pages the whole text needs: pagesFound, or when the limit left text
+  // out and the rules asked for it, the count of them all.
+  std::int64_t textPages = 0;
+  // The text's length as it was analysed.
+  std::int64_t textLength = 0;
   // Screen row of the analysis display, reused while printing.
   int statusRow = 0;
   // A line feed without a carriage return right before it (Unix line ends)
@@ -39,6 +48,10 @@ struct LineRules {
   // What prints on every page besides the text (the header's file name
   // when it shows): it takes part in the choice of UTF-8.
   std::string_view headerText;
+  // The most pages, and whether the pages past them are counted.
+  PageLimit limit;
+  // Each page's checksum, for the printing to check the bytes it reads.
+  bool checksums = true;
 };
 
 // Opens inputName as input, reads it from its first byte to its last and

@@ -146,23 +146,39 @@ TEST_F(ChangedUnderTheJob, RemovedOrReplacedInputPrintsTheFileThatWasAnalysed) {
   }
 }
 
-// A file written to after the analysis no longer fits its page table: the
-// job stops with 62 before the first page text, never printing the old
-// pages with new text in them or blanks in place of lost bytes.
-TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
+// A page read for printing is checked against the checksum its analysis
+// kept: a changed or missing analysed byte stops the job with 62 before
+// the page's text, whatever the file's length and times say, never
+// printing the old pages with new text in them or blanks for lost bytes.
+TEST_F(ChangedUnderTheJob, ChangedOrCutTextStopsTheJobWith62) {
+  const std::string changed =
+      "Error number 62 \nThe text changed since its analysis: page 1 is no longer what was "
+      "analysed";
   const struct {
     const char* what;
     std::function<void(const std::string&)> change;
+    std::string sent;  // after the set-up
+    std::string report;
+    std::string printing;
   } cases[] = {
-      // Cut in the middle of page 2.
-      {"shortened", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 8), 0); }},
-      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "four\r\n"; }},
-      {"rewritten in place at the same length",
+      // Page 1 is read alone and whole; the first read of page 3 comes short.
+      {"cut in the middle of page 2", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 8), 0); },
+       rightHalfCommands() + "one\r\n\f" + rightHalfCommands(),
+       "Error number 62 \nThe text was cut since its analysis: it now ends before page 3 does", printingLine(3, 13)},
+      {"rewritten in place at the same length, a new time",
        [](const std::string& path) {
          std::ofstream(path, std::ios::in | std::ios::out) << "ONE";
          const timespec later[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
-       }},
+       },
+       rightHalfCommands(), changed, printingLine(1, 0)},
+      {"rewritten in place at the same length, the time put back",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::in | std::ios::out) << "ONE";
+         const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), earlier, 0), 0);
+       },
+       rightHalfCommands(), changed, printingLine(1, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,10 +190,43 @@ TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
     const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
     const BinaryRun run = folix->finish(10);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(1, 0) + errorReport("Error number 62 "));
-    EXPECT_EQ(printed, expectedSetUp(true, false, false) + rightHalfCommands())
-        << "the set-up and the cursor of the first half, then nothing";
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + c.printing + errorReport(c.report));
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + c.sent);
     EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
+  }
+}
+
+// A file that only grew, or was only touched, still holds every analysed
+// byte: the booklet prints as it was analysed, and growth is said after
+// the run.
+TEST_F(ChangedUnderTheJob, GrownOrTouchedInputPrintsAsAnalysed) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::string after;
+  } cases[] = {
+      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "four\r\n"; },
+       "notes.txt grew while printing: the booklet holds it as it was analysed\n"},
+      {"touched",
+       [](const std::string& path) {
+         const timespec later[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", kThreePages);
+    const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("notes.txt").c_str(), earlier, 0), 0);
+    ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+    c.change(dir.file("notes.txt"));
+    const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+    const BinaryRun run = folix->finish(10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(2) + "\nPrinting completed\n" + c.after);
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
+                           expectedSide(std::string("two\r\n"), std::string("three\r\n")) + kReset);
   }
 }
 

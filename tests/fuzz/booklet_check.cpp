@@ -133,6 +133,37 @@ std::size_t occurrences(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
+// The text the limit cut, analysed again: counting past the limit keeps
+// the same table and counts the pages an analysis without a limit finds,
+// whose first 512 are the same.
+void checkCountPastLimit(std::string_view text, bool wrap, const PageAnalysis& limited) {
+  const auto analysed = [&](PageLimit limit) {
+    testing::TestMachine machine;
+    InputFile input(machine.system);
+    LineRules rules;
+    rules.wrapLines = wrap;
+    rules.limit = limit;
+    PageAnalysis pages;
+    require(analyzePages(workspace().input(), rules, input, machine.console, pages).ok(),
+            "the analysis of a readable file succeeds");
+    return pages;
+  };
+  const PageAnalysis counted = analysed(PageLimit{pageLimit, true});
+  const PageAnalysis unlimited = analysed(PageLimit{0, false});
+  require(counted.pageTable == limited.pageTable && counted.pagesFound == limited.pagesFound,
+          "counting past the limit keeps the table of the limit");
+  require(counted.utf8Text == limited.utf8Text, "counting past the limit makes the same choice of UTF-8");
+  require(unlimited.pagesFound > pageLimit && !unlimited.limitReached, "without a limit the pages go past 512");
+  require(counted.textPages == unlimited.pagesFound,
+          "the pages counted past the limit are those found without it: " + std::to_string(counted.textPages) +
+              " and " + std::to_string(unlimited.pagesFound));
+  for (int k = 1; k <= pageLimit + 1; ++k) {
+    require(unlimited.pageTable[static_cast<std::size_t>(k)] == limited.pageTable[static_cast<std::size_t>(k)],
+            "without a limit the first 512 pages are those of the limit (entry " + std::to_string(k) + ")");
+  }
+  static_cast<void>(text);
+}
+
 }  // namespace
 
 void checkBooklet(std::string_view input) {
@@ -165,8 +196,11 @@ void checkBooklet(std::string_view input) {
 
   InputFile inputFile(test.system);
   PageAnalysis pages;
-  const Status analysis =
-      analyzePages(place.input(), LineRules{c.wrap, halfRowWidth, {}}, inputFile, test.console, pages);
+  // Folded in sections a booklet has no page limit; as one, 512 pages.
+  LineRules rules;
+  rules.wrapLines = c.wrap;
+  rules.limit = PageLimit{c.sectionSheets > 0 ? 0 : pageLimit, false};
+  const Status analysis = analyzePages(place.input(), rules, inputFile, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(inputFile.isOpen(), "the analysis leaves the input (channel 1) open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
@@ -184,7 +218,9 @@ void checkBooklet(std::string_view input) {
     require(!qualifies || (messages == 1 && !wellFormedUtf8(text)),
             "well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
   }
-  checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1);
+  checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1, c.sectionSheets == 0);
+  require(pages.limitReached == (messages == 1), "the analysis says the limit cut the text exactly when it says so");
+  if (pages.limitReached) checkCountPastLimit(text, c.wrap, pages);
 
   const int analysedPages = pages.pagesFound;
   // The booklet's pages: the pages found, up to a multiple of 4.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <xxhash.h>
+
 #include "fuzz/broken_rule.h"
 
 namespace folix::fuzz {
@@ -197,21 +199,27 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
   return text.substr(start, end - start);
 }
 
-void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown) {
+void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown,
+                    bool limited) {
   const PageTable& table = pages.pageTable;
   const int n = pages.pagesFound;
   const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
   const auto entry = [&](int k) { return table[static_cast<std::size_t>(k)]; };
   const auto at = [](int k) { return " (entry " + std::to_string(k) + ")"; };
 
-  require(n >= 1 && n <= pageLimit, "the analysis finds 1 to 512 pages, not " + std::to_string(n));
+  require(
+      n >= 1 && (!limited || n <= pageLimit),
+      "the analysis finds 1 to " + std::string(limited ? "512" : "any number of") + " pages, not " + std::to_string(n));
   require(entry(0) == 0, "entry 0 is never written");
   require(entry(1) == 1, "entry 1 is 1, not " + std::to_string(entry(1)));
   for (int k = 1; k < n; ++k) require(entry(k) < entry(k + 1), "entries 1 to pageCount strictly increase" + at(k));
   require(entry(n) <= entry(n + 1), "the last page does not end before it starts");
   require(entry(n + 1) <= textEnd, "the end entry is at most the text's length + 1, not " +
                                        std::to_string(entry(n + 1)) + " for " + std::to_string(text.size()) + " bytes");
-  for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
+  for (int k = n + 2; k <= n + 4 || k <= pageLimit + 1; ++k) {
+    require(entry(k) == 0, "entries above the end entry are 0" + at(k));
+  }
+  require(!limitShown || limited, "no page-limit message comes without the limit");
   require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
   require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
   require(!limitShown || entry(n + 1) < textEnd, "the page-limit message comes only when text is left out");
@@ -227,6 +235,8 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
     const std::vector<bool> pageOmitted(omitted.begin() + static_cast<std::ptrdiff_t>(start),
                                         omitted.begin() + static_cast<std::ptrdiff_t>(start + page.size()));
     const PageShape shape = shapeOf(page, pageOmitted, wrap, utf8);
+    require(table.hasChecksum(p) && table.checksum(p) == XXH3_64bits(page.data(), page.size()),
+            "the table keeps the XXH3 checksum of every page's bytes" + which);
     require(!shape.innerFormFeed, "a form feed ends its page" + which);
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
     require(!shape.fullBeforeEnd,

@@ -33,9 +33,12 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
 // Every rule of a page table the analysis of text made: its entries, and
 // every page ending exactly where the next must begin (a form feed, the
 // 66th row, a wrapped line cut at its row), the last at the end of the
-// text unless limitShown says the 512-page limit cut it. utf8: the text
-// was taken as UTF-8, each character one column.
-void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown);
+// text unless limitShown says the 512-page limit cut it; every page's
+// checksum that of its bytes. utf8: the text was taken as UTF-8, each
+// character one column. limited: the analysis had the 512-page limit
+// (the booklet folds as one), else any number of pages.
+void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown,
+                    bool limited);
 
 // UTF-8 as it is defined: no overlong forms, no surrogates, nothing above
 // U+10FFFF.

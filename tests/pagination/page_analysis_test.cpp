@@ -1,6 +1,7 @@
 #include "pagination/page_analysis.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <random>
 #include <string>
@@ -25,9 +26,14 @@ const std::string limitMessage = "Too many pages- printing only 512";
 
 // One analysis of one file on a fresh test machine.
 struct Analysis {
-  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
+  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {},
+                    PageLimit limit = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, halfRowWidth, headerText}, input, t.console, pages);
+    LineRules rules;
+    rules.wrapLines = wrapLines;
+    rules.headerText = headerText;
+    rules.limit = limit;
+    status = analyzePages(name, rules, input, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -342,6 +348,63 @@ TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
     EXPECT_EQ(a.pages.pageTable[513], c.endEntry) << c.what;
     EXPECT_EQ(a.limitMessages(), c.messages) << c.what;
   }
+}
+
+// Folded in sections, a booklet has no page limit: the table grows with
+// the text. As one booklet, the limit stays, and the sheet count can ask
+// for the pages of the whole text, counted without being kept.
+TEST(PageAnalysis, PageLimitAndItsAbsence) {
+  const std::string text = run('\f', 1999) + repeated("a\r\n", 70);
+  const Analysis sections(text, false, {}, PageLimit{0, false});
+  EXPECT_EQ(sections.pages.pagesFound, 2001);
+  EXPECT_FALSE(sections.pages.limitReached);
+  EXPECT_EQ(sections.pages.textPages, 2001);
+  Starts expected = evenStarts(2000, 1, 0);
+  expected.back() = 2000 + 66 * 3;
+  expected.push_back(2000 + 70 * 3);
+  EXPECT_EQ(sections.starts(), expected);
+  EXPECT_EQ(sections.limitMessages(), 0);
+
+  const Analysis limited(text);
+  EXPECT_EQ(limited.pages.pagesFound, 512);
+  EXPECT_TRUE(limited.pages.limitReached);
+  EXPECT_EQ(limited.pages.textPages, 512);
+  EXPECT_EQ(limited.starts(), evenStarts(512, 1, 513));
+  EXPECT_EQ(limited.limitMessages(), 1);
+
+  const Analysis counted(text, false, {}, PageLimit{512, true});
+  EXPECT_EQ(counted.pages.pagesFound, 512);
+  EXPECT_TRUE(counted.pages.limitReached);
+  EXPECT_EQ(counted.pages.textPages, 2001);
+  EXPECT_EQ(counted.starts(), evenStarts(512, 1, 513));
+  EXPECT_EQ(counted.limitMessages(), 1);
+
+  // Wrapped, the pages past the limit count their rows as well.
+  const Analysis wrapped(run('\f', 511) + run('a', 3 * 66 * 81 + 1), true, {}, PageLimit{512, true});
+  EXPECT_EQ(wrapped.pages.pagesFound, 512);
+  EXPECT_EQ(wrapped.pages.textPages, 515);
+  EXPECT_FALSE(wrapped.pages.bareLineFeeds);
+}
+
+// Every page's checksum is that of its bytes, whichever blocks they came
+// in, up to the end entry when the limit cut the text.
+TEST(PageAnalysis, EveryPageKeepsTheChecksumOfItsBytes) {
+  const std::string text = repeated("line of text\r\n", 66 * 3) + run('x', 40000) + "\f\f" + "end";
+  for (const bool wrapLines : {false, true}) {
+    const Analysis a(text, wrapLines);
+    ASSERT_GE(a.pages.pagesFound, 5);
+    for (int p = 1; p <= a.pages.pagesFound; ++p) {
+      const auto start = static_cast<std::size_t>(a.pages.pageTable[static_cast<std::size_t>(p)] - 1);
+      const auto end = static_cast<std::size_t>(a.pages.pageTable[static_cast<std::size_t>(p) + 1] - 1);
+      ASSERT_TRUE(a.pages.pageTable.hasChecksum(p)) << p;
+      EXPECT_EQ(a.pages.pageTable.checksum(p), XXH3_64bits(text.data() + start, end - start)) << p;
+    }
+  }
+  const std::string cut = run('\f', 511) + "last page\r\n\fleft out";
+  const Analysis limited(cut);
+  ASSERT_EQ(limited.pages.pagesFound, 512);
+  EXPECT_EQ(limited.pages.pageTable.checksum(512), XXH3_64bits("last page\r\n\f", 12));
+  EXPECT_FALSE(limited.pages.pageTable.hasChecksum(513));
 }
 
 // UTF-8 goes out transcoded only when the text on the pages (and a header
