@@ -110,6 +110,15 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
+  if (job.pages.content == TextContent::empty) {
+    console.printLine(job.inputName + " is empty: nothing to print");
+    // Nothing to print is the sheet count's answer too.
+    return job.options.countOnly ? JobEnd::sheetReport : JobEnd::emptyInput;
+  }
+  if (job.pages.content == TextContent::binary) {
+    console.printLine(job.inputName + " is a binary file: not printed");
+    return JobEnd::binaryInput;
+  }
   job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
 
   if (job.options.countOnly) {
@@ -140,6 +149,8 @@ int exitStatus(JobEnd end) {
     case JobEnd::version:
     case JobEnd::emptyName: return 0;
     case JobEnd::inputMissing:
+    case JobEnd::emptyInput:
+    case JobEnd::binaryInput:
     case JobEnd::sameNameRefused:
     case JobEnd::errorReport:
     case JobEnd::abandoned: return 1;

@@ -14,8 +14,19 @@ namespace folix {
 
 inline constexpr std::int64_t readBlockSize = 16384;
 
+// What the first bytes of a file say it holds.
+enum class TextContent {
+  text,
+  // No byte at all: nothing to print.
+  empty,
+  // A NUL byte among the first 64 KiB, as grep and less tell a binary file.
+  binary,
+};
+
 // What the analysis found.
 struct PageAnalysis {
+  // For an empty or binary file nothing else is filled in.
+  TextContent content = TextContent::text;
   PageTable pageTable{};
   // The pages found, at least 1 (at most the limit); the booklet rounds
   // them up to a multiple of 4.
@@ -52,14 +63,18 @@ struct LineRules {
   PageLimit limit;
   // Each page's checksum, for the printing to check the bytes it reads.
   bool checksums = true;
+  // A binary file is not analysed (its content says so).
+  bool refuseBinary = true;
 };
 
 // Opens inputName as input, reads it from its first byte to its last and
 // fills result, drawing the analysis display and its gauge. Succeeds with
 // input still open on the file, for the print run to read the very file
 // that was analysed, and the cursor at the start of a line below the
-// display. When the file cannot be opened or read, or changed while it was
-// read (62), gives that failure with input closed and result untouched.
+// display. An empty or binary file is said to be so in result, with
+// nothing drawn. When the file cannot be opened or read, or was cut while
+// it was read (62), gives that failure with input closed and result
+// untouched.
 Status analyzePages(std::string_view inputName, LineRules rules, InputFile& input, Console& console,
                     PageAnalysis& result);
 

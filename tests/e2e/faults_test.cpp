@@ -316,13 +316,16 @@ TEST_F(Faults, SheetCountCoversThePagesFoundPastTwoGiB) {
     ::close(fd);
     GTEST_SKIP() << "no file of 2.2 GiB in " << dir.path() << ": " << std::strerror(err);
   }
-  // The zeros make one line without a line feed, which counts no row. Each
+  // Letters fill the first 64 KiB, so that the file is no binary one; they
+  // and the zeros make one line without a line feed, which counts no row. Each
   // of 11 form feeds starts a page (pages 2 to 12); after the last one, a
   // line of zeros and 65 empty lines fill 66 rows and start page 13, which
   // holds the rest of the file. 13 pages make 16 booklet pages, 4 sheets.
   const std::string formFeeds(11, '\f');
   const std::string lineFeeds(66, '\n');
+  const std::string letters(64 * 1024, 'x');
   const bool written =
+      ::pwrite(fd, letters.data(), letters.size(), 0) == static_cast<ssize_t>(letters.size()) &&
       ::pwrite(fd, formFeeds.data(), formFeeds.size(), marks) == static_cast<ssize_t>(formFeeds.size()) &&
       ::pwrite(fd, lineFeeds.data(), lineFeeds.size(), marks + 100) == static_cast<ssize_t>(lineFeeds.size());
   struct stat info {};

@@ -133,6 +133,25 @@ std::size_t occurrences(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
+// An empty text, and one with a NUL among its first 64 KiB, are told
+// before anything is drawn, and nothing else is done with them; false when
+// the text is empty.
+bool checkContent(std::string_view text, const LineRules& rules) {
+  testing::TestMachine machine;
+  InputFile input(machine.system);
+  PageAnalysis pages;
+  require(analyzePages(workspace().input(), rules, input, machine.console, pages).ok(),
+          "the analysis of a readable file succeeds");
+  const bool binary = text.substr(0, 64 * 1024).find('\0') != std::string_view::npos;
+  const TextContent expected = text.empty() ? TextContent::empty : binary ? TextContent::binary : TextContent::text;
+  require(pages.content == expected, "an empty text is empty, one with a NUL in its first 64 KiB binary");
+  if (expected != TextContent::text) {
+    require(pages.pagesFound == 0 && machine.display.cellWrites.empty() && machine.display.transcript == "\r\n",
+            "nothing is drawn or analysed of an empty or binary text");
+  }
+  return !text.empty();
+}
+
 // The text the limit cut, analysed again: counting past the limit keeps
 // the same table and counts the pages an analysis without a limit finds,
 // whose first 512 are the same.
@@ -143,6 +162,7 @@ void checkCountPastLimit(std::string_view text, bool wrap, const PageAnalysis& l
     LineRules rules;
     rules.wrapLines = wrap;
     rules.limit = limit;
+    rules.refuseBinary = false;
     PageAnalysis pages;
     require(analyzePages(workspace().input(), rules, input, machine.console, pages).ok(),
             "the analysis of a readable file succeeds");
@@ -200,6 +220,10 @@ void checkBooklet(std::string_view input) {
   LineRules rules;
   rules.wrapLines = c.wrap;
   rules.limit = PageLimit{c.sectionSheets > 0 ? 0 : pageLimit, false};
+  if (!checkContent(text, rules)) return;
+  // A binary text is refused before its analysis; without the refusal it
+  // is analysed and printed as any other, its NULs left out.
+  rules.refuseBinary = false;
   const Status analysis = analyzePages(place.input(), rules, inputFile, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(inputFile.isOpen(), "the analysis leaves the input (channel 1) open on the file for the print run");

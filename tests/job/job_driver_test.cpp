@@ -439,9 +439,9 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
       {"port times out", Call::write, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
       {"port fault", Call::write, EIO, "port1", 0, kAnalysis + report + "Device Fault\r\n"},
       {"port will not open", Call::open, ETIMEDOUT, "port1", 0, kAnalysis + report + "Device timed out\r\n"},
-      // The scale and the box are drawn before the first read.
-      {"analysis read", Call::read, EIO, "notes.txt", 0,
-       kAnalysis.substr(0, kAnalysis.size() - 2) + report + "Error number 57 \r\n"},
+      // The first read comes before the scale and the box: it tells a text
+      // from an empty or binary file.
+      {"analysis read", Call::read, EIO, "notes.txt", 0, "\r\n" + report + "Error number 57 \r\n"},
       {"analysis length", Call::statOpen, EIO, "notes.txt", 0, "\r\n" + report + "Error number 57 \r\n"},
       {"read while printing", Call::read, EIO, "notes.txt", 1, kAnalysis + report + "Error number 57 \r\n"},
       // A close that fails can be a write the disk held back: it comes

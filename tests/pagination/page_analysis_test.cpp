@@ -453,16 +453,44 @@ TEST(PageAnalysis, Utf8TextIsChosenFromWhatWillPrint) {
   EXPECT_TRUE(limitedUtf8.pages.utf8Text);
 }
 
-TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
-  const Analysis a("");
-  EXPECT_EQ(a.status.ok(), true);
-  EXPECT_EQ(a.pages.pagesFound, 1);
-  EXPECT_EQ(a.starts(), (Starts{1, 1}));
-  EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_TRUE(a.input.isOpen()) << "left open for the print run";
-  ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
-  EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
-  EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
+// An empty file, or one with a NUL among its first 64 KiB, is said to be
+// so before anything is drawn; a NUL further on is text the printing
+// leaves out.
+TEST(PageAnalysis, EmptyAndBinaryFilesAreToldBeforeTheDisplay) {
+  const struct {
+    const char* what;
+    std::string file;
+    TextContent content;
+  } cases[] = {
+      {"empty", "", TextContent::empty},
+      {"a NUL first", std::string("\0text\r\n", 7), TextContent::binary},
+      {"a NUL at the last byte of 64 KiB", run('a', 65535) + std::string(1, '\0'), TextContent::binary},
+      {"a NUL right after 64 KiB", run('a', 65536) + std::string(1, '\0'), TextContent::text},
+      {"random bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), TextContent::binary},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file);
+    EXPECT_TRUE(a.status.ok()) << c.what;
+    EXPECT_EQ(a.pages.content, c.content) << c.what;
+    if (c.content == TextContent::text) {
+      EXPECT_EQ(a.pages.pagesFound, 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(a.pages.pagesFound, 0) << c.what;
+    EXPECT_EQ(a.t.display.transcript, "\r\n") << c.what;
+    EXPECT_TRUE(a.t.display.cellWrites.empty()) << c.what;
+  }
+
+  // Without the refusal, a binary file is analysed as any other.
+  TestMachine t;
+  InputFile input(t.system);
+  PageAnalysis pages;
+  LineRules rules;
+  rules.refuseBinary = false;
+  const TempDir dir;
+  ASSERT_TRUE(analyzePages(dir.write("nul.txt", std::string("a\0b\f\0", 5)), rules, input, t.console, pages).ok());
+  EXPECT_EQ(pages.content, TextContent::text);
+  EXPECT_EQ(pageStarts(pages.pageTable), (Starts{1, 5, 6}));
 }
 
 TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
@@ -621,17 +649,30 @@ TEST_F(PageAnalysisDisplay, GaugeFillsBlockByBlock) {
             (std::vector<std::string>{"Analyzing", brown, run('\xB2', 8), run('\xB2', 16), run('\xB2', 24), yellow}));
 }
 
-TEST_F(PageAnalysisDisplay, LimitMessageOverTheStatusRow) {
+// The limit message has a row of its own below the analysis row, which
+// keeps its label and its full gauge; at the bottom of the screen the rows
+// scroll up and the printing gets the empty row below the message.
+TEST_F(PageAnalysisDisplay, LimitMessageOnARowOfItsOwn) {
   analyze(run('\f', 600));
-  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + limitMessage + "\r\n" + "\r\n");
-  // The message's first 14 characters, then the full gauge drawn over the rest.
-  EXPECT_EQ(t.screen().rowText(statusRow), "Too many pages" + yellow + run(' ', 41));
+  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + "\r\n" + limitMessage + "\r\n");
+  EXPECT_EQ(t.screen().rowText(statusRow), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
   EXPECT_EQ(attributeAt(1), 7);
   EXPECT_EQ(attributeAt(15), 14);
   EXPECT_EQ(attributeAt(39), 14);
-  EXPECT_EQ(t.screen().rowText(statusRow + 1), run(' ', 80));
+  EXPECT_EQ(t.screen().rowText(statusRow + 1), limitMessage + run(' ', 80 - 33));
   EXPECT_EQ(t.screen().cursorRow(), statusRow + 2);
   EXPECT_EQ(t.screen().cursorColumn(), 1);
+
+  TestMachine bottom;
+  InputFile bottomInput{bottom.system};
+  PageAnalysis bottomPages;
+  bottom.console.moveCursor(Row{25}, Column{1});
+  ASSERT_TRUE(
+      analyzePages(dir.write("many.txt", run('\f', 600)), LineRules{}, bottomInput, bottom.console, bottomPages).ok());
+  EXPECT_EQ(bottomPages.statusRow, 25);
+  EXPECT_EQ(bottom.screen().rowText(23), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
+  EXPECT_EQ(bottom.screen().rowText(24), limitMessage + run(' ', 80 - 33));
+  EXPECT_EQ(bottom.screen().rowText(25), run(' ', 80));
 }
 
 TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {
