@@ -14,6 +14,9 @@ struct Job {
   // As typed on the command line (where the old name rule takes it, it may
   // end in blanks) or at the prompt.
   TextValue inputName;
+  // The input name as the user typed it ("~" unexpanded): what the header
+  // lines and the messages show.
+  TextValue shownName;
   // The part of the command line that holds the options, in upper case.
   TextValue commandText;
   // What the analysis found.

@@ -1,8 +1,10 @@
 #include "job/job_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
+#include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "job/job.h"
 #include "job/job_output.h"
@@ -12,10 +14,15 @@
 #include "os/files.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
+#include "text/columns.h"
 
 namespace folix {
 
 namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 JobEnd failedWith(const Job& job, Console& console, const Status& failure) {
   reportError(job, console, failure);
@@ -45,7 +52,7 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   // The input is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
   PageReader reader(job.pages.pageTable, input);
-  const BookletJob booklet{job.options, job.pages, job.bookletPages, job.inputName};
+  const BookletJob booklet{job.options, job.pages, job.bookletPages, job.shownName};
   const Status printed = printBooklet(booklet, reader, language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
@@ -60,7 +67,7 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   // Every page printed was checked against its analysis, so text written
   // behind the analysed end is only worth a word.
   if (std::int64_t length = 0; input.length(length).ok() && length > job.pages.textLength) {
-    console.printLine(job.inputName + " grew while printing: the booklet holds it as it was analysed");
+    console.printLine(job.shownName + " grew while printing: the booklet holds it as it was analysed");
   }
   if (job.options.soundOn) console.beep();
   return JobEnd::completed;
@@ -77,6 +84,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   showBanner(console);
   job.commandText = commandLine.optionText;
   job.inputName = commandLine.inputName;
+  job.shownName = commandLine.inputName;
   applyOptions(job.commandText, job.options);
   if (commandLine.help) {
     showHelp(console);
@@ -104,22 +112,30 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   // as one, the sheet count tells how many the whole text would need.
   LineRules rules;
   rules.wrapLines = job.options.wrapLines;
-  rules.headerText = job.options.showFileName ? std::string_view(job.inputName) : std::string_view();
+  const TextValue headerName = job.options.showFileName ? printableText(job.shownName) : TextValue{};
+  rules.headerText = headerName;
   rules.limit = PageLimit{job.options.sectionSheets > 0 ? 0 : maxPages, job.options.countOnly};
   rules.checksums = !job.options.countOnly;
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
   if (job.pages.content == TextContent::empty) {
-    console.printLine(job.inputName + " is empty: nothing to print");
+    console.printLine(job.shownName + " is empty: nothing to print");
     // Nothing to print is the sheet count's answer too.
     return job.options.countOnly ? JobEnd::sheetReport : JobEnd::emptyInput;
   }
   if (job.pages.content == TextContent::binary) {
-    console.printLine(job.inputName + " is a binary file: not printed");
+    console.printLine(job.shownName + " is a binary file: not printed");
     return JobEnd::binaryInput;
   }
   job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
+  // A name shortened for its room starts with "…", which the printer's own
+  // symbol set need not hold: ASCII text under an ASCII name then goes out
+  // as UTF-8, which leaves it as it is and selects a set that has "…".
+  if (!job.pages.utf8Text && job.pages.asciiText && isAscii(headerName) &&
+      headerShortensName(job.options, headerName, false, job.bookletPages)) {
+    job.pages.utf8Text = true;
+  }
 
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);

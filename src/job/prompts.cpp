@@ -22,7 +22,8 @@ bool askForInputName(Job& job, Machine& machine) {
   Console& console = machine.console;
   if (job.options.soundOn) console.beep();
   console.printText("Enter file name to print: ");
-  job.inputName = withHomeFolder(console.readLine(fileNames(machine.system)), homeFolder());
+  job.shownName = console.readLine(fileNames(machine.system));
+  job.inputName = withHomeFolder(job.shownName, homeFolder());
   console.printLine("");
   return !job.inputName.empty();
 }

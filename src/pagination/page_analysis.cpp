@@ -124,6 +124,7 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
   result.utf8Text = utf8;
+  result.asciiText = !scanner.pagesBeyondAscii();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
   console.showStatusRow(statusRow);

@@ -48,6 +48,8 @@ struct PageAnalysis {
   // and holds a character beyond ASCII: it goes to the printer transcoded,
   // and with wrapLines its columns were counted one a character.
   bool utf8Text = false;
+  // The text that will print holds no byte beyond ASCII.
+  bool asciiText = false;
 };
 
 // How lines count: with wrapLines, a line takes one row per lineWidth

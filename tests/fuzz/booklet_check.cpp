@@ -212,7 +212,9 @@ void checkBooklet(std::string_view input) {
   options.showPageNumbers = c.pageNumbers;
   options.showDate = c.date;
   options.showFileName = c.fileName;
-  const std::string fileName = place.input();
+  // The header's name: from short enough to stand centred to long enough
+  // to be shortened on every page.
+  const std::string fileName = std::string(text.size() % 97, 'n') + place.input();
 
   InputFile inputFile(test.system);
   PageAnalysis pages;

@@ -314,6 +314,32 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
   EXPECT_EQ(home.read("notes.txt"), "page one\r\n");
 }
 
+// The header shows the name as typed, "~" and all; a name too long for its
+// room keeps its end after "…", and ASCII text then goes out as UTF-8 so
+// that the printer has "…" (0x85 of Windows 3.1 Latin 1).
+TEST_F(JobTest, HeaderShowsTheNameAsTypedAndShortensALongOne) {
+  TempDir home;
+  ScopedHome scoped(home.path());
+  home.write("notes.txt", "page one\r\n");
+  lines = {"~/notes.txt"};
+  run("/X /F");
+  EXPECT_NE(dir.read("port1").find(headerWithName("~/notes.txt") + "\r\n\r\npage one\r\n"), std::string::npos);
+
+  const std::string longName = std::string(70, 'n') + ".txt";
+  dir.write(longName, "page one\r\n");
+  run(longName + " /X /F /P");
+  const std::string printed = dir.read("port1");
+  const std::string header = "\x85" + longName.substr(longName.size() - 71) + " Page 1 \r\n\r\npage one\r\n";
+  EXPECT_NE(printed.find("\x1B(19U"), std::string::npos) << "the set-up selects Windows 3.1 Latin 1";
+  EXPECT_NE(printed.find(header), std::string::npos);
+
+  // A name that fits leaves ASCII text as it was.
+  dir.write("short.txt", "page one\r\n");
+  run("short.txt /X /F /P");
+  EXPECT_NE(dir.read("port1").find("short.txt"), std::string::npos);
+  EXPECT_EQ(dir.read("port1").find("\x1B(19U"), std::string::npos);
+}
+
 // The system refuses every open of the input, as it does for a user
 // without read permission.
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
