@@ -153,16 +153,25 @@ void PageScanner::checksumText(std::string_view block) {
   // one ends where the next begins.
   while (pagesChecksummed_ + 1 < pageCount_) {
     const std::int64_t pageEnd = pageTable_[static_cast<std::size_t>(pagesChecksummed_) + 2];
-    pageChecksum_.add(block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(pageEnd - from)));
+    const std::string_view bytes =
+        block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(pageEnd - from));
     ++pagesChecksummed_;
-    pageTable_.setChecksum(pagesChecksummed_, pageChecksum_.value());
-    pageChecksum_.restart();
+    // A page wholly in this block, as most are, is hashed in one call.
+    if (pageChecksumStarted_) {
+      pageChecksum_.add(bytes);
+      pageTable_.setChecksum(pagesChecksummed_, pageChecksum_.value());
+      pageChecksum_.restart();
+      pageChecksumStarted_ = false;
+    } else {
+      pageTable_.setChecksum(pagesChecksummed_, checksumOf(bytes));
+    }
     from = pageEnd;
   }
   std::int64_t to = base + static_cast<std::int64_t>(block.size());
   if (limitReached_ && endEntry_ < to) to = endEntry_;
   if (to > from) {
     pageChecksum_.add(block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(to - from)));
+    pageChecksumStarted_ = true;
   }
 }
 

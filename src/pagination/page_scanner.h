@@ -93,6 +93,8 @@ class PageScanner {
   // Pages whose checksum is recorded, and the bytes of the next one so far.
   int pagesChecksummed_ = 0;
   RunningChecksum pageChecksum_;
+  // Bytes of the next page were added to pageChecksum_.
+  bool pageChecksumStarted_ = false;
   // Rows of the lines completed on the current page.
   std::int64_t rowCount_ = 0;
   // Columns of the current line, or of its part on the current page.

@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace folix {
 
@@ -103,10 +106,42 @@ class NextByte {
 // than BS, LF, FF and CR, DEL).
 bool needsSteps(unsigned char b) { return (b < 0x20 && b != '\b' && b != '\n' && b != '\f' && b != '\r') || b == 0x7F; }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) std::size_t nextStepByteAvx2(std::string_view bytes, std::size_t i) {
+  const __m256i lastControl = _mm256_set1_epi8(0x1F);
+  const __m256i backspace = _mm256_set1_epi8('\b');
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i formFeed = _mm256_set1_epi8('\f');
+  const __m256i carriageReturn = _mm256_set1_epi8('\r');
+  const __m256i delete7F = _mm256_set1_epi8(0x7F);
+  while (i + 32 <= bytes.size()) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + i));
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(block, lastControl), block);
+    const __m256i lineMoves =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, backspace), _mm256_cmpeq_epi8(block, lineFeed)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(block, formFeed), _mm256_cmpeq_epi8(block, carriageReturn)));
+    const __m256i stop = _mm256_or_si256(_mm256_andnot_si256(lineMoves, control), _mm256_cmpeq_epi8(block, delete7F));
+    if (const auto found = static_cast<unsigned>(_mm256_movemask_epi8(stop)); found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    i += 32;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (needsSteps(static_cast<unsigned char>(bytes[i]))) return i;
+  }
+  return bytes.size();
+}
+#endif
+
 // The first place at or after i that holds a byte that needsSteps; the
 // size of bytes when none does. Sixteen bytes at a time where the
-// processor can, since most lines hold none.
+// processor can (32 with AVX2), since most lines hold none.
 std::size_t nextStepByte(std::string_view bytes, std::size_t i) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return nextStepByteAvx2(bytes, i);
+#endif
 #ifdef __SSE2__
   const __m128i lastControl = _mm_set1_epi8(0x1F);
   const __m128i backspace = _mm_set1_epi8('\b');
@@ -139,7 +174,11 @@ std::size_t lastLineEnd(std::string_view bytes, std::size_t begin, std::size_t e
   if (end <= begin) return std::string_view::npos;
   const char* const first = bytes.data() + begin;
   const auto* lineFeed = static_cast<const char*>(::memrchr(first, '\n', end - begin));
-  const auto* formFeed = static_cast<const char*>(::memrchr(first, '\f', end - begin));
+  // A page's text holds no form feed but in a page sent in pieces: the
+  // bytes after the last line feed are the only ones left to look at.
+  const char* const afterLineFeed = lineFeed == nullptr ? first : lineFeed + 1;
+  const auto* formFeed = static_cast<const char*>(
+      ::memrchr(afterLineFeed, '\f', static_cast<std::size_t>(bytes.data() + end - afterLineFeed)));
   const auto place = [&bytes](const char* found) {
     return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(found - bytes.data());
   };

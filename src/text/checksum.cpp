@@ -1,17 +1,28 @@
 #include "text/checksum.h"
 
-// The functions inline here: a page's checksum is a few calls on a few
-// kilobytes, and the library's own calls would cost more than the hashing.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "text/checksum_kernel.h"
 
 namespace folix {
 
+namespace {
+
+const checksum_kernel::Functions& kernel() {
+#if defined(__x86_64__) && defined(FOLIX_CHECKSUM_AVX2)
+  static const checksum_kernel::Functions& chosen =
+      __builtin_cpu_supports("avx2") ? checksum_kernel::avx2() : checksum_kernel::portable();
+  return chosen;
+#else
+  return checksum_kernel::portable();
+#endif
+}
+
+}  // namespace
+
 struct RunningChecksum::State {
-  XXH3_state_t xxh3;
+  checksum_kernel::State kernel;
 };
 
-std::uint64_t checksumOf(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+std::uint64_t checksumOf(std::string_view bytes) { return kernel().whole(bytes.data(), bytes.size()); }
 
 RunningChecksum::RunningChecksum() : state_(std::make_unique<State>()) { restart(); }
 RunningChecksum::~RunningChecksum() = default;
@@ -19,11 +30,11 @@ RunningChecksum::RunningChecksum(RunningChecksum&&) noexcept = default;
 RunningChecksum& RunningChecksum::operator=(RunningChecksum&&) noexcept = default;
 
 void RunningChecksum::add(std::string_view bytes) {
-  if (!bytes.empty()) XXH3_64bits_update(&state_->xxh3, bytes.data(), bytes.size());
+  if (!bytes.empty()) kernel().update(state_->kernel, bytes.data(), bytes.size());
 }
 
-std::uint64_t RunningChecksum::value() const { return XXH3_64bits_digest(&state_->xxh3); }
+std::uint64_t RunningChecksum::value() const { return kernel().digest(state_->kernel); }
 
-void RunningChecksum::restart() { XXH3_64bits_reset(&state_->xxh3); }
+void RunningChecksum::restart() { kernel().reset(state_->kernel); }
 
 }  // namespace folix
