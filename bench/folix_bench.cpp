@@ -5,7 +5,9 @@
 //      job's write and read calls counted by strace;
 //   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
 //   d. processor time while the program waits 2 s at the reinsert prompt,
-//      with the keyboard a terminal and with stdin a pipe held open.
+//      with the keyboard a terminal and with stdin a pipe held open;
+//   e. peak memory of a job of 200,000 pages in sections against one of
+//      2,000 (the page table grows with the pages, nothing else does).
 // Where folix-preview is built, b also times it drawing that job.
 //
 // Usage: folix_bench [--quick] [--folix BINARY] [folder]
@@ -579,6 +581,30 @@ int main(int argc, char** argv) {
     }
     removeFile(file("prompt.txt"));
     removeFile(file("prompt.prn"));
+  }
+
+  // e. Folded in sections a booklet has no page limit: its memory grows
+  //    with the page table only, some bytes a page.
+  {
+    std::printf("e. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
+    long smallKb = 0;
+    for (const std::int64_t pages : {2000 / scale, 200000 / scale}) {
+      std::string text;
+      for (std::int64_t k = 1; k <= pages; ++k) text += "page " + std::to_string(k) + "\r\n\f";
+      writeRepeated(file("pages.txt"), text, static_cast<std::int64_t>(text.size()));
+      const ChildResult job = run({folix, "pages.txt", "/A", "/X", "/B8"}, folder, "pages.prn\n");
+      std::printf("   %7lld pages   max RSS %7ld KiB   %7.3f s\n", static_cast<long long>(pages), job.maxResidentKb,
+                  job.wallSeconds);
+      if (smallKb == 0) {
+        smallKb = job.maxResidentKb;
+      } else {
+        std::printf(
+            "   %.0f bytes a page more for 100 times the pages\n\n",
+            static_cast<double>(job.maxResidentKb - smallKb) * 1024.0 / static_cast<double>(pages - 2000 / scale));
+      }
+      removeFile(file("pages.txt"));
+      removeFile(file("pages.prn"));
+    }
   }
 
   std::error_code ignored;

@@ -115,8 +115,9 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
     return s.pagesAreUtf8() && header.valid() && (s.pagesBeyondAscii() || header.beyondAscii());
   };
   const bool utf8 = transcoded(characters ? *characters : bytes);
-  const PageScanner& scanner = utf8 && characters ? *characters : bytes;
-  result.pageTable = scanner.pageTable();
+  PageScanner& scanner = utf8 && characters ? *characters : bytes;
+  // Moved, not copied: with sections the table grows with the text.
+  result.pageTable = scanner.takePageTable();
   result.pagesFound = scanner.pageCount();
   result.limitReached = scanner.limitReached();
   result.textPages = scanner.textPages();

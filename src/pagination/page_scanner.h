@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "pagination/page_table.h"
 #include "text/checksum.h"
@@ -46,6 +47,8 @@ class PageScanner {
   // the file, or where the first page past the limit would have started),
   // and the entries above it are 0. No page starts at the end of the file.
   const PageTable& pageTable() const { return pageTable_; }
+  // The table itself, leaving the scanner's empty.
+  PageTable takePageTable() { return std::move(pageTable_); }
   int pageCount() const { return pageCount_; }
   // The pages the text needs: pageCount(), and with a limit that counts
   // past it the pages beyond.
