@@ -101,11 +101,12 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
   auto endPassJob = [&]() {
     if (const Status reset = language.endJob(); !reset.ok()) return reset;
     std::string shown;
-    const Status printed = output.endPass([&](std::string_view status) {
-      std::string text(status.substr(0, std::min(status.size(), queueStatusWidth)));
+    const Status printed = output.endPass([&](const PassStatus& status) {
+      std::string text = status.row.substr(0, std::min(status.row.size(), queueStatusWidth));
       text.resize(queueStatusWidth, ' ');
       if (text != shown) console.writeAt(text, statusRow, queueStatusColumn, lightGrey);
       shown = text;
+      if (!status.line.empty()) console.showNote(status.line);
     });
     // What stood there while the job printed is done with.
     if (!shown.empty()) console.writeAt(std::string(queueStatusWidth, ' '), statusRow, queueStatusColumn, lightGrey);

@@ -2,6 +2,7 @@
 // the parts that read it.
 #pragma once
 
+#include "job/text_source.h"
 #include "options/job_options.h"
 #include "pagination/page_analysis.h"
 #include "printer/paper_table.h"
@@ -14,11 +15,12 @@ struct Job {
   // As typed on the command line (where the old name rule takes it, it may
   // end in blanks) or at the prompt.
   TextValue inputName;
-  // The input name as the user typed it ("~" unexpanded): what the header
-  // lines and the messages show.
+  // Where the text comes from.
+  TextSource source = TextSource::file;
+  // The name the header line, the messages and a queue's job show: the
+  // input name as typed ("~" unexpanded), or what stands for standard
+  // input.
   TextValue shownName;
-  // The part of the command line that holds the options, in upper case.
-  TextValue commandText;
   // What the analysis found.
   PageAnalysis pages;
   // The pages found raised to a multiple of 4: the booklet's pages.

@@ -11,6 +11,7 @@
 #include "job/prompts.h"
 #include "job/reports.h"
 #include "options/command_line.h"
+#include "options/config_file.h"
 #include "os/files.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
@@ -34,13 +35,16 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   std::unique_ptr<Output> output;
   // A queue job still open when the run fails is canceled before the
   // report, and what was printed before the failure goes out before its
-  // key wait; a second failure there has nowhere to go.
+  // key wait; a second failure there has nowhere to go. A cancel the
+  // server did not confirm is tried again while the report waits for its
+  // key, and after it until its time is up.
   auto failed = [&](const Status& status) {
-    if (output) {
-      output->abandon();
-      static_cast<void>(output->flush());
-    }
-    return failedWith(job, console, status);
+    if (!output) return failedWith(job, console, status);
+    output->abandon();
+    static_cast<void>(output->flush());
+    reportError(job, console, status, [&] { output->retryCancel(); });
+    output->settleCancel();
+    return JobEnd::errorReport;
   };
 
   if (const Status s = openJobOutput(job, machine, output); !s.ok()) return failed(s);
@@ -73,33 +77,66 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   return JobEnd::completed;
 }
 
+// The options of the configuration file under those of the command line;
+// false, after the file's refusal, when the file cannot be used.
+bool chooseOptions(const CommandLine& line, Machine& machine, JobOptions& options) {
+  OptionChoices choices;
+  if (!line.choices.noConfig) {
+    const ConfigFile config = readConfigFile(machine.system, machine.config);
+    if (!config.refusal.empty()) {
+      for (const TextValue& text : config.refusal) machine.console.printLine(text);
+      return false;
+    }
+    applySettings(config.settings, choices);
+    // /A on the command line asks, whatever output the file names.
+    if (line.choices.job.askAlternateOutput) choices.job.outputGiven = false;
+  }
+  applySettings(line.settings, choices);
+  options = choices.job;
+  return true;
+}
+
 JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   Console& console = machine.console;
 
   const CommandLine commandLine = readCommandLine(machine.arguments, machinePathTest(machine.system));
-  if (commandLine.version && !commandLine.help) {
+  if (!commandLine.refusal.empty()) {
+    showBanner(console);
+    showRefusal(console, commandLine.refusal);
+    return JobEnd::refused;
+  }
+  if (commandLine.choices.version && !commandLine.choices.help) {
     showVersion(console);
     return JobEnd::version;
   }
-  showBanner(console);
-  job.commandText = commandLine.optionText;
-  job.inputName = commandLine.inputName;
-  job.shownName = commandLine.inputName;
-  applyOptions(job.commandText, job.options);
-  if (commandLine.help) {
+  if (commandLine.choices.help) {
+    showBanner(console);
     showHelp(console);
     return JobEnd::help;
   }
+  // Read before anything is shown: a file that cannot be used stops the run.
+  if (!chooseOptions(commandLine, machine, job.options)) return JobEnd::refused;
+  showBanner(console);
+  job.inputName = commandLine.inputName;
 
   if (job.inputName.empty() && !askForInputName(job, machine)) return JobEnd::emptyName;
+  job.source = textSourceOf(machine.system, job.inputName, machine.standardInput);
+  if (job.source == TextSource::standardInput && machine.standardInputIsTerminal) {
+    console.printLine("Standard input is a terminal: pipe the text in, or name its file");
+    return JobEnd::refused;
+  }
+  // The name as typed at the prompt ("~" unexpanded), or on the command line.
+  job.shownName = shownNameOf(job.shownName.empty() ? job.inputName : job.shownName, job.source, job.options.title);
   ErrorNumber lookup = ErrorNumber::none;
-  if (!fileExists(machine.system, job.inputName, &lookup)) {
+  if (job.source == TextSource::file && !fileExists(machine.system, job.inputName, &lookup)) {
     // Out of descriptors the file may well be there: say why instead.
     if (lookup != ErrorNumber::none) return failedWith(job, console, Status(lookup, Operation::open, inputChannel));
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
-  if (job.options.askAlternateOutput && !askForAlternateOutput(job, machine)) return JobEnd::sameNameRefused;
+  if ((job.options.askAlternateOutput || job.options.outputGiven) && !askForAlternateOutput(job, machine)) {
+    return JobEnd::sameNameRefused;
+  }
 
   job.paper = machine.paper;
   // Said before the analysis display, whose status row must not scroll away.
@@ -116,6 +153,11 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   rules.headerText = headerName;
   rules.limit = PageLimit{job.options.sectionSheets > 0 ? 0 : maxPages, job.options.countOnly};
   rules.checksums = !job.options.countOnly;
+  if (job.source != TextSource::file) {
+    if (const Status s = openStreamCopy(machine, job.source, job.inputName, input); !s.ok()) {
+      return failedWith(job, console, s);
+    }
+  }
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
@@ -170,6 +212,7 @@ int exitStatus(JobEnd end) {
     case JobEnd::sameNameRefused:
     case JobEnd::errorReport:
     case JobEnd::abandoned: return 1;
+    case JobEnd::refused: return 2;
   }
   return 1;
 }

@@ -19,6 +19,7 @@ enum class JobEnd {
   sameNameRefused,  // the output would have been the input
   errorReport,      // a failure was reported
   abandoned,        // Escape at the reinsert prompt
+  refused,          // the command line or the configuration file cannot be read
 };
 
 // The whole job, from the banner to the end, with every file closed and the
@@ -27,7 +28,8 @@ enum class JobEnd {
 
 // The exit status for a job that ended so: 0 when it ended as asked (printed,
 // counted, the help or the version shown, nothing typed at the name
-// prompt), 1 when it did not. An ending signal ends the run by that signal
+// prompt), 1 when it did not, 2 when the command line or the configuration
+// file could not be read. An ending signal ends the run by that signal
 // instead, which a shell reports as 128 + its number.
 int exitStatus(JobEnd end);
 

@@ -21,7 +21,10 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
     }
   }
   if (const Status ready = queue->checkReady(pcl5PrinterCheck); !ready.ok()) return ready;
-  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.inputName, pcl5PrinterCheck);
+  // What the status row cannot hold goes below everything shown.
+  queue->setNotice([&console = machine.console](const std::string& line) { console.printLine(line); });
+  const QueueWait wait{QueueWait{}.pollInterval, std::chrono::seconds(job.options.queueWaitSeconds)};
+  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.shownName, pcl5PrinterCheck, wait);
   if (const Status started = queueOutput->startFirstJob(); !started.ok()) return started;
   output = std::move(queueOutput);
   return {};

@@ -1,11 +1,13 @@
 // What one run of the program reaches of the machine, as main gathers it:
 // the console, the file system, the clock, the command line, the paper, the
-// printer ports and the print queues.
+// printer ports, the print queues, the configuration file and standard
+// input.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "options/config_file.h"
 #include "os/clock.h"
 #include "os/system.h"
 #include "output/destination.h"
@@ -29,6 +31,15 @@ struct Machine {
   // The print queues, when the run may use them; without, a queue name
   // finds no server and LPT1 is only the port.
   std::optional<QueueAccess> queues;
+  // The configuration file to read; none when its path is empty.
+  ConfigPlace config;
+  // What "-" reads: the descriptor of standard input.
+  int standardInput = 0;
+  // Standard input is a terminal: a text cannot be read from it while the
+  // same terminal answers the prompts key by key.
+  bool standardInputIsTerminal = false;
+  // Where the copy of a text that comes as a stream is made.
+  std::string temporaryFolder = "/tmp";
 };
 
 }  // namespace folix

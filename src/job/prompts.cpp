@@ -30,12 +30,17 @@ bool askForInputName(Job& job, Machine& machine) {
 
 bool askForAlternateOutput(Job& job, Machine& machine) {
   Console& console = machine.console;
-  console.printLine("");
-  if (job.options.soundOn) console.beep();
-  console.printText("Enter alternate output file: ");
-  const TextValue answer = withHomeFolder(console.readLine(fileNames(machine.system)), homeFolder());
-  // Blanks alone name nothing: the output stays the port.
-  if (answer.find_first_not_of(" \t") != TextValue::npos) job.options.outputName = answer;
+  const bool asked = !job.options.outputGiven;
+  if (asked) {
+    console.printLine("");
+    if (job.options.soundOn) console.beep();
+    console.printText("Enter alternate output file: ");
+    const TextValue answer = withHomeFolder(console.readLine(fileNames(machine.system)), homeFolder());
+    // Blanks alone name nothing: the output stays the port.
+    if (answer.find_first_not_of(" \t") != TextValue::npos) job.options.outputName = answer;
+  } else {
+    job.options.outputName = withHomeFolder(job.options.outputName, homeFolder());
+  }
   // Opening the output empties it, so a name that reaches the input file by
   // another spelling, a path or a link is refused as well.
   if (sameName(job.options.outputName, job.inputName) ||
@@ -44,7 +49,7 @@ bool askForAlternateOutput(Job& job, Machine& machine) {
     console.printLine("Sorry - Can't make INPUT and OUTPUT filenames the same.");
     return false;
   }
-  console.printLine("");
+  if (asked) console.printLine("");
   return true;
 }
 

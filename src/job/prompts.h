@@ -11,7 +11,8 @@ namespace folix {
 bool askForInputName(Job& job, Machine& machine);
 
 // "Enter alternate output file: "; an answer that is not blank becomes the
-// output name. False, after the refusal, when the output would reach the
+// output name. An output named by an option (-o, -d) is taken without the
+// prompt, under the same rules. False, after the refusal, when the output would reach the
 // input: the same name, or another spelling, a path or a link to it.
 bool askForAlternateOutput(Job& job, Machine& machine);
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "options/option_table.h"
+
 namespace folix {
 
 void showBanner(Console& console) {
@@ -14,20 +16,12 @@ void showBanner(Console& console) {
 }
 
 void showHelp(Console& console) {
-  console.printLine("Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]");
-  console.printLine("/F - prints file name at top of page");
-  console.printLine("/P - prints page numbers");
-  console.printLine("/D - prints current date on every page");
-  console.printLine("/C - only reports required physical page count");
-  console.printLine("/2 - print to LPT2");
-  console.printLine("/A - prompt for alternate file to print to");
-  console.printLine("/W - set line wrap on");
-  console.printLine("/X - Print on HP compatible duplex printer");
-  console.printLine("     (Automatically flips pages for you)");
-  console.printLine("/Bn - fold in sections of n sheets (8 if no n)");
-  console.printLine("/S - sound on");
-  console.printLine("/H or /? provides this help message");
-  console.printLine("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
+  for (const TextValue& line : helpLines()) console.printLine(line);
+}
+
+void showRefusal(Console& console, const TextValue& refusal) {
+  console.printLine(refusal);
+  console.printLine("folix --help lists the options");
 }
 
 void showVersion(Console& console) { console.printLine("folix " FOLIX_VERSION); }
@@ -55,7 +49,7 @@ void showTextPages(Console& console, std::int64_t textPages) {
   console.printLine("The text has " + numberText(textPages) + " pages: /B prints them all in sections");
 }
 
-void reportError(const Job& job, Console& console, const Status& failure) {
+void reportError(const Job& job, Console& console, const Status& failure, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("*** Error ***");
   console.beep();
@@ -80,13 +74,14 @@ void reportError(const Job& job, Console& console, const Status& failure) {
       break;
   }
   if (!failure.words().empty()) console.printLine(failure.words());
-  pressKeyToExit(console);
+  pressKeyToExit(console, whileWaiting);
 }
 
-void pressKeyToExit(Console& console) {
+void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("Press any key to exit.");
   while (console.readKey() == keys::none) {
+    if (whileWaiting) whileWaiting();
   }
 }
 

@@ -2,6 +2,8 @@
 // run: the banner, the help, the version, the sheet count, the error report.
 #pragma once
 
+#include <functional>
+
 #include "job/job.h"
 #include "os/status.h"
 #include "terminal/console.h"
@@ -9,7 +11,10 @@
 namespace folix {
 
 void showBanner(Console& console);
+// The usage line and a line an option, from the option table.
 void showHelp(Console& console);
+// Why the command line cannot be read, and where the options are told.
+void showRefusal(Console& console, const TextValue& refusal);
 // "folix" and the version, on one line.
 void showVersion(Console& console);
 // The /C report; with sections, a second line says how many of them the
@@ -21,9 +26,11 @@ void showTextPages(Console& console, std::int64_t textPages);
 
 // The error report for failure: "*** Error ***" with a bell, the message of
 // its number, its words on the line after when it has any, then the exit
-// notice and its key.
-void reportError(const Job& job, Console& console, const Status& failure);
+// notice and its key. whileWaiting, when given, runs between the looks for
+// the key.
+void reportError(const Job& job, Console& console, const Status& failure,
+                 const std::function<void()>& whileWaiting = {});
 // "Press any key to exit.", then one key.
-void pressKeyToExit(Console& console);
+void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting = {});
 
 }  // namespace folix

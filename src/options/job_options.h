@@ -19,6 +19,15 @@ struct JobOptions {
   // section of all the sheets.
   int sectionSheets = 0;
   TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
+  // --queue-wait=SECONDS: how long a print queue's job may stay without
+  // progress (held, its printer offline) before the run ends and leaves it
+  // queued; 0 for no limit.
+  int queueWaitSeconds = 60;
+  // -o FILE or -d QUEUE named the output: /A asks nothing.
+  bool outputGiven = false;
+  // --title: the name the header line and a queue's job show instead of
+  // the input's; empty for the input's name.
+  TextValue title;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

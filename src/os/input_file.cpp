@@ -51,7 +51,14 @@ Status InputFile::open(std::string_view name) {
     const int err = opened.error == ENOENT ? missingPathErrno(system_, path) : opened.error;
     return failure(errorNumberForErrno(err, false), Operation::open);
   }
-  const int fd = static_cast<int>(opened.value);
+  return adopt(static_cast<int>(opened.value));
+}
+
+Status InputFile::adopt(int fd) {
+  if (isOpen()) {
+    static_cast<void>(system_.close(fd));
+    return failure(ErrorNumber::channelAlreadyOpen, Operation::open);
+  }
   FileInfo info;
   if (const SystemResult stat = system_.statOpen(fd, info); stat.failed()) {
     static_cast<void>(system_.close(fd));

@@ -28,6 +28,10 @@ class InputFile {
   // folder on the way, 75 for a refused one, and the system's failure
   // otherwise; the file then stays closed.
   Status open(std::string_view name);
+  // Takes fd, a descriptor open for reading at positions (the copy of a
+  // stream), as the open file: it is closed with the file. 55 when already
+  // open (fd is then closed), and the failure of looking at it.
+  Status adopt(int fd);
   bool isOpen() const { return fd_ >= 0; }
 
   // The length in bytes; 0 for a device or FIFO. 52 when not open.

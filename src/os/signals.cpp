@@ -23,6 +23,7 @@ volatile sig_atomic_t gResetLength = 0;
 
 volatile sig_atomic_t gHeld = 0;
 volatile sig_atomic_t gPending = 0;
+volatile sig_atomic_t gNoted = 0;
 
 void (*volatile gRestore)() = nullptr;
 void (*volatile gResume)() = nullptr;
@@ -77,6 +78,7 @@ void onEnding(int sig) {
   const int savedErrno = errno;
   if (gHeld) {
     if (gPending == 0) gPending = sig;
+    gNoted = gNoted + 1;
     errno = savedErrno;
     return;
   }
@@ -170,6 +172,8 @@ void holdEndingSignals() {
 }
 
 int pendingEndingSignal() { return gHeld ? static_cast<int>(gPending) : 0; }
+
+int notedEndingSignals() { return static_cast<int>(gNoted); }
 
 void releaseEndingSignals() {
   const int sig = gPending;

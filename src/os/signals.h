@@ -34,6 +34,9 @@ inline constexpr int printerResetWaitMs = 1000;
 void holdEndingSignals();
 // The signal noted while held; 0 for none.
 int pendingEndingSignal();
+// How many ending signals were noted while held, ever: a second one after
+// the first can be told apart (the user insists).
+int notedEndingSignals();
 // Stops holding: a signal noted meanwhile now takes its course (and the run
 // ends there).
 void releaseEndingSignals();

@@ -71,6 +71,10 @@ SystemResult PosixSystem::readAt(int fd, char* buffer, std::size_t size, std::in
   return fromCall(::pread(fd, buffer, size, static_cast<off_t>(offset)));
 }
 
+SystemResult PosixSystem::readNext(int fd, char* buffer, std::size_t size) {
+  return fromCall(::read(fd, buffer, size));
+}
+
 SystemResult PosixSystem::write(int fd, const char* bytes, std::size_t size) {
   return fromCall(::write(fd, bytes, size));
 }
@@ -80,6 +84,8 @@ SystemResult PosixSystem::close(int fd) { return fromCall(::close(fd)); }
 SystemResult PosixSystem::lockExclusive(int fd) { return fromCall(::flock(fd, LOCK_EX | LOCK_NB)); }
 
 SystemResult PosixSystem::truncate(int fd) { return fromCall(::ftruncate(fd, 0)); }
+
+SystemResult PosixSystem::removeFile(const std::string& path) { return fromCall(::unlink(path.c_str())); }
 
 SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = ::opendir(folder.c_str());

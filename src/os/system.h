@@ -52,6 +52,9 @@ class System {
   // pread(2): up to size bytes from offset (0-based) into buffer. value: the
   // bytes read, 0 at the end of the file; fewer than size is no failure.
   virtual SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) = 0;
+  // read(2): up to size bytes from where the descriptor stands (a pipe, a
+  // terminal). value: the bytes read, 0 at the end of the input.
+  virtual SystemResult readNext(int fd, char* buffer, std::size_t size) = 0;
   // write(2) of up to size bytes. value: the bytes taken, which may be
   // fewer than size.
   virtual SystemResult write(int fd, const char* bytes, std::size_t size) = 0;
@@ -62,6 +65,8 @@ class System {
   virtual SystemResult lockExclusive(int fd) = 0;
   // ftruncate(2) to length 0.
   virtual SystemResult truncate(int fd) = 0;
+  // unlink(2) of path.
+  virtual SystemResult removeFile(const std::string& path) = 0;
   // The entry names of folder, "." and ".." left out, in the order the
   // system gives them. names is set only on success.
   virtual SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
@@ -76,10 +81,12 @@ class PosixSystem final : public System {
   SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
+  SystemResult readNext(int fd, char* buffer, std::size_t size) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
+  SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 };
 

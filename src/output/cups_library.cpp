@@ -29,6 +29,8 @@ const CupsLibrary* load() {
       find(handle, "httpSetTimeout", l.setTimeout) && find(handle, "ippAddInteger", l.addInteger) &&
       find(handle, "ippAddString", l.addString) && find(handle, "ippAddStrings", l.addStrings) &&
       find(handle, "ippDelete", l.deleteIpp) && find(handle, "ippFindAttribute", l.findAttribute) &&
+      find(handle, "ippFirstAttribute", l.firstAttribute) && find(handle, "ippNextAttribute", l.nextAttribute) &&
+      find(handle, "ippGetName", l.getName) && find(handle, "ippGetGroupTag", l.getGroupTag) &&
       find(handle, "ippGetBoolean", l.getBoolean) && find(handle, "ippGetCount", l.getCount) &&
       find(handle, "ippGetInteger", l.getInteger) && find(handle, "ippGetString", l.getString) &&
       find(handle, "ippNewRequest", l.newRequest) && find(handle, "ippPort", l.port);

@@ -32,6 +32,10 @@ struct CupsLibrary {
   decltype(&::ippAddStrings) addStrings;
   decltype(&::ippDelete) deleteIpp;
   decltype(&::ippFindAttribute) findAttribute;
+  decltype(&::ippFirstAttribute) firstAttribute;
+  decltype(&::ippNextAttribute) nextAttribute;
+  decltype(&::ippGetName) getName;
+  decltype(&::ippGetGroupTag) getGroupTag;
   decltype(&::ippGetBoolean) getBoolean;
   decltype(&::ippGetCount) getCount;
   decltype(&::ippGetInteger) getInteger;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "os/status.h"
@@ -9,8 +10,13 @@
 namespace folix {
 
 // What a print queue does while the program waits for a pass's job: a
-// short text for the status row, empty once the wait is over.
-using PassProgress = std::function<void(std::string_view status)>;
+// short text for the status row, and the line a transcript gets when the
+// job meets something out of the usual course (empty otherwise).
+struct PassStatus {
+  std::string row;
+  std::string line;
+};
+using PassProgress = std::function<void(const PassStatus& status)>;
 
 // The standard buffered-write contract: bytes are appended, and go out when
 // the buffer fills, at flush and at close; a failure to send them is given
@@ -44,6 +50,12 @@ class Output {
   // The run failed or was cut short: a job still open is canceled; what
   // was sent stays sent. Nothing for an output without jobs.
   virtual void abandon() {}
+  // After abandon, while the server has not confirmed the cancel of a job:
+  // tries again when it is time (a try waits 2 s at most); true while one
+  // is owed. Called between the looks for a key.
+  virtual bool retryCancel() { return false; }
+  // Tries until the cancel is confirmed or its time is up, and says so.
+  virtual void settleCancel() {}
 
   // While the output is open, an ending signal sends bytes (the reset of
   // the printer language) to the printer before the run ends. Nothing for

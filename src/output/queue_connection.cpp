@@ -1,5 +1,6 @@
 #include "output/queue_connection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,7 +74,9 @@ QueueConnection::~QueueConnection() { drop(); }
 
 int QueueConnection::onWait(http_t*, void* data) {
   auto* self = static_cast<QueueConnection*>(data);
-  if (signals::pendingEndingSignal() != 0) {
+  const bool signaled = self->onlyNewSignals_ ? signals::notedEndingSignals() != self->signalsAtArm_
+                                              : signals::pendingEndingSignal() != 0;
+  if (signaled) {
     self->interrupted_ = true;
     return 0;
   }
@@ -88,6 +91,7 @@ void QueueConnection::arm() {
   deadline_ = Clock::now() + limit_;
   timedOut_ = false;
   interrupted_ = false;
+  signalsAtArm_ = signals::notedEndingSignals();
 }
 
 void QueueConnection::drop() {
@@ -191,6 +195,64 @@ Status QueueConnection::serverDefault(std::string& queue) {
   queue = attributeText(*cups_, response, "printer-name");
   cups_->deleteIpp(response);
   if (queue.empty()) return none;
+  return {};
+}
+
+Status QueueConnection::subscribeToJob(const std::string& queue, int id, int& subscription) {
+  subscription = 0;
+  ipp_t* request = cups_->newRequest(IPP_OP_CREATE_JOB_SUBSCRIPTIONS);
+  cups_->addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(*cups_, queue).c_str());
+  cups_->addInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-job-id", id);
+  cups_->addString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+  cups_->addString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-state-changed");
+  ipp_t* response = exchange(request, "/");
+  if (response == nullptr && (timedOut_ || http_ == nullptr)) {
+    return lastFailure(ErrorNumber::deviceUnavailable, "Queue " + queue);
+  }
+  // A server that keeps no events still prints; only the hold's interval
+  // goes unsaid.
+  if (ipp_attribute_t* a = cups_->findAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER)) {
+    subscription = cups_->getInteger(a, 0);
+  }
+  cups_->deleteIpp(response);
+  return {};
+}
+
+Status QueueConnection::jobEvents(const std::string& queue, int subscription, int& nextEvent,
+                                  std::vector<JobEvent>& events) {
+  events.clear();
+  ipp_t* request = cups_->newRequest(IPP_OP_GET_NOTIFICATIONS);
+  cups_->addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(*cups_, queue).c_str());
+  cups_->addInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", subscription);
+  cups_->addInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", nextEvent);
+  ipp_t* response = exchange(request, "/");
+  if (response == nullptr || ippFailed(cups_->lastError())) {
+    cups_->deleteIpp(response);
+    return lastFailure(ErrorNumber::deviceUnavailable, "Queue " + queue);
+  }
+  // Each event is a group of its own; a nameless separator ends it.
+  JobEvent event;
+  bool inEvent = false;
+  for (ipp_attribute_t* a = cups_->firstAttribute(response);; a = cups_->nextAttribute(response)) {
+    const char* name = a != nullptr ? cups_->getName(a) : nullptr;
+    if (name == nullptr || cups_->getGroupTag(a) != IPP_TAG_EVENT_NOTIFICATION) {
+      if (inEvent) events.push_back(event);
+      event = {};
+      inEvent = false;
+      if (a == nullptr) break;
+      continue;
+    }
+    inEvent = true;
+    if (std::strcmp(name, "notify-sequence-number") == 0) {
+      nextEvent = std::max(nextEvent, cups_->getInteger(a, 0) + 1);
+    } else if (std::strcmp(name, "notify-text") == 0) {
+      const char* text = cups_->getString(a, 0, nullptr);
+      event.text = text != nullptr ? text : "";
+    } else if (std::strcmp(name, "job-state") == 0) {
+      event.state = cups_->getInteger(a, 0);
+    }
+  }
+  cups_->deleteIpp(response);
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "os/status.h"
 #include "output/cups_library.h"
@@ -20,6 +21,8 @@ struct QueueServer {
   int port = 631;
   // For the connect and for each wait on a request or a write.
   std::chrono::milliseconds timeout{4000};
+  // How long a cancel the server did not confirm is tried again.
+  std::chrono::milliseconds cancelRetry{30000};
 
   // Set by fromEnvironment: host and port are asked of libcups when the
   // first connect needs them, so that a job that reaches no queue never
@@ -44,6 +47,10 @@ class QueueConnection {
 
   // Starts the time limit of the next call.
   void arm();
+  // A wait ends early on an ending signal held meanwhile; with
+  // onlyNewSignals, only on one that came after arm (a cancel sent because
+  // of a signal waits for its answer all the same).
+  void setOnlyNewSignals(bool onlyNewSignals) { onlyNewSignals_ = onlyNewSignals; }
   // After a cut upload the connection is dropped; the next call opens a
   // new one. False when that connect fails.
   bool usable();
@@ -57,6 +64,16 @@ class QueueConnection {
   Status queueState(const std::string& queue, QueueState& state, std::string* canonicalName);
   // The server's default queue; 68 when it has none.
   Status serverDefault(std::string& queue);
+  // Asks the server to keep the state changes of job id of queue for
+  // jobEvents; the subscription's id, 0 when it refused. 24 for a timeout.
+  Status subscribeToJob(const std::string& queue, int id, int& subscription);
+  // The changes kept for subscription from event nextEvent on, which moves
+  // past them; each as the job's state and the server's text.
+  struct JobEvent {
+    int state = 0;
+    std::string text;
+  };
+  Status jobEvents(const std::string& queue, int subscription, int& nextEvent, std::vector<JobEvent>& events);
 
   // The failure of the last call, made during operation: 24 for a
   // timeout, else number with what and the server's words.
@@ -80,6 +97,8 @@ class QueueConnection {
   std::chrono::milliseconds limit_{};
   bool timedOut_ = false;
   bool interrupted_ = false;
+  bool onlyNewSignals_ = false;
+  int signalsAtArm_ = 0;
 };
 
 // The ipp: URI of a queue on the server.

@@ -1,6 +1,7 @@
 #include "output/queue_output.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace folix {
@@ -9,11 +10,13 @@ namespace {
 
 // Written to the server in pieces of this size, as to a port.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// How long a turn out of the usual course lasts before the transcript says so.
+constexpr std::chrono::milliseconds kLastingTurn{1000};
 
 }  // namespace
 
-QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check)
-    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)) {}
+QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait)
+    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)), wait_(wait) {}
 
 QueueOutput::~QueueOutput() { queue_->cancelJob(); }
 
@@ -41,9 +44,30 @@ Status QueueOutput::flush() {
 Status QueueOutput::endPass(const PassProgress& progress) {
   // The pass's job ends only once every byte of it has gone out.
   if (const Status sent = flush(); !sent.ok()) return sent;
-  return queue_->finishJob([&](const JobProgress& seen) {
-    if (progress) progress(queueStatusText(seen, std::numeric_limits<std::size_t>::max()));
-  });
+  // The transcript hears once of each turn that lasts: a printer that
+  // reports a reason for a moment (a network backend connecting, a backend
+  // reporting just before it exits) is no news.
+  std::string told;
+  std::string current;
+  auto since = std::chrono::steady_clock::now();
+  return queue_->finishJob(
+      [&](const JobProgress& seen) {
+        const auto now = std::chrono::steady_clock::now();
+        PassStatus status{queueStatusText(seen, std::numeric_limits<std::size_t>::max()), {}};
+        std::string line = queueTranscriptLine(seen);
+        if (line != current) {
+          current = line;
+          since = now;
+        }
+        if (line.empty()) {
+          told.clear();
+        } else if (line != told && now - since >= kLastingTurn) {
+          told = line;
+          status.line = std::move(line);
+        }
+        if (progress) progress(status);
+      },
+      wait_);
 }
 
 Status QueueOutput::beginPass() {

@@ -13,8 +13,9 @@ namespace folix {
 class QueueOutput final : public Output {
  public:
   // queue has passed its checks; title names the jobs on the server; check
-  // is asked again before every pass after the first.
-  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check);
+  // is asked again before every pass after the first; wait bounds the wait
+  // for each pass's job.
+  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait = {});
   // A job still open is canceled.
   ~QueueOutput() override;
   QueueOutput(const QueueOutput&) = delete;
@@ -34,11 +35,14 @@ class QueueOutput final : public Output {
   Status beginPass() override;
   Status close() override;
   void abandon() override;
+  bool retryCancel() override { return queue_->retryCancel(); }
+  void settleCancel() override { queue_->settleCancel(); }
 
  private:
   std::unique_ptr<PrintQueue> queue_;
   std::string title_;
   PrinterCheck check_;
+  QueueWait wait_;
   std::string pending_;
 };
 

@@ -39,7 +39,8 @@ Status abandon(InputFile& input, Status failure) {
 Status analyzePages(std::string_view inputName, LineRules rules, InputFile& input, Console& console,
                     PageAnalysis& result) {
   console.printLine("");
-  const Status opened = input.open(inputName);
+  // A text that came as a stream is open already, on its copy.
+  const Status opened = input.isOpen() ? Status{} : input.open(inputName);
   if (!opened.ok()) return opened;
   std::int64_t fileLength = 0;
   const Status measured = input.length(fileLength);

@@ -69,7 +69,8 @@ struct LineRules {
   bool refuseBinary = true;
 };
 
-// Opens inputName as input, reads it from its first byte to its last and
+// Opens inputName as input (unless input is open already, on the copy of a
+// text that came as a stream), reads it from its first byte to its last and
 // fills result, drawing the analysis display and its gauge. Succeeds with
 // input still open on the file, for the print run to read the very file
 // that was analysed, and the cursor at the start of a line below the

@@ -160,6 +160,11 @@ void Console::showStatusRow(Row row) {
   flush();
 }
 
+void Console::showNote(std::string_view line) {
+  display_.noteShown(line);
+  flush();
+}
+
 void Console::finish() {
   display_.finish(screen_);
   const Status flushed = display_.flush();

@@ -51,6 +51,9 @@ class Console {
   // Shows status row row, as it stands, to a reader of the text stream
   // alone (a transcript writes it as one line); a screen shows it already.
   void showStatusRow(Row row);
+  // Shows line (UTF-8) to a reader of the text stream alone, on a line of
+  // its own; a screen shows the same on the status row.
+  void showNote(std::string_view line);
 
   // The run is over: the cursor goes to the start of an empty line below
   // everything shown. Nothing is written after it.

@@ -3,6 +3,7 @@
 // change to its display right after applying it to the model.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "os/status.h"
@@ -34,6 +35,9 @@ class Display {
   // should see them (the end of the analysis, the reinsert prompt, the end
   // of the run). A screen shows them already.
   virtual void statusRowShown(const std::vector<Cell>& /*cells*/) {}
+  // A line for a reader of the text stream alone, in UTF-8: what a screen
+  // shows on its status row instead.
+  virtual void noteShown(std::string_view /*line*/) {}
   // Called before every flush with the model as it stands: a display that
   // follows a window redraws it here when the window changed.
   virtual void settle(const ScreenModel& /*model*/) {}

@@ -34,6 +34,14 @@ void PlainDisplay::statusRowShown(const std::vector<Cell>& cells) {
   lineOpen_ = false;
 }
 
+void PlainDisplay::noteShown(std::string_view line) {
+  settleCarriageReturn();
+  if (lineOpen_) pending_.push_back('\n');
+  pending_ += line;
+  pending_.push_back('\n');
+  lineOpen_ = false;
+}
+
 void PlainDisplay::finish(const ScreenModel&) {
   settleCarriageReturn();
   if (lineOpen_) pending_.push_back('\n');

@@ -29,6 +29,8 @@ class PlainDisplay final : public Display {
   Status flush() override;
   // One line: the glyphs of the cells, trailing blanks removed.
   void statusRowShown(const std::vector<Cell>& cells) override;
+  // One line, as it came.
+  void noteShown(std::string_view line) override;
   // Ends a line that the stream left open.
   void finish(const ScreenModel& model) override;
 

@@ -158,6 +158,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/folix-readme.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cp -R "$source_dir/examples" "$scratch/examples"
 mkdir "$scratch/build"
+# The configuration file of whoever runs the test stays out of it.
+export XDG_CONFIG_HOME="$scratch/.config"
+unset FOLIX_CONFIG
 
 # The checks of one expectation line against the run in $scratch, whose
 # exit status is $status and whose outputs are in $scratch/.out, .err.

@@ -40,7 +40,9 @@ TEST_F(CommandLineRun, PathsWithSlashesNameTheFile) {
       {{"docs/new.txt"}, "", kBanner + "Does not exist!\n"},
       // No word is a path: the tail's first "/" starts the options.
       {{"nofolder/notes.txt", "/C"}, "", kBanner + "Does not exist!\n"},
-      {{"/C", "nofile.txt"},
+      // A word that is no option is the name, whether or not it is a path.
+      {{"/C", "nofile.txt"}, "", kBanner + "Does not exist!\n"},
+      {{"/C"},
        "docs\\notes.txt\n",
        kBanner + "Enter file name to print: docs\\notes.txt\n\n" + kAnalysis + sheetReport("2 sheets")},
   };

@@ -384,7 +384,6 @@ TEST_F(Faults, OutputThatReachesTheInputIsRefused) {
 TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   dir.write("notes.txt", "text\r\n");
   std::filesystem::create_directory(dir.file("folder"));
-  makeFifo("pipe");
   const std::set<std::string> before = listing();
 
   const std::string doesNotExist = "Does not exist!\n";
@@ -399,8 +398,6 @@ TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   } cases[] = {
       {{"folder", "/C"}, "", doesNotExist},
       {{"FOLDER\\", "/C"}, "", doesNotExist},
-      // Not opened at all: a FIFO without a writer would hold the job up.
-      {{"pipe", "/C"}, "", doesNotExist},
       {{"nofolder\\notes.txt", "/C"}, "", doesNotExist},
       {{"notes.txt\\more", "/C"}, "", doesNotExist},
       {{"*.DOC", "/C"}, "", doesNotExist},

@@ -18,6 +18,11 @@ namespace {
 // The binary finds its paper through libpaper; every run here gets letter
 // unless its test asks for another paper around the run.
 const bool letterPaperByDefault = [] { return ::setenv("PAPERSIZE", "letter", 1) == 0; }();
+// Nor does the configuration file of the user who runs the tests reach a
+// run: a test that wants one names it with FOLIX_CONFIG.
+const bool noUserConfiguration = [] {
+  return ::setenv("XDG_CONFIG_HOME", "/nonexistent-folix-test-config", 1) == 0 && ::unsetenv("FOLIX_CONFIG") == 0;
+}();
 
 }  // namespace
 
@@ -54,6 +59,8 @@ Spawned spawnFolix(const std::vector<std::string>& args, const std::string& fold
     // The endings under test must not be ignored because the test runner
     // ignores them.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    // No run reaches the terminal of whoever runs the tests (/dev/tty).
+    ::setsid();
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);

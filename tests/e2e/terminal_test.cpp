@@ -8,6 +8,7 @@
 #include "expected_stream.h"
 #include "screen_texts.h"
 #include "tmux_session.h"
+#include "transcript.h"
 
 namespace folix::testing {
 namespace {
@@ -225,20 +226,16 @@ TEST_F(Terminal, ErrorReportWaitsForOneKey) {
   EXPECT_FALSE(dir.exists("nofolder"));
 }
 
-TEST_F(Terminal, HelpShowsItsFourteenLinesUnderTheBanner) {
+TEST_F(Terminal, HelpShowsItsLinesUnderTheBanner) {
   const auto s = start({"/H"});
   ASSERT_EQ(s->startError(), "");
   ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
-  TmuxSession::Screen expected(7, "");
-  expected.insert(
-      expected.end(),
-      {kRule, kTitle, kRule, "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]",
-       "/F - prints file name at top of page", "/P - prints page numbers", "/D - prints current date on every page",
-       "/C - only reports required physical page count", "/2 - print to LPT2",
-       "/A - prompt for alternate file to print to", "/W - set line wrap on",
-       "/X - Print on HP compatible duplex printer", "     (Automatically flips pages for you)",
-       "/Bn - fold in sections of n sheets (8 if no n)", "/S - sound on", "/H or /? provides this help message",
-       "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)", ""});
+  TmuxSession::Screen expected(1, "");
+  expected.insert(expected.end(), {kRule, kTitle, kRule});
+  expected.insert(expected.end(), kHelpLines.begin(), kHelpLines.end());
+  expected.push_back("");
+  // The window shows the last 25 rows of what was written.
+  expected.erase(expected.begin(), expected.end() - 25);
   EXPECT_EQ(s->capture(), expected);
 }
 

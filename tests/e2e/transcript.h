@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace folix::testing {
 
@@ -48,22 +49,39 @@ inline std::string printingLine(int page, int gaugeCells = 25) {
 // over the page status; written again when the run ends there.
 inline const std::string kReinsertLine = "Printing      " + utf8Gauge() + "     Reinsert paper & press Enter\n";
 
-// The help as a redirected run shows it.
-inline const std::string kHelp =
-    "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\n"
-    "/F - prints file name at top of page\n"
-    "/P - prints page numbers\n"
-    "/D - prints current date on every page\n"
-    "/C - only reports required physical page count\n"
-    "/2 - print to LPT2\n"
-    "/A - prompt for alternate file to print to\n"
-    "/W - set line wrap on\n"
-    "/X - Print on HP compatible duplex printer\n"
-    "     (Automatically flips pages for you)\n"
-    "/Bn - fold in sections of n sheets (8 if no n)\n"
-    "/S - sound on\n"
-    "/H or /? provides this help message\n"
-    "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\n";
+// The help as a redirected run shows it, a line an option.
+inline const std::vector<std::string> kHelpLines = {
+    "Usage: folix filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/X] [/Bn] [/S] [/H]",
+    "/F     --file-name      prints file name at top of page",
+    "/P     --page-numbers   prints page numbers",
+    "/D     --date           prints current date on every page",
+    "/C     --count          only reports required physical page count",
+    "/2     --lpt2           print to LPT2",
+    "/A     --ask-output     prompt for alternate file to print to",
+    "/W     --wrap           set line wrap on",
+    "/X     --duplex         print on HP compatible duplex printer",
+    "/Bn    --sections[=N]   fold in sections of n sheets (8 if no n)",
+    "/S     --sound          sound on",
+    "-o     --output=FILE    print into FILE, a device, LPT1, LPT2 or lp:QUEUE",
+    "-d,-P  --printer=QUEUE  print to the CUPS queue QUEUE (as lp -d, lpr -P)",
+    "       --title=TEXT     the name in the header line instead of the file's",
+    "       --queue-wait=SECONDS how long a queue's job may stall (0: no limit)",
+    "       --no-config      read no configuration file",
+    "/H,-h  --help           provides this help message (also /?, -?)",
+    "       --version        prints folix and its version",
+    "folix - prints standard input; -- ends the options",
+    "--no-NAME turns off a flag, as NAME = no does in ~/.config/folix/folix.conf",
+    "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)",
+};
+
+// The help's lines, each ended by lineEnd.
+inline std::string helpText(const std::string& lineEnd = "\n") {
+  std::string text;
+  for (const std::string& line : kHelpLines) text += line + lineEnd;
+  return text;
+}
+
+inline const std::string kHelp = helpText();
 
 inline const std::string kExitNotice = "\nPress any key to exit.\n";
 

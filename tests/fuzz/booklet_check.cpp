@@ -103,8 +103,8 @@ class PassJobsOutput final : public Output {
                               "E"),
             "a pass's job ends with the printer reset");
     // What a queue tells while the job prints, then that the wait is over.
-    progress("Printing");
-    progress("");
+    progress({"Printing", "Job held: the printer could not be reached"});
+    progress({"", ""});
     jobOpen_ = false;
     ++passesEnded_;
     return {};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/transcript.h"
 #include "job/job.h"
 #include "job/reports.h"
 #include "support/faulty_system.h"
@@ -64,32 +65,18 @@ class JobTest : public ::testing::Test {
 TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
   const TestMachine& t = run("NOTES.TXT /H");
   EXPECT_EQ(end, JobEnd::help);
-  EXPECT_EQ(t.display.transcript,
-            kBanner +
-                "Usage: FOLIX filename [/F] [/P] [/D] [/C] [/2] [/A] [/W] [/S] [/H]\r\n"
-                "/F - prints file name at top of page\r\n"
-                "/P - prints page numbers\r\n"
-                "/D - prints current date on every page\r\n"
-                "/C - only reports required physical page count\r\n"
-                "/2 - print to LPT2\r\n"
-                "/A - prompt for alternate file to print to\r\n"
-                "/W - set line wrap on\r\n"
-                "/X - Print on HP compatible duplex printer\r\n"
-                "     (Automatically flips pages for you)\r\n"
-                "/Bn - fold in sections of n sheets (8 if no n)\r\n"
-                "/S - sound on\r\n"
-                "/H or /? provides this help message\r\n"
-                "Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)\r\n");
+  EXPECT_EQ(t.display.transcript, kBanner + testing::helpText("\r\n"));
   EXPECT_EQ(dir.read("port1"), "") << "nothing reaches the printer";
 }
 
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the fourteen help lines scroll it up.
-  EXPECT_EQ(t.screenText(23 - 14, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 14, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 14, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the twenty-one help lines scroll it
+  // up.
+  EXPECT_EQ(t.screenText(23 - 21, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(22 - 21, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(24 - 21, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -105,13 +92,12 @@ TEST_F(JobTest, SoundOnBeepsBeforeThePrompt) {
   EXPECT_EQ(t.display.transcript, kBanner + "\aEnter file name to print: \r\n\r\n");
 }
 
-TEST_F(JobTest, OptionsBeforeANameThatIsNoFileLeaveTheNameToThePrompt) {
+TEST_F(JobTest, AWordAmongTheOptionsIsTheNameEvenWhenNoFileHasIt) {
   dir.write("other.txt", "one page");
   lines = {"other.txt"};
   const TestMachine& t = run("/P NOTES.TXT /C");
-  EXPECT_EQ(end, JobEnd::sheetReport);
-  EXPECT_EQ(t.display.transcript, kBanner + "Enter file name to print: other.txt\r\n\r\n" + kAnalysis +
-                                      "\r\nYou will need 1 sheet of paper.\r\n");
+  EXPECT_EQ(end, JobEnd::inputMissing);
+  EXPECT_EQ(t.display.transcript, kBanner + "Does not exist!\r\n");
 }
 
 TEST_F(JobTest, MissingFileEndsWithDoesNotExist) {

@@ -404,7 +404,8 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   EXPECT_EQ(server->jobState(id), kCanceled);
   EXPECT_EQ(server->capturedJobs("booklet"), 0);
 
-  // Frozen while the program waits for the printed job.
+  // Frozen while the program waits for the printed job: the upload is
+  // done, the job is the user's, and it prints once the server is back.
   server->setMode("booklet", BackendMode::wait);
   queue = openQueue();
   ASSERT_TRUE(queue);
@@ -421,10 +422,15 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   });
   EXPECT_TRUE(frozen);
   EXPECT_EQ(numberValue(r.number()), 24);
+  EXPECT_EQ(r.words(), "Job booklet-" + std::to_string(waiting) +
+                           " was sent, and the queue stopped answering: it may still print (lpstat -o booklet)");
   EXPECT_LT(Clock::now() - start, 10s);
+  EXPECT_FALSE(queue->jobOpen());
   server->thaw();
   queue.reset();
-  EXPECT_EQ(server->jobState(waiting), kCanceled);
+  server->release("booklet");
+  EXPECT_TRUE(server->waitForJobState(waiting, kCompleted)) << server->jobState(waiting);
+  EXPECT_EQ(server->jobBytes("booklet", waiting), "abc");
 
   // Gone: nothing answers on the socket.
   server->stop();
@@ -433,6 +439,61 @@ TEST_F(PrintQueueServerTest, NoServerOrASilentOneEndsWithinTenSeconds) {
   EXPECT_EQ(numberValue(r.number()), 68);
   EXPECT_EQ(r.words().rfind("No CUPS server " + server->socket(), 0), 0u) << r.words();
   EXPECT_LT(Clock::now() - start, 10s);
+}
+
+// A job cut off in its upload is canceled; a server that does not confirm
+// the cancel is asked again every 2 s until it does or the time is up, and
+// then the notice names the job left behind.
+TEST_F(PrintQueueServerTest, ACancelTheServerDidNotConfirmIsTriedAgain) {
+  const struct {
+    bool thawDuring;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {true, {}},
+      {false,
+       {"Canceling job booklet-{id} on the server (Ctrl-C leaves it there)",
+        "Job booklet-{id} may be left on the server: cancel booklet-{id}"}},
+  };
+  for (const auto& c : cases) {
+    QueueServer short_ = where(1000ms);
+    short_.cancelRetry = 8s;
+    std::unique_ptr<PrintQueue> queue;
+    ASSERT_TRUE(PrintQueue::open(short_, "booklet", system, queue).ok());
+    std::vector<std::string> notices;
+    queue->setNotice([&](const std::string& line) { notices.push_back(line); });
+    ASSERT_TRUE(queue->startJob("BIG.TXT").ok());
+    const int id = queue->jobId();
+    ASSERT_TRUE(queue->write(everyByte(100000)).ok());
+    server->freeze();
+    const auto frozenAt = Clock::now();
+    const std::string block = everyByte(1024 * 1024);
+    Status w;
+    for (int i = 0; i < 64 && w.ok(); ++i) w = queue->write(block);
+    ASSERT_EQ(numberValue(w.number()), 24);
+    EXPECT_FALSE(queue->jobOpen());
+    // Between the looks for a key: still owed while the server is silent.
+    const auto start = Clock::now();
+    while (Clock::now() - start < 2500ms) EXPECT_TRUE(queue->retryCancel());
+    if (c.thawDuring) {
+      server->thaw();
+      while (queue->retryCancel() && Clock::now() - start < 10s) {
+      }
+      EXPECT_FALSE(queue->retryCancel());
+      EXPECT_TRUE(server->waitForJobState(id, kCanceled)) << server->jobState(id);
+    } else {
+      queue->settleCancel();
+      EXPECT_GE(Clock::now() - frozenAt, 8s) << "tried until the time was up";
+      EXPECT_LT(Clock::now() - frozenAt, 15s);
+      server->thaw();
+      EXPECT_NE(server->jobState(id), kCanceled);
+    }
+    std::vector<std::string> expected;
+    for (std::string notice : c.notices) {
+      for (std::size_t at; (at = notice.find("{id}")) != std::string::npos;) notice.replace(at, 4, std::to_string(id));
+      expected.push_back(notice);
+    }
+    EXPECT_EQ(notices, expected);
+  }
 }
 
 TEST_F(PrintQueueServerTest, ServerGoneMidStreamFailsAndTheJobIsNotCompleted) {

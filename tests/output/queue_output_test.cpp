@@ -85,8 +85,8 @@ TEST_F(QueueOutputTest, EveryPassIsAJobOfItsOwnWaitedForUntilPrinted) {
   ASSERT_TRUE(output);
   EXPECT_TRUE(output->passesAreJobs());
   std::vector<std::string> seen;
-  const PassProgress progress = [&](std::string_view text) {
-    if (seen.empty() || seen.back() != text) seen.emplace_back(text);
+  const PassProgress progress = [&](const PassStatus& status) {
+    if (seen.empty() || seen.back() != status.row) seen.emplace_back(status.row);
   };
   ASSERT_TRUE(output->append("pass one\f").ok());
   ASSERT_TRUE(output->endPass(progress).ok());
@@ -114,6 +114,39 @@ TEST_F(QueueOutputTest, TheNextPassChecksTheQueueAgain) {
   EXPECT_EQ(refused.number(), ErrorNumber::deviceUnavailable);
   EXPECT_EQ(refused.words(), "Queue booklet is not accepting jobs: Toner ordered");
   EXPECT_EQ(server->capturedJobs("booklet"), 1);
+}
+
+// The transcript hears once of a turn that lasts, and nothing of a reason
+// a printer reports for a moment before its job fails.
+TEST_F(QueueOutputTest, ATranscriptLineComesOnceForATurnThatLasts) {
+  ASSERT_TRUE(server->addQueue("offline"));
+  server->setMode("offline", BackendMode::offline);
+  ASSERT_TRUE(server->addQueue("empty"));
+  server->setMode("empty", BackendMode::outOfPaper);
+  const struct {
+    const char* queue;
+    std::vector<std::string> lines;
+    ErrorNumber number;
+  } cases[] = {
+      {"offline", {"Printer offline: Printer is switched off"}, ErrorNumber::deviceTimedOut},
+      {"empty", {}, ErrorNumber::outOfPaper},
+  };
+  for (const auto& c : cases) {
+    QueueServer where;
+    where.host = server->socket();
+    std::unique_ptr<PrintQueue> queue;
+    ASSERT_TRUE(PrintQueue::open(where, c.queue, system, queue).ok());
+    QueueOutput output(std::move(queue), "TEST.TXT", pcl5PrinterCheck,
+                       QueueWait{std::chrono::milliseconds(100), std::chrono::seconds(3)});
+    ASSERT_TRUE(output.startFirstJob().ok());
+    ASSERT_TRUE(output.append("pass one\f").ok());
+    std::vector<std::string> lines;
+    const Status ended = output.endPass([&](const PassStatus& status) {
+      if (!status.line.empty()) lines.push_back(status.line);
+    });
+    EXPECT_EQ(ended.number(), c.number) << c.queue << ": " << ended;
+    EXPECT_EQ(lines, c.lines) << c.queue;
+  }
 }
 
 TEST_F(QueueOutputTest, AbandonCancelsTheOpenJob) {

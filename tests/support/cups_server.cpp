@@ -37,7 +37,7 @@ std::string findTool(const std::string& name) {
   return {};
 }
 
-constexpr const char* kTools[] = {"cupsd", "lpadmin", "cupsreject", "cupsdisable", "cancel"};
+constexpr const char* kTools[] = {"cupsd", "lpadmin", "cupsreject", "cupsdisable", "cancel", "lp"};
 constexpr const char* kCupsLib = "/usr/lib/cups";
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode) {
@@ -65,6 +65,18 @@ mode=$(cat "$dir/mode" 2>/dev/null)
 case "$mode" in
   out-of-paper) echo "STATE: +media-empty-error" >&2; echo "ERROR: Tray 1 empty" >&2; exit 4;;
   fail) echo "ERROR: Fuser failure" >&2; exit 1;;
+  stop) echo "ERROR: Cover open" >&2; exit 4;;
+  cancel) echo "ERROR: Job refused by the printer" >&2; exit 5;;
+  offline|connecting|paper-out)
+    case "$mode" in
+      offline) reason=offline-report; echo "INFO: Printer is switched off" >&2;;
+      connecting) reason=connecting-to-device; echo "INFO: Looking for printer" >&2;;
+      paper-out) reason=media-empty-warning; echo "INFO: Tray 2 empty" >&2;;
+    esac
+    echo "STATE: +$reason" >&2
+    : > "$dir/started-$1"
+    while [ ! -e "$dir/release" ]; do sleep 0.05; done
+    echo "STATE: -$reason" >&2;;
 esac
 if [ $# -ge 6 ]; then cat "$6" > "$dir/job-$1.part"; else cat > "$dir/job-$1.part"; fi
 if [ "$mode" = wait ]; then
@@ -304,8 +316,25 @@ void CupsServer::setMode(const std::string& name, BackendMode mode) {
     case BackendMode::outOfPaper: word = "out-of-paper"; break;
     case BackendMode::fail: word = "fail"; break;
     case BackendMode::wait: word = "wait"; break;
+    case BackendMode::stop: word = "stop"; break;
+    case BackendMode::cancel: word = "cancel"; break;
+    case BackendMode::offline: word = "offline"; break;
+    case BackendMode::connecting: word = "connecting"; break;
+    case BackendMode::paperOut: word = "paper-out"; break;
   }
   writeFile(queueFolder(name) + "/mode", word, 0644);
+}
+
+bool CupsServer::setErrorPolicy(const std::string& name, const std::string& policy) {
+  return runTool({"lpadmin", "-p", name, "-o", "printer-error-policy=" + policy});
+}
+
+bool CupsServer::hold(int id) { return runTool({"lp", "-i", std::to_string(id), "-H", "hold"}); }
+
+bool CupsServer::submit(const std::string& name, const std::string& bytes) {
+  const std::string path = folder_ + "/submitted";
+  writeFile(path, bytes, 0644);
+  return runTool({"lp", "-d", name, "-o", "raw", path});
 }
 
 void CupsServer::release(const std::string& name) { writeFile(queueFolder(name) + "/release", "", 0644); }

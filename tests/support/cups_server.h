@@ -25,6 +25,11 @@ enum class BackendMode {
   outOfPaper,  // reports media-empty and stops the printer
   fail,        // fails: the job is aborted
   wait,        // reads the job, then waits until released (or canceled)
+  stop,        // exits 4: the printer stops (reason paused), the job waits
+  cancel,      // exits 5: the server cancels the job
+  offline,     // reports the printer offline until released, then prints
+  connecting,  // reports connecting-to-device until released, then prints
+  paperOut,    // reports media-empty while printing until released, then prints
 };
 
 class CupsServer {
@@ -65,6 +70,14 @@ class CupsServer {
   // Cancels job id as another user of the server would (`cancel`).
   bool cancel(int id);
   void setMode(const std::string& name, BackendMode mode);
+  // What the server does with a job whose backend failed (exit 1):
+  // "abort-job" (as addQueue sets), "retry-job" (held, tried again later),
+  // "stop-printer".
+  bool setErrorPolicy(const std::string& name, const std::string& policy);
+  // Holds job id until released, as an operator would (`lp -i ID -H hold`).
+  bool hold(int id);
+  // A job of another user of the server: bytes sent to queue with `lp`.
+  bool submit(const std::string& name, const std::string& bytes);
   // Lets a backend in wait mode end its job well.
   void release(const std::string& name);
 

@@ -96,6 +96,14 @@ SystemResult FaultySystem::readAt(int fd, char* buffer, std::size_t size, std::i
   return read;
 }
 
+SystemResult FaultySystem::readNext(int fd, char* buffer, std::size_t size) {
+  if (const int error = enter(Call::read, pathOf(fd))) return {0, error};
+  if (readPiece != 0) size = std::min(size, readPiece);
+  const SystemResult read = real_.readNext(fd, buffer, size);
+  if (!read.failed()) bytesRead += read.value;
+  return read;
+}
+
 SystemResult FaultySystem::write(int fd, const char* bytes, std::size_t size) {
   const std::string path = pathOf(fd);
   if (const int error = enter(Call::write, path)) return {0, error};
@@ -130,6 +138,11 @@ SystemResult FaultySystem::lockExclusive(int fd) {
 SystemResult FaultySystem::truncate(int fd) {
   if (const int error = enter(Call::truncate, pathOf(fd))) return {0, error};
   return real_.truncate(fd);
+}
+
+SystemResult FaultySystem::removeFile(const std::string& path) {
+  if (const int error = enter(Call::remove, path)) return {0, error};
+  return real_.removeFile(path);
 }
 
 SystemResult FaultySystem::listFolder(const std::string& folder, std::vector<std::string>& names) {

@@ -17,7 +17,8 @@
 
 namespace folix::testing {
 
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath };
+// read is both readAt and readNext.
+enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath, remove };
 
 class FaultySystem final : public System {
  public:
@@ -57,10 +58,12 @@ class FaultySystem final : public System {
   SystemResult realPath(const std::string& path, std::string& resolved) override;
   SystemResult statOpen(int fd, FileInfo& info) override;
   SystemResult readAt(int fd, char* buffer, std::size_t size, std::int64_t offset) override;
+  SystemResult readNext(int fd, char* buffer, std::size_t size) override;
   SystemResult write(int fd, const char* bytes, std::size_t size) override;
   SystemResult close(int fd) override;
   SystemResult lockExclusive(int fd) override;
   SystemResult truncate(int fd) override;
+  SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
 
  private:
@@ -88,7 +91,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[11] = {};
+  int counts_[12] = {};
 };
 
 }  // namespace folix::testing

@@ -1,5 +1,7 @@
 #include "support/test_machine.h"
 
+#include <unistd.h>
+
 namespace folix::testing {
 
 void CaptureDisplay::glyph(const Cell& cell) {
@@ -51,8 +53,12 @@ TestMachine::TestMachine(const TextValue& commandTail, DeviceMap ports)
     : TestMachine(Arguments{wordsOf(commandTail)}, std::move(ports)) {}
 
 TestMachine::TestMachine(Arguments arguments, DeviceMap ports)
-    : console(display, keyboard), machine{console, system,           clock,       std::move(arguments.words),
-                                          Paper{}, std::move(ports), std::nullopt} {}
+    : console(display, keyboard), machine{console,      system,
+                                          clock,        std::move(arguments.words),
+                                          Paper{},      std::move(ports),
+                                          std::nullopt, ConfigPlace{},  // no configuration file unless a test names one
+                                          STDIN_FILENO, false,
+                                          "/tmp"} {}
 
 Status MemoryOutput::append(std::string_view bytes) {
   waiting.append(bytes);

@@ -1,0 +1,235 @@
+#include "options/option_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace folix {
+
+namespace {
+
+constexpr int defaultSectionSheets = 8;
+constexpr int mostSectionSheets = 32;
+
+using Value = std::optional<std::string_view>;
+
+// A number of sheets: any number of digits (past the largest allowed value
+// they change nothing), taken as the nearest allowed value; none means 8.
+TextValue setSections(OptionChoices& c, bool on, Value value) {
+  if (!on) {
+    c.job.sectionSheets = 0;
+    return {};
+  }
+  if (!value) {
+    c.job.sectionSheets = defaultSectionSheets;
+    return {};
+  }
+  if (value->empty() || value->find_first_not_of("0123456789") != std::string_view::npos) {
+    return "a number of sheets (1 to 32), not '" + TextValue(*value) + "'";
+  }
+  int sheets = 0;
+  for (const char digit : *value) sheets = std::min(sheets * 10 + (digit - '0'), mostSectionSheets + 1);
+  c.job.sectionSheets = std::clamp(sheets, 1, mostSectionSheets);
+  return {};
+}
+
+TextValue setOutput(OptionChoices& c, bool, Value value) {
+  if (value->find_first_not_of(" \t") == std::string_view::npos) return "a file, a device, LPT1, LPT2 or lp:QUEUE";
+  c.job.outputName = TextValue(*value);
+  c.job.outputGiven = true;
+  return {};
+}
+
+TextValue setPrinter(OptionChoices& c, bool, Value value) {
+  c.job.outputName = "lp:" + TextValue(*value);
+  c.job.outputGiven = true;
+  return {};
+}
+
+// Whole seconds, 0 for no limit; a day at most, so that a typo of many
+// digits is no limit of its own.
+TextValue setQueueWait(OptionChoices& c, bool, Value value) {
+  if (value->empty() || value->find_first_not_of("0123456789") != std::string_view::npos) {
+    return "a number of seconds (0 for no limit), not '" + TextValue(*value) + "'";
+  }
+  long long seconds = 0;
+  for (const char digit : *value) seconds = std::min(seconds * 10 + (digit - '0'), 86400LL);
+  c.job.queueWaitSeconds = static_cast<int>(seconds);
+  return {};
+}
+
+TextValue setLpt2(OptionChoices& c, bool on, Value) {
+  if (on) {
+    c.job.outputName = "Lpt2";
+  } else if (c.job.outputName == "Lpt2") {
+    c.job.outputName = "LPT1";
+  }
+  return {};
+}
+
+// The flags, each a field of the job's options or of the choices.
+#define FOLIX_JOB_FLAG(field)            \
+  [](OptionChoices& c, bool on, Value) { \
+    c.job.field = on;                    \
+    return TextValue{};                  \
+  }
+#define FOLIX_RUN_FLAG(field)            \
+  [](OptionChoices& c, bool on, Value) { \
+    c.field = on;                        \
+    return TextValue{};                  \
+  }
+
+const std::array<OptionRow, 17> rows{{
+    {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
+     true},
+    {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
+    {"date", "D", "", OptionValue::none, "", "prints current date on every page", FOLIX_JOB_FLAG(showDate), true},
+    {"count", "C", "", OptionValue::none, "", "only reports required physical page count", FOLIX_JOB_FLAG(countOnly),
+     true},
+    {"lpt2", "2", "", OptionValue::none, "", "print to LPT2", setLpt2, true},
+    {"ask-output", "A", "", OptionValue::none, "", "prompt for alternate file to print to",
+     FOLIX_JOB_FLAG(askAlternateOutput), true},
+    {"wrap", "W", "", OptionValue::none, "", "set line wrap on", FOLIX_JOB_FLAG(wrapLines), true},
+    {"duplex", "X", "", OptionValue::none, "", "print on HP compatible duplex printer", FOLIX_JOB_FLAG(duplex), true},
+    {"sections", "B", "", OptionValue::optional, "N", "fold in sections of n sheets (8 if no n)", setSections, true},
+    {"sound", "S", "", OptionValue::none, "", "sound on", FOLIX_JOB_FLAG(soundOn), true},
+    {"output", "", "o", OptionValue::required, "FILE", "print into FILE, a device, LPT1, LPT2 or lp:QUEUE", setOutput},
+    {"printer", "", "dP", OptionValue::required, "QUEUE", "print to the CUPS queue QUEUE (as lp -d, lpr -P)",
+     setPrinter},
+    {"title", "", "", OptionValue::required, "TEXT", "the name in the header line instead of the file's",
+     [](OptionChoices& c, bool, Value value) {
+       c.job.title = TextValue(*value);
+       return TextValue{};
+     }},
+    {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
+     setQueueWait},
+    {"no-config", "", "", OptionValue::none, "", "read no configuration file", FOLIX_RUN_FLAG(noConfig), false, false},
+    {"help", "H?", "h?H", OptionValue::none, "", "provides this help message (also /?, -?)", FOLIX_RUN_FLAG(help),
+     false, false},
+    {"version", "", "", OptionValue::none, "", "prints folix and its version", FOLIX_RUN_FLAG(version), false, false},
+}};
+
+#undef FOLIX_JOB_FLAG
+#undef FOLIX_RUN_FLAG
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && sameNameIgnoringCase(text.substr(0, start.size()), start);
+}
+
+// Every name a long option can be given by, with the reading it has.
+struct LongName {
+  TextValue name;
+  const OptionRow* row;
+  bool on;
+};
+
+std::vector<LongName> longNames() {
+  std::vector<LongName> names;
+  for (const OptionRow& row : rows) names.push_back({TextValue(row.longName), &row, true});
+  for (const OptionRow& row : rows) {
+    if (row.negatable) names.push_back({"no-" + TextValue(row.longName), &row, false});
+  }
+  return names;
+}
+
+// The column the help's long names start in, and the one its texts do.
+constexpr std::size_t longColumn = 7;
+constexpr std::size_t textColumn = 24;
+
+TextValue slashForm(const OptionRow& row) {
+  if (row.slashLetters.empty()) return {};
+  TextValue form = "/" + TextValue(row.slashLetters.substr(0, 1));
+  if (row.value == OptionValue::optional) form += "n";
+  return form;
+}
+
+TextValue longForm(const OptionRow& row) {
+  TextValue form = "--" + TextValue(row.longName);
+  if (row.value == OptionValue::optional) form += "[=" + TextValue(row.valueName) + "]";
+  if (row.value == OptionValue::required) form += "=" + TextValue(row.valueName);
+  return form;
+}
+
+TextValue padded(TextValue text, std::size_t width) {
+  text.resize(std::max(width, text.size() + 1), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::span<const OptionRow> optionTable() { return rows; }
+
+const OptionRow* rowOfSlashLetter(char letter) {
+  const char upper = upperCase(std::string_view(&letter, 1)).front();
+  for (const OptionRow& row : rows) {
+    if (row.slashLetters.find(upper) != std::string_view::npos) return &row;
+  }
+  return nullptr;
+}
+
+const OptionRow* rowOfDashLetter(char letter) {
+  for (const OptionRow& row : rows) {
+    if (row.dashLetters.find(letter) != std::string_view::npos) return &row;
+  }
+  return nullptr;
+}
+
+LongMatch matchLongName(std::string_view name) {
+  LongMatch match = exactLongName(name);
+  if (match.row != nullptr || name.empty()) return match;
+  std::vector<LongName> found;
+  for (const LongName& candidate : longNames()) {
+    if (startsWithIgnoringCase(candidate.name, name)) found.push_back(candidate);
+  }
+  if (found.size() == 1) return {found.front().row, found.front().on, {}};
+  for (const LongName& candidate : found) {
+    if (!match.candidates.empty()) match.candidates += ", ";
+    match.candidates += "--" + candidate.name;
+  }
+  return match;
+}
+
+LongMatch exactLongName(std::string_view name) {
+  for (const LongName& candidate : longNames()) {
+    if (sameNameIgnoringCase(candidate.name, name)) return {candidate.row, candidate.on, {}};
+  }
+  return {};
+}
+
+std::vector<TextValue> helpLines() {
+  std::vector<TextValue> lines;
+  TextValue usage = "Usage: folix filename";
+  for (const OptionRow& row : rows) {
+    if (!row.slashLetters.empty()) usage += " [" + slashForm(row) + "]";
+  }
+  lines.push_back(usage);
+  for (const OptionRow& row : rows) {
+    TextValue shortForms = slashForm(row);
+    for (const char letter : row.dashLetters) {
+      if (!shortForms.empty()) shortForms += ",";
+      shortForms += "-" + TextValue(1, letter);
+      // The letters the old help did not name stay out of its column.
+      if (!row.slashLetters.empty()) break;
+    }
+    lines.push_back(padded(padded(shortForms, longColumn) + longForm(row), textColumn) + TextValue(row.help));
+  }
+  lines.push_back("folix - prints standard input; -- ends the options");
+  lines.push_back("--no-NAME turns off a flag, as NAME = no does in ~/.config/folix/folix.conf");
+  lines.push_back("Folders in filename may be given with / or \\ (docs/notes.txt, docs\\notes.txt)");
+  return lines;
+}
+
+std::vector<TextValue> completionWords() {
+  std::vector<TextValue> words;
+  for (const LongName& name : longNames()) {
+    words.push_back("--" + name.name + (name.on && name.row->value == OptionValue::required ? "=" : ""));
+  }
+  for (const OptionRow& row : rows) {
+    for (const char letter : row.dashLetters) {
+      if (letter != '?') words.push_back("-" + TextValue(1, letter));
+    }
+    if (!row.slashLetters.empty()) words.push_back("/" + TextValue(row.slashLetters.substr(0, 1)));
+  }
+  return words;
+}
+
+}  // namespace folix
