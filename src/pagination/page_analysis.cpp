@@ -79,6 +79,10 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   PageScanner bytes(rules.wrapLines, rules.lineWidth, false, rules.limit, rules.checksums);
   std::optional<PageScanner> characters;
   if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true, rules.limit, rules.checksums);
+  // Counted past the limit, the pages of the whole text are those that
+  // sections would print, whose columns the whole text's UTF-8 decides.
+  const bool countsWrappedPast = rules.wrapLines && rules.limit.countPast;
+  Utf8Check wholeText;
   // The blocks of the head come from it; the others are read into one
   // buffer, each over the one before.
   TextValue buffer;
@@ -99,6 +103,7 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
     const std::int64_t filled = blockStart * gaugeCells / fileLength;
     if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
 
+    if (countsWrappedPast) wholeText.feed(blockText);
     const bool bytesGoOn = bytes.scan(blockText);
     const bool charactersGoOn = characters && characters->scan(blockText);
     if (!bytesGoOn && !charactersGoOn) break;
@@ -122,6 +127,10 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   result.pagesFound = scanner.pageCount();
   result.limitReached = scanner.limitReached();
   result.textPages = scanner.textPages();
+  if (countsWrappedPast && scanner.limitReached()) {
+    const bool wholeUtf8 = wholeText.valid() && header.valid() && (wholeText.beyondAscii() || header.beyondAscii());
+    result.textPages = (wholeUtf8 ? *characters : bytes).textPages();
+  }
   result.textLength = fileLength;
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();

@@ -34,7 +34,8 @@ struct PageAnalysis {
   // The limit left text out.
   bool limitReached = false;
   // The pages the whole text needs: pagesFound, or when the limit left text
-  // out and the rules asked for it, the count of them all.
+  // out and the rules asked for it, the count of them all, as sections
+  // would print them (wrapped, their UTF-8 decided by the whole text).
   std::int64_t textPages = 0;
   // The text's length as it was analysed.
   std::int64_t textLength = 0;

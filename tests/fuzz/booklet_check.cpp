@@ -177,11 +177,15 @@ void checkCountPastLimit(std::string_view text, bool wrap, const PageAnalysis& l
   require(counted.textPages == unlimited.pagesFound,
           "the pages counted past the limit are those found without it: " + std::to_string(counted.textPages) +
               " and " + std::to_string(unlimited.pagesFound));
+  // Wrapped, the UTF-8 of the text decides the columns, and text past page
+  // 512 counts for the whole text only.
+  require(unlimited.utf8Text == (wellFormedUtf8(text) && beyondAscii(text)),
+          "without a limit UTF-8 is chosen from the whole text");
+  if (wrap && unlimited.utf8Text != limited.utf8Text) return;
   for (int k = 1; k <= pageLimit + 1; ++k) {
     require(unlimited.pageTable[static_cast<std::size_t>(k)] == limited.pageTable[static_cast<std::size_t>(k)],
             "without a limit the first 512 pages are those of the limit (entry " + std::to_string(k) + ")");
   }
-  static_cast<void>(text);
 }
 
 }  // namespace

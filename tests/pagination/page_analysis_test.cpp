@@ -379,6 +379,15 @@ TEST(PageAnalysis, PageLimitAndItsAbsence) {
   EXPECT_EQ(counted.starts(), evenStarts(512, 1, 513));
   EXPECT_EQ(counted.limitMessages(), 1);
 
+  // Counted past the limit, the whole text's UTF-8 decides the columns, as
+  // it would for sections: a malformed byte past page 512 makes every byte
+  // a column, and lines of 81 accented letters two rows.
+  const std::string accents = run('\f', 511) + repeated(repeated("\xC3\xA9", 81) + "\n", 70) + "\xFF";
+  const Analysis byCharacters(accents, true, {}, PageLimit{512, true});
+  EXPECT_TRUE(byCharacters.pages.utf8Text);
+  EXPECT_EQ(byCharacters.pages.textPages, 514);
+  EXPECT_EQ(Analysis(accents, true, {}, PageLimit{0, false}).pages.pagesFound, 514);
+
   // Wrapped, the pages past the limit count their rows as well.
   const Analysis wrapped(run('\f', 511) + run('a', 3 * 66 * 81 + 1), true, {}, PageLimit{512, true});
   EXPECT_EQ(wrapped.pages.pagesFound, 512);
