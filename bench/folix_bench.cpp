@@ -586,7 +586,7 @@ int main(int argc, char** argv) {
   // e. Folded in sections a booklet has no page limit: its memory grows
   //    with the page table only, some bytes a page.
   {
-    std::printf("e. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
+    std::printf("\ne. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
     long smallKb = 0;
     for (const std::int64_t pages : {2000 / scale, 200000 / scale}) {
       std::string text;
