@@ -6,14 +6,17 @@
 //   c. peak memory of a job whose one page is 200 MB against one of 20 MB;
 //   d. processor time while the program waits 2 s at the reinsert prompt,
 //      with the keyboard a terminal and with stdin a pipe held open;
-//   e. peak memory of a job of 200,000 pages in sections against one of
+//   e. the start of a job, redirected and on terminals whose types are read
+//      from terminfo, beside another build's in turns (--against).
+//   f. peak memory of a job of 200,000 pages in sections against one of
 //      2,000 (the page table grows with the pages, nothing else does).
 // Where folix-preview is built, b also times it drawing that job.
 //
-// Usage: folix_bench [--quick] [--folix BINARY] [folder]
+// Usage: folix_bench [--quick] [--folix BINARY] [--against BINARY] [folder]
 // The files are made in a fresh folder inside folder (default $TMPDIR or
 // /tmp) and removed at the end. --quick makes every file 10 times smaller;
-// --folix measures another build of the program (an older one, to compare).
+// --folix measures another build of the program (an older one, to compare);
+// --against times another build's start in turns with this one's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -294,6 +297,32 @@ PromptWait waitAtPrompt(const std::string& folix, const std::string& folder, boo
   return result;
 }
 
+// One /C job of a one-line file on a pseudo-terminal of 80 x 25 as term
+// names it: the start of a job with its screen, its terminal type read from
+// terminfo.
+ChildResult countOnTerminal(const std::string& folix, const std::string& folder, const char* term) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int terminal = -1;
+  const auto started = Clock::now();
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) fail("forkpty failed");
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::setenv("TERM", term, 1);
+    std::vector<std::string> args = {folix, "start.txt", "/C"};
+    auto argv = argvOf(args);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  std::string screen;
+  ChildResult end = awaitChild(pid, started, 60, terminal, &screen);
+  ::close(terminal);
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) fail("the count on a terminal did not exit with 0");
+  return end;
+}
+
 // The full path of program when it is on the PATH, else empty.
 std::string installed(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -388,14 +417,17 @@ int main(int argc, char** argv) {
   bool quick = false;
   std::string base;
   std::string folix = FOLIX_BINARY;
+  std::string against;  // a build whose start is timed in turns with this one
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quick") {
       quick = true;
     } else if (arg == "--folix" && i + 1 < argc) {
       folix = std::filesystem::absolute(argv[++i]).string();
+    } else if (arg == "--against" && i + 1 < argc) {
+      against = std::filesystem::absolute(argv[++i]).string();
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [folder]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [--against BINARY] [folder]\n", argv[0]);
       return 2;
     } else {
       base = arg;
@@ -583,10 +615,39 @@ int main(int argc, char** argv) {
     removeFile(file("prompt.prn"));
   }
 
-  // e. Folded in sections a booklet has no page limit: its memory grows
+  // e. The start of a job: a count of one line costs little else, so its
+  //    time is what every job pays before its text. With --against, that
+  //    build runs in turns with this one, so that both meet the same load.
+  {
+    writeRepeated(file("start.txt"), "one line\r\n", 10);
+    const int runs = quick ? 41 : 201;
+    std::vector<std::string> builds = {folix};
+    if (!against.empty()) builds.push_back(against);
+    struct StartTimes {
+      std::vector<double> redirected, onXterm, onVt100;
+    };
+    std::vector<StartTimes> times(builds.size());
+    for (int i = 0; i < runs; ++i) {
+      for (std::size_t b = 0; b < builds.size(); ++b) {
+        times[b].redirected.push_back(run({builds[b], "start.txt", "/C"}, folder, "").wallSeconds);
+        times[b].onXterm.push_back(countOnTerminal(builds[b], folder, "xterm-256color").wallSeconds);
+        times[b].onVt100.push_back(countOnTerminal(builds[b], folder, "vt100").wallSeconds);
+      }
+    }
+    std::printf("e. the start of a job (folix start.txt /C, one line), median of %d runs in turns\n", runs);
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+      std::printf("   %s\n", b == 0 ? "this build" : builds[b].c_str());
+      std::printf("     output to /dev/null                  %.5f s\n", median(times[b].redirected));
+      std::printf("     on a terminal, TERM=xterm-256color   %.5f s\n", median(times[b].onXterm));
+      std::printf("     on a terminal, TERM=vt100            %.5f s\n", median(times[b].onVt100));
+    }
+    removeFile(file("start.txt"));
+  }
+
+  // f. Folded in sections a booklet has no page limit: its memory grows
   //    with the page table only, some bytes a page.
   {
-    std::printf("\ne. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
+    std::printf("\nf. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
     long smallKb = 0;
     for (const std::int64_t pages : {2000 / scale, 200000 / scale}) {
       std::string text;

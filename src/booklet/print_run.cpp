@@ -21,7 +21,6 @@ constexpr int gaugeCells = 25;
 constexpr char gaugeCell = '\xB2';  // code page 437 "▓"
 
 constexpr Column promptColumn{45};
-constexpr std::string_view reinsertPrompt = "Reinsert paper & press Enter";
 constexpr Column pageStatusColumn{65};
 // The free columns of the status row while a queue's job prints: right of
 // the gauge and left of the page status, where the reinsert prompt comes
@@ -29,9 +28,56 @@ constexpr Column pageStatusColumn{65};
 constexpr Column queueStatusColumn{45};
 constexpr std::size_t queueStatusWidth = 20;
 
-// The trailing blanks wipe the digits of a longer number shown before.
-void showPageStatus(Console& console, Row statusRow, int page) {
+// The trailing blanks wipe the digits of a longer number shown before. A
+// window too narrow for the status with the booklet's last page number in
+// it gets none: a number cut at the edge would name another page.
+void showPageStatus(Console& console, Row statusRow, int page, int lastPage) {
+  const int widest =
+      pageStatusColumn.value + static_cast<int>(std::string_view("Page: ").size() + numberText(lastPage).size()) - 1;
+  if (widest > console.shownColumns()) return;
   console.writeAt("Page: " + numberText(page) + "     ", statusRow, pageStatusColumn, lightGrey);
+}
+
+// Where the reinsert prompt stands, and in which words.
+struct PromptPlace {
+  std::string_view text;
+  Column column;
+  friend bool operator==(const PromptPlace&, const PromptPlace&) = default;
+};
+
+// The reinsert prompt whole in a row that shows width columns: right of
+// the gauge where it fits there; else over the gauge (full at the prompt,
+// and emptied after it), in the longest form that fits; else over the
+// whole row, in its shortest form.
+PromptPlace reinsertPlace(int width) {
+  static constexpr std::string_view kForms[] = {"Reinsert paper & press Enter", "Reinsert paper, Enter",
+                                                "Reinsert, Enter"};
+  const auto fits = [width](std::string_view text, Column column) {
+    return column.value + static_cast<int>(text.size()) - 1 <= width;
+  };
+  if (fits(kForms[0], promptColumn)) return {kForms[0], promptColumn};
+  for (std::string_view form : kForms) {
+    if (fits(form, gaugeColumn)) return {form, gaugeColumn};
+  }
+  return {kForms[2], Column{1}};
+}
+
+// The cells a prompt takes: its own, and where it takes the gauge's place
+// (or the row's) the whole of that.
+std::int64_t promptCells(const PromptPlace& place) {
+  const int end = place.column < promptColumn ? gaugeColumn.value + gaugeCells : place.column.value;
+  return std::max<std::int64_t>(static_cast<std::int64_t>(place.text.size()), end - place.column.value);
+}
+
+void showPrompt(Console& console, Row statusRow, const PromptPlace& place) {
+  if (place.column < promptColumn) console.writeAt(blanks(promptCells(place)), statusRow, place.column, lightGreen);
+  console.writeAt(place.text, statusRow, place.column, brightWhite);
+}
+
+// Blanks where the prompt stood; what it took of the label comes back.
+void erasePrompt(Console& console, Row statusRow, const PromptPlace& place) {
+  console.writeAt(blanks(promptCells(place)), statusRow, place.column, lightGreen);
+  if (place.column < gaugeColumn) console.writeAt("Printing", statusRow, Column{1}, lightGrey);
 }
 
 // n cells from the left; cells beyond them keep what they showed.
@@ -65,12 +111,19 @@ void restoreGauge(Console& console, Row statusRow, const std::vector<Cell>& cell
 }
 
 // True for Enter, false for Escape; every other key is ignored. readKey
-// waits briefly for a key, so the poll does not keep a processor busy.
-bool awaitEnter(Console& console) {
+// waits briefly for a key, so the poll does not keep a processor busy. A
+// window that changes its width meanwhile gets the prompt that fits it.
+bool awaitEnter(Console& console, Row statusRow, PromptPlace& shown) {
   for (;;) {
     const Key k = console.readKey();
     if (k == keys::escape) return false;
     if (k == keys::enter) return true;
+    if (const PromptPlace fitting = reinsertPlace(console.shownColumns()); fitting != shown) {
+      erasePrompt(console, statusRow, shown);
+      showGauge(console, statusRow, gaugeCells);
+      showPrompt(console, statusRow, fitting);
+      shown = fitting;
+    }
   }
 }
 
@@ -86,12 +139,12 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
   // once: a booklet with a gap in it is no booklet, and the caller reports
   // the failure.
   auto sendSide = [&](const BookletSide& side, int gaugeShown) {
-    showPageStatus(console, statusRow, side.rightPage);
+    showPageStatus(console, statusRow, side.rightPage, job.bookletPages);
     showGauge(console, statusRow, gaugeShown);
     Status status = language.startSide();
     if (status.ok()) status = halves.print(side.rightPage, SheetHalf::right);
     if (!status.ok()) return status;
-    showPageStatus(console, statusRow, side.leftPage);
+    showPageStatus(console, statusRow, side.leftPage, job.bookletPages);
     status = halves.print(side.leftPage, SheetHalf::left);
     if (!status.ok()) return status;
     return language.endSide();
@@ -132,14 +185,15 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
       // The whole first pass must have reached the printer before the user
       // takes its sheets out.
       if (const Status s = output.flush(); !s.ok()) return s;
-      console.writeAt(reinsertPrompt, statusRow, promptColumn, brightWhite);
+      PromptPlace prompt = reinsertPlace(console.shownColumns());
+      showPrompt(console, statusRow, prompt);
       if (job.options.soundOn) console.beep();
       console.showStatusRow(statusRow);
-      if (!awaitEnter(console)) {
+      if (!awaitEnter(console, statusRow, prompt)) {
         if (const Status s = endStream(); !s.ok()) return s;
         return Status::abandoned();
       }
-      console.writeAt(blanks(static_cast<std::int64_t>(reinsertPrompt.size())), statusRow, promptColumn, lightGreen);
+      erasePrompt(console, statusRow, prompt);
       restoreGauge(console, statusRow, emptyGauge);
       if (output.passesAreJobs()) {
         if (const Status s = output.beginPass(); !s.ok()) return s;

@@ -119,7 +119,11 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   showBanner(console);
   job.inputName = commandLine.inputName;
 
-  if (job.inputName.empty() && !askForInputName(job, machine)) return JobEnd::emptyName;
+  if (job.inputName.empty()) {
+    const PromptEnd asked = askForInputName(job, machine);
+    if (asked == PromptEnd::tooLong) return failedWith(job, console, answerTooLong(inputChannel));
+    if (asked == PromptEnd::declined) return JobEnd::emptyName;
+  }
   job.source = textSourceOf(machine.system, job.inputName, machine.standardInput);
   if (job.source == TextSource::standardInput && machine.standardInputIsTerminal) {
     console.printLine("Standard input is a terminal: pipe the text in, or name its file");
@@ -134,8 +138,10 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     console.printLine("Does not exist!");
     return JobEnd::inputMissing;
   }
-  if ((job.options.askAlternateOutput || job.options.outputGiven) && !askForAlternateOutput(job, machine)) {
-    return JobEnd::sameNameRefused;
+  if (job.options.askAlternateOutput || job.options.outputGiven) {
+    const PromptEnd asked = askForAlternateOutput(job, machine);
+    if (asked == PromptEnd::tooLong) return failedWith(job, console, answerTooLong(printerChannel));
+    if (asked == PromptEnd::declined) return JobEnd::sameNameRefused;
   }
 
   job.paper = machine.paper;

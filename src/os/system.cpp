@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace folix {
@@ -99,6 +100,16 @@ SystemResult PosixSystem::listFolder(const std::string& folder, std::vector<std:
   names = std::move(found);
   return {};
 }
+
+SystemResult PosixSystem::makeFolder(const std::string& path, unsigned mode) {
+  return fromCall(::mkdir(path.c_str(), static_cast<mode_t>(mode)));
+}
+
+SystemResult PosixSystem::renameFile(const std::string& from, const std::string& to) {
+  return fromCall(::rename(from.c_str(), to.c_str()));
+}
+
+SystemResult PosixSystem::syncFile(int fd) { return fromCall(::fsync(fd)); }
 
 SystemResult readSmallFile(System& system, const std::string& path, std::string& content, std::size_t limit) {
   SystemResult opened;

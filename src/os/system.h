@@ -70,6 +70,14 @@ class System {
   // The entry names of folder, "." and ".." left out, in the order the
   // system gives them. names is set only on success.
   virtual SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
+  // mkdir(2) of one folder with mode (less the umask); EEXIST when
+  // something of that name is there.
+  virtual SystemResult makeFolder(const std::string& path, unsigned mode) = 0;
+  // rename(2): to is replaced at once, so that a reader sees the old file
+  // or the new one, never a part.
+  virtual SystemResult renameFile(const std::string& from, const std::string& to) = 0;
+  // fsync(2): what was written to fd is on the disk when it succeeds.
+  virtual SystemResult syncFile(int fd) = 0;
 };
 
 // The calls of this machine.
@@ -88,6 +96,9 @@ class PosixSystem final : public System {
   SystemResult truncate(int fd) override;
   SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  SystemResult makeFolder(const std::string& path, unsigned mode) override;
+  SystemResult renameFile(const std::string& from, const std::string& to) override;
+  SystemResult syncFile(int fd) override;
 };
 
 // The whole of a small file (a configuration file), at most limit bytes;

@@ -1,18 +1,15 @@
 // folix-preview: draws the sides of a Folix printer stream into a PDF or PNGs.
-#include <sys/stat.h>
+#include <getopt.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "preview/pcl_interpreter.h"
-#include "preview/side_renderer.h"
+#include "preview/preview.h"
 
 namespace {
 
@@ -23,154 +20,169 @@ constexpr const char* kUsage = "Usage: folix-preview [OPTIONS] BOOKLET.prn [OUT.
 constexpr const char* kHelp =
     "Draws every physical side of a Folix printer stream as it will print: one\n"
     "PDF page per side, in the order the printer takes them, on the stream's\n"
-    "paper. OUT.pdf defaults to BOOKLET.prn with its extension changed to .pdf.\n"
+    "paper. OUT.pdf defaults to the base name of BOOKLET.prn with its extension\n"
+    "changed to .pdf, in the working folder.\n"
     "\n"
     "Options:\n"
-    "  --png DIR         one PNG per side in DIR (side-001.png, ...) instead of a PDF\n"
-    "  --dpi N           resolution of the PNGs (default 150)\n"
-    "  --guides          draw the fold and the frames of the text in a light colour\n"
-    "  --symbol-set SET  the printer's own symbol set, for text before the stream\n"
-    "                    selects one: pc8 (default) or roman8\n"
-    "  --font FAMILY     fixed-pitch font found through fontconfig\n"
-    "                    (default DejaVu Sans Mono)\n"
-    "  --help            this text\n"
+    "  -p, --png DIR         one PNG per side in DIR (side-001.png, ...), no PDF\n"
+    "  -d, --dpi N           resolution of the PNGs (default 150)\n"
+    "  -c, --color           PNGs in RGB colour instead of 8-bit gray\n"
+    "  -g, --guides          the fold and the frames of the text in a light colour\n"
+    "  -s, --symbol-set SET  the printer's own symbol set, for text before the\n"
+    "                        stream selects one: pc8 (default) or roman8\n"
+    "  -f, --font FAMILY     fixed-pitch font found through fontconfig\n"
+    "                        (default DejaVu Sans Mono)\n"
+    "  -m, --max-sides N     refuse a stream of more than N sides (default 10000)\n"
+    "  -t, --threads N       draw the PNGs on N threads (default: one a processor)\n"
+    "  -h, --help            this text\n"
+    "  -V, --version         the version\n"
     "\n"
     "Standard output gets one line: the sides, the sheets and the passes. A job\n"
-    "runs from one printer reset to the next. A duplex job is one pass; a simplex\n"
-    "job of two sides or more is a booklet in two passes, the second half of its\n"
-    "sides printed on the backs of the first after the stack is reinserted. Two\n"
-    "sides make a sheet.\n"
+    "runs from one printer reset to the next. A duplex job is one pass, two sides\n"
+    "a sheet. A simplex job of an even number of sides is a booklet in two passes,\n"
+    "the second half of its sides printed on the backs of the first after the\n"
+    "stack is reinserted; one of an odd number is a single pass, a side a sheet.\n"
     "\n"
     "Exit status: 0 when the sides are drawn; 1 when the stream holds something\n"
-    "this previewer does not know (its byte offset and bytes are named), or a\n"
-    "file cannot be read or written; 2 for a wrong command line.\n";
+    "this previewer does not know or would take too much to draw (its byte offset\n"
+    "and first bytes are named, and no file is written), or a file cannot be read\n"
+    "or written; 2 for a wrong command line.\n";
 
 struct Arguments {
-  std::string input;
-  std::string output;
-  std::string pngDir;
-  bool guides = false;
-  double dpi = 150;
-  std::string font = "DejaVu Sans Mono";
-  SymbolSet symbolSet = SymbolSet::pc8;
+  folix::preview::PreviewRequest request;
+  bool help = false;
+  bool version = false;
 };
 
-int usageError(const std::string& message) {
-  std::cerr << "folix-preview: " << message << "\n" << kUsage << "Try 'folix-preview --help'.\n";
-  return 2;
+struct OptionText {
+  int value;
+  const char* name;
+  const char* needs;  // what a missing value should have been
+};
+
+constexpr OptionText kNeeds[] = {
+    {'p', "--png", "a folder"},       {'d', "--dpi", "a number"},       {'s', "--symbol-set", "pc8 or roman8"},
+    {'f', "--font", "a font family"}, {'m', "--max-sides", "a number"}, {'t', "--threads", "a number"},
+};
+
+const OptionText* optionText(int value) {
+  for (const OptionText& option : kNeeds) {
+    if (option.value == value) return &option;
+  }
+  return nullptr;
 }
 
-int failure(const std::string& message) {
-  std::cerr << "folix-preview: " << message << "\n";
-  return 1;
+// A whole or decimal number, all of text, within [low, high].
+std::optional<double> numberIn(const char* text, double low, double high) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(value >= low && value <= high)) return std::nullopt;
+  return value;
 }
 
-std::string defaultOutput(const std::string& input) {
-  const std::size_t slash = input.find_last_of('/');
-  const std::size_t dot = input.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? input.substr(0, dot) : input) + ".pdf";
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::string count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+// The error text of a wrong command line, or nothing.
+std::optional<std::string> parse(int argc, char** argv, Arguments& args) {
+  static const option kLong[] = {
+      {"png", required_argument, nullptr, 'p'},
+      {"dpi", required_argument, nullptr, 'd'},
+      {"color", no_argument, nullptr, 'c'},
+      {"guides", no_argument, nullptr, 'g'},
+      {"symbol-set", required_argument, nullptr, 's'},
+      {"font", required_argument, nullptr, 'f'},
+      {"max-sides", required_argument, nullptr, 'm'},
+      {"threads", required_argument, nullptr, 't'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  folix::preview::PreviewRequest& request = args.request;
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":p:d:cgs:f:m:t:hV", kLong, nullptr);
+    if (c == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    const OptionText* text = optionText(c == ':' || c == '?' ? optopt : c);
+    switch (c) {
+      case ':':
+        if (text == nullptr) return "an option needs a value";
+        return std::string(text->name) + " needs " + text->needs;
+      case '?': {
+        const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+        if (optopt != 0 && given.starts_with("--")) return given.substr(0, given.find('=')) + " takes no value";
+        if (optopt != 0) return "unknown option -" + std::string(1, static_cast<char>(optopt));
+        return "unknown option " + given.substr(0, given.find('='));
+      }
+      case 'h': args.help = true; break;
+      case 'V': args.version = true; break;
+      case 'g': request.drawing.guides = true; break;
+      case 'c': request.drawing.color = true; break;
+      case 'p':
+        if (value.empty()) return "--png needs a folder";
+        request.pngDir = value;
+        break;
+      case 'f':
+        if (value.empty()) return "--font needs a font family";
+        request.drawing.fontFamily = value;
+        break;
+      case 'd': {
+        const auto dpi = numberIn(optarg, 10, 1200);
+        if (!dpi) return "--dpi takes a number from 10 to 1200";
+        request.drawing.dpi = *dpi;
+        break;
+      }
+      case 'm': {
+        const auto sides = numberIn(optarg, 1, 1e9);
+        if (!sides || std::floor(*sides) != *sides) return "--max-sides takes a whole number from 1 to 1000000000";
+        request.reading.page.maxSides = static_cast<std::size_t>(*sides);
+        break;
+      }
+      case 't': {
+        const auto threads = numberIn(optarg, 1, 1024);
+        if (!threads || std::floor(*threads) != *threads) return "--threads takes a whole number from 1 to 1024";
+        request.threads = static_cast<unsigned>(*threads);
+        break;
+      }
+      case 's':
+        if (value == "pc8") {
+          request.reading.defaultSet = SymbolSet::pc8;
+        } else if (value == "roman8") {
+          request.reading.defaultSet = SymbolSet::roman8;
+        } else {
+          return "--symbol-set takes pc8 or roman8, not " + value;
+        }
+        break;
+      default: return "unknown option";
+    }
+  }
+  if (args.help || args.version) return std::nullopt;
+  const std::vector<std::string> names(argv + optind, argv + argc);
+  if (names.empty()) return "no printer stream named";
+  if (names.size() > 2) return "too many file names";
+  if (names.size() == 2 && !request.pngDir.empty()) return "--png writes PNGs instead of OUT.pdf: give one of them";
+  request.input = names[0];
+  if (names.size() == 2) request.output = names[1];
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments args;
-  std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto valueOf = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage << "\n" << kHelp;
-      return 0;
-    } else if (arg == "--guides") {
-      args.guides = true;
-    } else if (arg == "--png") {
-      if (!valueOf(args.pngDir) || args.pngDir.empty()) return usageError("--png needs a folder");
-    } else if (arg == "--font") {
-      if (!valueOf(args.font) || args.font.empty()) return usageError("--font needs a font family");
-    } else if (arg == "--dpi") {
-      std::string text;
-      if (!valueOf(text)) return usageError("--dpi needs a number");
-      char* end = nullptr;
-      args.dpi = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(args.dpi >= 10 && args.dpi <= 1200)) {
-        return usageError("--dpi takes a number from 10 to 1200");
-      }
-    } else if (arg == "--symbol-set") {
-      std::string set;
-      if (!valueOf(set)) return usageError("--symbol-set needs pc8 or roman8");
-      if (set == "pc8") {
-        args.symbolSet = SymbolSet::pc8;
-      } else if (set == "roman8") {
-        args.symbolSet = SymbolSet::roman8;
-      } else {
-        return usageError("--symbol-set takes pc8 or roman8, not " + set);
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usageError("unknown option " + arg);
-    } else {
-      names.push_back(arg);
-    }
+  if (const auto wrong = parse(argc, argv, args)) {
+    std::cerr << "folix-preview: " << *wrong << "\n" << kUsage << "Try 'folix-preview --help'.\n";
+    return 2;
   }
-  if (names.empty()) return usageError("no printer stream named");
-  if (names.size() > 2) return usageError("too many file names");
-  if (names.size() == 2 && !args.pngDir.empty())
-    return usageError("--png writes PNGs instead of OUT.pdf: give one of them");
-  args.input = names[0];
-  args.output = names.size() == 2 ? names[1] : defaultOutput(args.input);
-
-  std::ifstream in(args.input, std::ios::binary);
-  if (!in) return failure("cannot read " + args.input + ": " + std::strerror(errno));
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return failure("cannot read " + args.input);
-  const std::string stream = content.str();
-
-  const folix::preview::Interpretation result = folix::preview::interpretStream(stream, args.symbolSet);
-  if (result.fault) return failure(args.input + ": stopped at " + folix::preview::describe(*result.fault));
-
-  const folix::preview::Summary summary = folix::preview::summarize(result.preview);
-  const std::string line = count(summary.sides, "side", "sides") + ", " + count(summary.sheets, "sheet", "sheets") +
-                           ", " + count(summary.passes, "pass", "passes");
-  if (summary.sides == 0) {
-    std::cout << line << ": nothing to draw, no file written\n";
+  if (args.help) {
+    std::cout << kUsage << "\n" << kHelp;
     return 0;
   }
-
-  folix::preview::DrawOptions options;
-  options.fontFamily = args.font;
-  options.guides = args.guides;
-  options.dpi = args.dpi;
-  options.title = args.input;
-  if (!args.pngDir.empty()) {
-    if (::mkdir(args.pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      return failure("cannot make the folder " + args.pngDir + ": " + std::strerror(errno));
-    }
-    std::vector<std::string> written;
-    if (auto bad = folix::preview::writePngs(result.preview, args.pngDir, options, written)) return failure(*bad);
-    std::cout << args.pngDir << ": " << line << "\n";
+  if (args.version) {
+    std::cout << "folix-preview " FOLIX_VERSION "\n";
     return 0;
   }
-  if (args.output == args.input || sameFile(args.output, args.input)) {
-    return failure("the output " + args.output + " is the input itself; name another output");
-  }
-  if (auto bad = folix::preview::writePdf(result.preview, args.output, options)) return failure(*bad);
-  std::cout << args.output << ": " << line << "\n";
-  return 0;
+  const folix::preview::PreviewOutcome outcome = folix::preview::preview(args.request);
+  if (!outcome.summary.empty()) std::cout << outcome.summary << "\n";
+  if (!outcome.error.empty()) std::cerr << "folix-preview: " << outcome.error << "\n";
+  return outcome.exitStatus;
 }

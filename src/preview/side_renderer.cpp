@@ -2,20 +2,24 @@
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <numbers>
-#include <string_view>
+
+#include "preview/png_encoder.h"
+#include "preview/symbol_sets.h"
 
 namespace folix::preview {
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr double kRunTolerance = 1e-6;  // inches
+constexpr float kRunTolerance = 1e-4f;  // inches, far below a printer dot
+// The guides' light colour, and as a gray where the PNGs are gray.
+constexpr double kGuideRed = 0.70, kGuideGreen = 0.80, kGuideBlue = 0.95;
+constexpr double kGuideInk = 0.2;
 
 void appendUtf8(std::string& out, char32_t c) {
   const auto u = static_cast<std::uint32_t>(c);
@@ -36,76 +40,34 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The fixed-pitch font found through fontconfig, with its advance per
-// point of size, so a glyph can be sized to fill its cell exactly.
-class CellFont {
+// Owns a cairo context and its surface for the drawing of one image.
+class Canvas {
  public:
-  CellFont() = default;
-  ~CellFont() {
-    if (options_ != nullptr) cairo_font_options_destroy(options_);
-    if (face_ != nullptr) cairo_font_face_destroy(face_);
+  Canvas(cairo_format_t format, int width, int height)
+      : surface_(cairo_image_surface_create(format, width, height)), cr_(cairo_create(surface_)) {}
+  ~Canvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
   }
-  CellFont(const CellFont&) = delete;
-  CellFont& operator=(const CellFont&) = delete;
-
-  std::optional<std::string> open(const std::string& family) {
-    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (wanted == nullptr) return "fontconfig cannot read the font name " + family;
-    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-    FcDefaultSubstitute(wanted);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
-    FcPatternDestroy(wanted);
-    if (match == nullptr) return "fontconfig finds no font for " + family;
-    int spacing = FC_PROPORTIONAL;
-    FcChar8* found = nullptr;
-    FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
-    FcPatternGetString(match, FC_FAMILY, 0, &found);
-    const std::string foundFamily = found != nullptr ? reinterpret_cast<const char*>(found) : "?";
-    if (spacing != FC_MONO && spacing != FC_CHARCELL) {
-      FcPatternDestroy(match);
-      return "the font fontconfig finds for " + family + " (" + foundFamily +
-             ") is not fixed-pitch; install fonts-dejavu-core or name another fixed-pitch font";
-    }
-    face_ = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-    if (cairo_font_face_status(face_) != CAIRO_STATUS_SUCCESS) return "cairo cannot use the font " + foundFamily;
-
-    // Unhinted metrics keep every advance in proportion to the size.
-    options_ = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
-    cairo_matrix_t size;
-    cairo_matrix_t identity;
-    cairo_matrix_init_scale(&size, 1000, 1000);
-    cairo_matrix_init_identity(&identity);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face_, &size, &identity, options_);
-    cairo_text_extents_t extents;
-    cairo_scaled_font_text_extents(scaled, "0", &extents);
-    cairo_scaled_font_destroy(scaled);
-    advancePerPoint_ = extents.x_advance / 1000;
-    if (!(advancePerPoint_ > 0)) return "the font " + foundFamily + " has no advance for its digits";
-    return std::nullopt;
-  }
-
-  // Makes cr draw with glyphs whose advance is cellPoints.
-  void use(cairo_t* cr, double cellPoints) const {
-    cairo_set_font_face(cr, face_);
-    cairo_set_font_options(cr, options_);
-    cairo_set_font_size(cr, cellPoints / advancePerPoint_);
-  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  cairo_surface_t* surface() const { return surface_; }
+  cairo_t* cr() const { return cr_; }
 
  private:
-  cairo_font_face_t* face_ = nullptr;
-  cairo_font_options_t* options_ = nullptr;
-  double advancePerPoint_ = 0;
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
 };
 
-void drawGuides(cairo_t* cr, const Side& side, const Job& job) {
+void drawGuides(cairo_t* cr, const Side& side, const std::vector<TextFrame>& frames, bool gray) {
   cairo_save(cr);
-  cairo_set_source_rgb(cr, 0.70, 0.80, 0.95);
+  if (gray) {
+    cairo_set_source_rgba(cr, 0, 0, 0, kGuideInk);
+  } else {
+    cairo_set_source_rgb(cr, kGuideRed, kGuideGreen, kGuideBlue);
+  }
   cairo_set_line_width(cr, 0.5);
-  for (const TextFrame& frame : job.frames) {
+  for (const TextFrame& frame : frames) {
     cairo_rectangle(cr, frame.left * kPointsPerInch, frame.top * kPointsPerInch,
                     (frame.right - frame.left) * kPointsPerInch, (frame.bottom - frame.top) * kPointsPerInch);
     cairo_stroke(cr);
@@ -119,58 +81,42 @@ void drawGuides(cairo_t* cr, const Side& side, const Job& job) {
 }
 
 // Glyphs placed one after another on one baseline go out as one run of
-// text, so that readers of the PDF find words and lines.
-void drawRun(cairo_t* cr, const CellFont& font, const Glyph* first, std::size_t count) {
-  font.use(cr, first->cellWidth * kPointsPerInch);
-  std::string utf8;
-  for (std::size_t i = 0; i < count; ++i) appendUtf8(utf8, first[i].character);
-  cairo_glyph_t* glyphs = nullptr;
-  int glyphCount = 0;
-  cairo_text_cluster_t* clusters = nullptr;
-  int clusterCount = 0;
-  cairo_text_cluster_flags_t flags{};
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-      scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &glyphCount, &clusters, &clusterCount, &flags);
-  if (status == CAIRO_STATUS_SUCCESS && static_cast<std::size_t>(glyphCount) == count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      glyphs[i].x = first[i].x * kPointsPerInch;
-      glyphs[i].y = first[i].baseline * kPointsPerInch;
-    }
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters, clusterCount,
-                           flags);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::string one;
-      appendUtf8(one, first[i].character);
-      cairo_move_to(cr, first[i].x * kPointsPerInch, first[i].baseline * kPointsPerInch);
-      cairo_show_text(cr, one.c_str());
-    }
-  }
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
-}
-
-void drawSide(cairo_t* cr, const CellFont& font, const Side& side, const Job& job, const DrawOptions& options) {
+// text, so that readers of the PDF find words and lines; an image takes
+// every glyph of one size in one call.
+template <typename DrawRun>
+void drawGlyphs(cairo_t* cr, const Side& side, const std::vector<TextFrame>& frames, const DrawOptions& options,
+                bool gray, bool wholeRuns, DrawRun drawRun) {
   cairo_save(cr);
   if (side.upsideDown) {
     cairo_translate(cr, side.width * kPointsPerInch, side.height * kPointsPerInch);
     cairo_rotate(cr, std::numbers::pi);
   }
-  if (options.guides) drawGuides(cr, side, job);
+  if (options.guides) drawGuides(cr, side, frames, gray);
   cairo_set_source_rgb(cr, 0, 0, 0);
   const std::vector<Glyph>& glyphs = side.glyphs;
   std::size_t start = 0;
   for (std::size_t i = 1; i <= glyphs.size(); ++i) {
-    const bool continues = i < glyphs.size() && glyphs[i].baseline == glyphs[i - 1].baseline &&
-                           glyphs[i].cellWidth == glyphs[i - 1].cellWidth &&
-                           std::abs(glyphs[i].x - glyphs[i - 1].x - glyphs[i - 1].cellWidth) < kRunTolerance;
+    bool continues = i < glyphs.size() && glyphs[i].cellWidth == glyphs[i - 1].cellWidth;
+    if (continues && wholeRuns) {
+      continues = glyphs[i].baseline == glyphs[i - 1].baseline &&
+                  std::abs(glyphs[i].x - glyphs[i - 1].x - glyphs[i - 1].cellWidth) < kRunTolerance;
+    }
     if (!continues) {
-      drawRun(cr, font, glyphs.data() + start, i - start);
+      drawRun(glyphs.data() + start, i - start);
       start = i;
     }
   }
   cairo_restore(cr);
+}
+
+std::vector<cairo_glyph_t> cairoGlyphs(const CellFont& font, const Glyph* first, std::size_t count) {
+  std::vector<cairo_glyph_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i].index = font.glyphOf(first[i].character);
+    out[i].x = first[i].x * kPointsPerInch;
+    out[i].y = first[i].baseline * kPointsPerInch;
+  }
+  return out;
 }
 
 std::optional<std::string> cairoError(cairo_status_t status, const std::string& what) {
@@ -180,63 +126,162 @@ std::optional<std::string> cairoError(cairo_status_t status, const std::string& 
 
 }  // namespace
 
-std::optional<std::string> writePdf(const Preview& preview, const std::string& path, const DrawOptions& options) {
-  CellFont font;
-  if (auto bad = font.open(options.fontFamily)) return bad;
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 11 * kPointsPerInch, 8.5 * kPointsPerInch);
-  if (auto bad = cairoError(cairo_surface_status(surface), "cannot write " + path)) {
-    cairo_surface_destroy(surface);
-    return bad;
+CellFont::~CellFont() {
+  if (options_ != nullptr) cairo_font_options_destroy(options_);
+  if (face_ != nullptr) cairo_font_face_destroy(face_);
+}
+
+std::optional<std::string> CellFont::open(const std::string& family) {
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (wanted == nullptr) return "fontconfig cannot read the font name " + family;
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+  FcPatternDestroy(wanted);
+  if (match == nullptr) return "fontconfig finds no font for " + family;
+  int spacing = FC_PROPORTIONAL;
+  FcChar8* found = nullptr;
+  FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
+  FcPatternGetString(match, FC_FAMILY, 0, &found);
+  const std::string foundFamily = found != nullptr ? reinterpret_cast<const char*>(found) : "?";
+  if (spacing != FC_MONO && spacing != FC_CHARCELL) {
+    FcPatternDestroy(match);
+    return "the font fontconfig finds for " + family + " (" + foundFamily +
+           ") is not fixed-pitch; install fonts-dejavu-core or name another fixed-pitch font";
   }
-  if (!options.title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, options.title.c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "folix-preview");
-  cairo_t* cr = cairo_create(surface);
-  for (const Job& job : preview.jobs) {
-    for (const Side& side : job.sides) {
-      cairo_pdf_surface_set_size(surface, side.width * kPointsPerInch, side.height * kPointsPerInch);
-      drawSide(cr, font, side, job, options);
-      cairo_show_page(cr);
+  face_ = cairo_ft_font_face_create_for_pattern(match);
+  FcPatternDestroy(match);
+  if (cairo_font_face_status(face_) != CAIRO_STATUS_SUCCESS) return "cairo cannot use the font " + foundFamily;
+
+  // Unhinted metrics keep every advance in proportion to the size.
+  options_ = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+  cairo_matrix_t size;
+  cairo_matrix_t identity;
+  cairo_matrix_init_scale(&size, 1000, 1000);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face_, &size, &identity, options_);
+  cairo_text_extents_t extents;
+  cairo_scaled_font_text_extents(scaled, "0", &extents);
+  advancePerPoint_ = extents.x_advance / 1000;
+
+  // The glyphs are looked up once here, not in every drawing thread.
+  for (const SymbolSet set : {SymbolSet::pc8, SymbolSet::roman8, SymbolSet::windowsLatin1}) {
+    for (int code = 0x20; code <= 0xFF; ++code) {
+      const char32_t character = characterOf(set, static_cast<unsigned char>(code));
+      if (character == 0 || glyphs_.count(character) != 0) continue;
+      std::string utf8;
+      appendUtf8(utf8, character);
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+          scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+      glyphs_[character] = status == CAIRO_STATUS_SUCCESS && count == 1 ? glyphs[0].index : 0;
+      cairo_glyph_free(glyphs);
     }
   }
-  std::optional<std::string> bad = cairoError(cairo_status(cr), "cannot draw " + path);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  if (!bad) bad = cairoError(cairo_surface_status(surface), "cannot write " + path);
-  cairo_surface_destroy(surface);
+  cairo_scaled_font_destroy(scaled);
+  if (!(advancePerPoint_ > 0)) return "the font " + foundFamily + " has no advance for its digits";
+  return std::nullopt;
+}
+
+void CellFont::use(cairo_t* cr, double cellPoints) const {
+  cairo_set_font_face(cr, face_);
+  cairo_set_font_options(cr, options_);
+  cairo_set_font_size(cr, cellPoints / advancePerPoint_);
+}
+
+unsigned long CellFont::glyphOf(char32_t character) const {
+  const auto found = glyphs_.find(character);
+  return found == glyphs_.end() ? 0 : found->second;
+}
+
+PdfDocument::~PdfDocument() {
+  if (cr_ != nullptr) cairo_destroy(cr_);
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+std::optional<std::string> PdfDocument::open(const std::string& path, const std::string& title) {
+  path_ = path;
+  surface_ = cairo_pdf_surface_create(path.c_str(), 11 * kPointsPerInch, 8.5 * kPointsPerInch);
+  if (auto bad = cairoError(cairo_surface_status(surface_), "cannot write " + path)) return bad;
+  if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "folix-preview");
+  cr_ = cairo_create(surface_);
+  return std::nullopt;
+}
+
+void PdfDocument::addSide(const Side& side, const std::vector<TextFrame>& frames) {
+  cairo_pdf_surface_set_size(surface_, side.width * kPointsPerInch, side.height * kPointsPerInch);
+  std::string utf8;
+  std::vector<cairo_text_cluster_t> clusters;
+  drawGlyphs(cr_, side, frames, options_, false, true, [&](const Glyph* first, std::size_t count) {
+    font_.use(cr_, first->cellWidth * kPointsPerInch);
+    const std::vector<cairo_glyph_t> glyphs = cairoGlyphs(font_, first, count);
+    utf8.clear();
+    clusters.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t before = utf8.size();
+      appendUtf8(utf8, first[i].character);
+      clusters[i].num_bytes = static_cast<int>(utf8.size() - before);
+      clusters[i].num_glyphs = 1;
+    }
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           cairo_text_cluster_flags_t{});
+  });
+  cairo_show_page(cr_);
+}
+
+std::optional<std::string> PdfDocument::close() {
+  std::optional<std::string> bad = cairoError(cairo_status(cr_), "cannot draw " + path_);
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  cairo_surface_finish(surface_);
+  if (!bad) bad = cairoError(cairo_surface_status(surface_), "cannot write " + path_);
+  cairo_surface_destroy(surface_);
+  surface_ = nullptr;
   return bad;
 }
 
-std::optional<std::string> writePngs(const Preview& preview, const std::string& dir, const DrawOptions& options,
-                                     std::vector<std::string>& written) {
-  CellFont font;
-  if (auto bad = font.open(options.fontFamily)) return bad;
-  std::size_t total = 0;
-  for (const Job& job : preview.jobs) total += job.sides.size();
-  const int digits = std::max(3, static_cast<int>(std::to_string(total).size()));
-  const double scale = options.dpi / kPointsPerInch;
-  std::size_t number = 0;
-  for (const Job& job : preview.jobs) {
-    for (const Side& side : job.sides) {
-      const auto width = static_cast<int>(std::lround(side.width * options.dpi));
-      const auto height = static_cast<int>(std::lround(side.height * options.dpi));
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-      cairo_t* cr = cairo_create(surface);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_paint(cr);
-      cairo_scale(cr, scale, scale);
-      drawSide(cr, font, side, job, options);
-      char name[32];
-      std::snprintf(name, sizeof name, "side-%0*zu.png", digits, ++number);
-      const std::string path = dir + "/" + name;
-      std::optional<std::string> bad = cairoError(cairo_status(cr), "cannot draw " + path);
-      cairo_destroy(cr);
-      if (!bad) bad = cairoError(cairo_surface_write_to_png(surface, path.c_str()), "cannot write " + path);
-      cairo_surface_destroy(surface);
-      if (bad) return bad;
-      written.push_back(path);
-    }
+PngImage pngOfSide(const Side& side, const std::vector<TextFrame>& frames, const CellFont& font,
+                   const DrawOptions& options) {
+  const auto width = static_cast<int>(std::lround(side.width * options.dpi));
+  const auto height = static_cast<int>(std::lround(side.height * options.dpi));
+  const bool gray = !options.color;
+  // A gray side is drawn as ink on an empty alpha mask, then turned to
+  // white paper with black ink: a gray PNG is a quarter of an RGB one.
+  const Canvas canvas(gray ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = canvas.cr();
+  if (!gray) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
   }
-  return std::nullopt;
+  cairo_scale(cr, options.dpi / kPointsPerInch, options.dpi / kPointsPerInch);
+  drawGlyphs(cr, side, frames, options, gray, false, [&](const Glyph* first, std::size_t count) {
+    font.use(cr, first->cellWidth * kPointsPerInch);
+    const std::vector<cairo_glyph_t> glyphs = cairoGlyphs(font, first, count);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  });
+  PngImage image;
+  if (auto bad = cairoError(cairo_status(cr), "cannot draw a side")) {
+    image.error = *bad;
+    return image;
+  }
+  cairo_surface_t* surface = canvas.surface();
+  if (gray) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto bytes =
+        static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(255 - data[i]);
+  }
+  cairo_surface_flush(surface);
+  image.bytes = encodePng(cairo_image_surface_get_data(surface), width, height, cairo_image_surface_get_stride(surface),
+                          gray ? PngPixels::gray : PngPixels::rgb, image.error);
+  return image;
 }
 
 }  // namespace folix::preview

@@ -11,8 +11,9 @@
 namespace folix {
 
 // A text that is well-formed UTF-8 (a typed name) shows each multi-byte
-// character in one cell, or in two for a wide one; any other text is code
-// page 437, a byte per cell.
+// character in one cell, or in two for a wide one, with the marks that
+// follow it (a mark that follows no character stands on a no-break space
+// of its own); any other text is code page 437, a byte per cell.
 std::vector<Cell> cellsOf(std::string_view text, std::uint8_t attr);
 
 }  // namespace folix

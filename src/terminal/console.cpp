@@ -8,8 +8,6 @@
 
 namespace folix {
 
-namespace {}  // namespace
-
 Console::Console(Display& display, Keyboard& keyboard) : display_(display), keyboard_(keyboard) {}
 
 void Console::printLine(std::string_view text) {
@@ -72,40 +70,23 @@ int Console::putCells(const std::vector<Cell>& cells, bool shown) {
   return advanced;
 }
 
-TextValue Console::readLine(const Completer& complete) {
+TypedLine Console::readLine(const LineEditing& editing) {
   flush();
-  TextValue line;
+  TypedLine line;
   if (keyboard_.deliversLines()) {
-    line = keyboard_.readLineText().value_or(TextValue{});
+    line = keyboard_.readLineText().value_or(TypedLine{});
+    std::erase(line.text, '\t');
     // A terminal that echoed the line has shown it and its line end; the
     // model still follows.
     const bool shown = !keyboard_.echoesLines();
-    putStream(line, shown);
+    putStream(line.text, shown);
     putStream("\r\n", shown);
   } else {
-    line = LineEditor(*this, keyboard_, complete).edit();
+    line.text = LineEditor(*this, keyboard_, editing).edit();
     putStream("\r\n");
   }
   flush();
   return line;
-}
-
-void Console::eraseCells(int count) {
-  for (int i = 0; i < count; ++i) {
-    int row = screen_.cursorRow();
-    int column = screen_.cursorColumn() - 1;
-    if (column < 1) {
-      if (row == 1) break;
-      --row;
-      column = ScreenModel::columns;
-    }
-    const Cell blank{};
-    screen_.setCell((row - 1) * ScreenModel::columns + (column - 1), blank);
-    display_.cellsWritten(row, column, {blank});
-    screen_.moveCursor(row, column);
-    display_.cursorMoved(row, column);
-  }
-  flush();
 }
 
 Key Console::readKey() {
@@ -125,7 +106,27 @@ void Console::moveCursor(Row row, Column column) {
 }
 
 void Console::writeAt(std::string_view text, Row row, Column column, Attribute attribute) {
-  const std::vector<Cell> cells = cellsOf(text, static_cast<std::uint8_t>(attribute));
+  writeCells(cellsOf(text, static_cast<std::uint8_t>(attribute)), row, column);
+}
+
+void Console::redraw() {
+  display_.redraw(screen_);
+  flush();
+}
+
+void Console::writeCells(const std::vector<Cell>& cells, Row row, Column column) {
+  putCellsAt(cells, row, column);
+  flush();
+}
+
+void Console::writeCellsAndPlaceCursor(const std::vector<Cell>& cells, Row row, Column column, Column cursor) {
+  putCellsAt(cells, row, column);
+  screen_.moveCursor(row.value, cursor.value);
+  display_.cursorMoved(screen_.cursorRow(), screen_.cursorColumn());
+  flush();
+}
+
+void Console::putCellsAt(const std::vector<Cell>& cells, Row row, Column column) {
   const int start = (row.value - 1) * ScreenModel::columns + (column.value - 1);
   constexpr int lastIndex = ScreenModel::rows * ScreenModel::columns - 1;
   std::vector<Cell> segment;
@@ -149,7 +150,6 @@ void Console::writeAt(std::string_view text, Row row, Column column, Attribute a
     segment.push_back(cells[i]);
   }
   showSegment();
-  flush();
 }
 
 void Console::showStatusRow(Row row) {

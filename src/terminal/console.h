@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "os/status.h"
 #include "terminal/display.h"
@@ -30,12 +31,17 @@ class Console {
   // numberText of n, one blank, and CR LF only when withLineEnd is set.
   void printNumber(std::int64_t n, bool withLineEnd);
 
-  // One line of input, without Enter and untrimmed, at most 127 bytes; CR LF
-  // follows on the screen. On a terminal in raw mode the line is edited
-  // by the program's own editor (line_editor.h), whose Tab asks complete.
-  // Otherwise it takes the next line and echoes it (unless the terminal
-  // did). At the end of input: the empty text.
-  TextValue readLine(const Completer& complete = {});
+  // One line of input, without Enter and untrimmed, at most kLongestAnswer
+  // bytes; CR LF follows on the screen. On a terminal in raw mode the line
+  // is edited by the program's own editor (line_editor.h) with what editing
+  // offers. Otherwise it takes the next line, its tabs left out (no Tab
+  // completes there, and none belongs in a name), and echoes it (unless the
+  // terminal did); a line longer than kLongestAnswer comes back tooLong.
+  // At the end of input: the empty text.
+  TypedLine readLine(const LineEditing& editing = {});
+  // True when readLine edits keys itself (a terminal in raw mode), so that
+  // an answer was typed at the program's own editor.
+  bool editsLines() const { return !keyboard_.deliversLines(); }
   // Keyboard::readKey, after what is pending has been shown.
   Key readKey();
   // The bell; nothing moves.
@@ -47,6 +53,19 @@ class Console {
   // running on into the next row past column 80; the cursor does not move
   // and nothing scrolls.
   void writeAt(std::string_view text, Row row, Column column, Attribute attribute);
+  // The same with cells as they are (a typed character keeps its bytes).
+  void writeCells(const std::vector<Cell>& cells, Row row, Column column);
+  // writeCells, then the cursor at (row, cursor), shown at once: an edited
+  // line never shows with the cursor where it was.
+  void writeCellsAndPlaceCursor(const std::vector<Cell>& cells, Row row, Column column, Column cursor);
+
+  // How many columns of each row and how many of the bottom rows the
+  // reader sees (a window smaller than 80 x 25); 80 and 25 for a
+  // transcript.
+  int shownColumns() const { return display_.shownColumns(); }
+  int shownRows() const { return display_.shownRows(); }
+  // Draws everything shown again from the screen model.
+  void redraw();
 
   // Shows status row row, as it stands, to a reader of the text stream
   // alone (a transcript writes it as one line); a screen shows it already.
@@ -64,8 +83,6 @@ class Console {
   // stream does; the number of cells the cursor advanced (a wide character
   // that does not fit in the row moves to the next one and advances three).
   int putCells(const std::vector<Cell>& cells, bool shown = true);
-  // Erases count cells left of the cursor, moving it back over them.
-  void eraseCells(int count);
   // Shows what is pending; called by every service above.
   void flush();
   // The first console write that failed, kept for the rest of the run; a
@@ -75,6 +92,8 @@ class Console {
  private:
   // Cells of the text stream; the number of cells the cursor advanced.
   int putStream(std::string_view text, bool shown = true);
+  // writeCells without showing them yet.
+  void putCellsAt(const std::vector<Cell>& cells, Row row, Column column);
 
   Display& display_;
   Keyboard& keyboard_;

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string_view>
 
 #include "terminal/locale_charset.h"
 #include "terminal/plain_display.h"
 #include "terminal/stream_keyboard.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
+#include "terminal/terminfo.h"
 
 namespace folix {
 
@@ -24,7 +24,7 @@ class EchoedLineKeyboard final : public Keyboard {
   bool atEnd() const override { return lines_.atEnd(); }
   bool deliversLines() const override { return true; }
   bool echoesLines() const override { return true; }
-  std::optional<TextValue> readLineText() override { return lines_.readLineText(); }
+  std::optional<TypedLine> readLineText() override { return lines_.readLineText(); }
 
  private:
   StreamKeyboard lines_;
@@ -32,23 +32,21 @@ class EchoedLineKeyboard final : public Keyboard {
 
 }  // namespace
 
-bool understandsEscapes(const char* term) {
-  if (term == nullptr) return false;
-  const std::string_view name = term;
-  return !name.empty() && name != "dumb";
-}
-
 ConsoleDevices::ConsoleDevices(int inputFd, int outputFd) {
   const bool screenIsTerminal = ::isatty(outputFd) == 1;
-  const bool smartScreen = screenIsTerminal && understandsEscapes(std::getenv("TERM"));
+  // The terminal database is read only for a screen that is a terminal.
+  std::optional<TerminalAbilities> abilities;
+  if (screenIsTerminal) abilities = terminalAbilities(std::getenv("TERM"));
+  const bool smartScreen = abilities.has_value();
   const bool keysFromTerminal = ::isatty(inputFd) == 1;
   const Charset charset = screenIsTerminal && !localeUsesUtf8() ? Charset::ascii : Charset::utf8;
 
   TerminalDisplay* terminal = nullptr;
   if (smartScreen) {
     sizeWatch_.emplace(outputFd);
-    auto display = std::make_unique<TerminalDisplay>(outputFd, windowSizeOf(outputFd).value_or(WindowSize{}), charset,
-                                                     [this] { return sizeWatch_->changedSize(); });
+    auto display = std::make_unique<TerminalDisplay>(
+        outputFd, windowSizeOf(outputFd).value_or(WindowSize{}), charset, [this] { return sizeWatch_->changedSize(); },
+        *abilities);
     terminal = display.get();
     display_ = std::move(display);
   } else {
@@ -59,7 +57,7 @@ ConsoleDevices::ConsoleDevices(int inputFd, int outputFd) {
   // the terminal's own line editing shows what is typed.
   if (smartScreen && keysFromTerminal) rawMode_.emplace(inputFd, outputFd);
   if (rawMode_ && rawMode_->active()) {
-    keyboard_ = std::make_unique<TerminalKeyboard>(inputFd);
+    keyboard_ = std::make_unique<TerminalKeyboard>(inputFd, abilities->keys);
     terminal->setEndingListener([](const std::string& bytes) { TerminalMode::setEndingBytes(bytes); });
   } else if (screenIsTerminal && keysFromTerminal) {
     keyboard_ = std::make_unique<EchoedLineKeyboard>(inputFd);

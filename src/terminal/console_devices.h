@@ -1,8 +1,10 @@
 // How the console reaches this process's standard input and output: a
 // terminal that understands escape sequences gets the mirrored screen and
-// raw keys; a terminal that does not (TERM unset, empty or "dumb") gets the
-// plain transcript and its own line editing, as a file or a pipe does. The
-// glyphs follow the locale on a terminal; a file or a pipe always gets UTF-8.
+// raw keys, in what its terminfo entry says it can show; a terminal that
+// does not (TERM unset, empty, "dumb", a type without an entry, or one
+// without ANSI cursor addressing) gets the plain transcript and its own
+// line editing, as a file or a pipe does. The glyphs follow the locale on a
+// terminal; a file or a pipe always gets UTF-8.
 #pragma once
 
 #include <memory>
@@ -14,10 +16,6 @@
 #include "terminal/window_size.h"
 
 namespace folix {
-
-// True when a terminal of type term (the TERM variable, or null) is known
-// to understand cursor and colour sequences.
-bool understandsEscapes(const char* term);
 
 class ConsoleDevices {
  public:

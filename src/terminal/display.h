@@ -44,6 +44,15 @@ class Display {
   // The run is over: leave the cursor at the start of an empty line below
   // everything shown, so that whatever comes next does not overwrite it.
   virtual void finish(const ScreenModel& /*model*/) {}
+  // Draws everything shown again from the model, as the user asks when the
+  // screen was spoilt; a transcript has nothing to draw again.
+  virtual void redraw(const ScreenModel& /*model*/) {}
+
+  // How much of the screen the reader sees: a window narrower than 80
+  // columns shows the left ones of each row, one shorter than 25 rows the
+  // bottom rows. A transcript shows whole rows.
+  virtual int shownColumns() const { return ScreenModel::columns; }
+  virtual int shownRows() const { return ScreenModel::rows; }
 };
 
 }  // namespace folix

@@ -25,6 +25,8 @@ std::string_view glyphText(const Cell& cell, Charset charset) {
   if (!cell.utf8.empty()) {
     if (isC1Control(codePointOf(cell.utf8))) return charset == Charset::utf8 ? kUnshowableGlyph : "?";
     if (charset == Charset::utf8) return cell.utf8;
+    // An ASCII letter with marks on it shows the letter alone.
+    if (static_cast<unsigned char>(cell.utf8.front()) < 0x80) return std::string_view(cell.utf8).substr(0, 1);
     return cell.wide ? "??" : "?";
   }
   if (charset == Charset::utf8) return cp437Glyph(cell.ch);

@@ -51,7 +51,29 @@ int letterKey(int final) {
   }
 }
 
+// The bytes read while matching the entry's keys, given again before the
+// rest, so that the common sequences can be read from the start.
+class Replay final : public ByteSource {
+ public:
+  Replay(std::string bytes, ByteSource& rest) : bytes_(std::move(bytes)), rest_(rest) {}
+  int nextByte(int timeoutMs) override {
+    if (next_ < bytes_.size()) return static_cast<unsigned char>(bytes_[next_++]);
+    return rest_.nextByte(timeoutMs);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+  ByteSource& rest_;
+};
+
 }  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<EntryKey> entryKeys) {
+  for (EntryKey& k : entryKeys) {
+    if (k.bytes.size() > 1 && k.bytes.front() == '\x1b') entryKeys_.push_back(std::move(k));
+  }
+}
 
 int KeyDecoder::takePending() {
   const int b = pending_;
@@ -62,15 +84,23 @@ int KeyDecoder::takePending() {
 int KeyDecoder::decode(int first, ByteSource& more) {
   switch (first) {
     case 27: {
-      const int next = more.nextByte(sequenceWaitMs);
-      if (next < 0) return key::escape;
-      if (next == '[') return controlSequence(more);
-      if (next == 'O') return singleShift(more);
-      if (next == 27) {
-        pending_ = 27;
-        return key::escape;
+      // The entry's keys first, for as long as the bytes may still be one.
+      std::string read;
+      for (;;) {
+        bool partOfOne = false;
+        for (const EntryKey& k : entryKeys_) {
+          if (k.bytes.size() == read.size() + 1 && k.bytes.compare(1, read.size(), read) == 0) return k.key;
+          if (k.bytes.size() > read.size() + 1 && k.bytes.compare(1, read.size(), read) == 0) partOfOne = true;
+        }
+        if (!partOfOne) break;
+        const int b = more.nextByte(sequenceWaitMs);
+        if (b < 0 && read.empty()) return key::escape;
+        if (b < 0) break;
+        read.push_back(static_cast<char>(b));
       }
-      return key::none;  // Alt and a key: no key of the table
+      if (read.empty()) return escapeSequence(more);
+      Replay replay(std::move(read), more);
+      return escapeSequence(replay);
     }
     case 127:
     case 8: return key::backspace;
@@ -78,6 +108,18 @@ int KeyDecoder::decode(int first, ByteSource& more) {
     case 13: return key::enter;
     default: return first;
   }
+}
+
+int KeyDecoder::escapeSequence(ByteSource& more) {
+  const int next = more.nextByte(sequenceWaitMs);
+  if (next < 0) return key::escape;
+  if (next == '[') return controlSequence(more);
+  if (next == 'O') return singleShift(more);
+  if (next == 27) {
+    pending_ = 27;
+    return key::escape;
+  }
+  return key::none;  // Alt and a key: no key of the table
 }
 
 int KeyDecoder::controlSequence(ByteSource& more) {

@@ -1,11 +1,26 @@
 // Key input, from a terminal in raw mode or from a redirected stream.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "text/text_value.h"
 
 namespace folix {
+
+// The longest answer a prompt takes, in bytes: the longest path that Linux
+// opens (PATH_MAX less its NUL).
+inline constexpr std::size_t kLongestAnswer = 4095;
+
+// One line of input as a prompt gets it.
+struct TypedLine {
+  // The line without its end; at most kLongestAnswer bytes.
+  TextValue text;
+  // The line held more than kLongestAnswer bytes: text has the first of
+  // them, and the answer is refused rather than taken cut.
+  bool tooLong = false;
+  friend bool operator==(const TypedLine&, const TypedLine&) = default;
+};
 
 namespace key {
 inline constexpr int none = 0;
@@ -68,10 +83,14 @@ class Keyboard {
   // were typed, line end included: the console then does not echo them.
   virtual bool echoesLines() const { return false; }
 
-  // The next line without its end (CR, LF or CR LF each end a line), cut
-  // to 127 bytes (the rest of that line is dropped); empty optional at the
-  // end of input.
-  virtual std::optional<TextValue> readLineText() = 0;
+  // True when bytes of further keys have arrived already (a paste), so that
+  // what they change can be shown once after the last of them.
+  virtual bool keysWaiting() const { return false; }
+
+  // The next line without its end (CR, LF or CR LF each end a line); its
+  // bytes past kLongestAnswer are read and dropped, never held, and mark it
+  // too long. Empty optional at the end of input.
+  virtual std::optional<TypedLine> readLineText() = 0;
 };
 
 }  // namespace folix

@@ -20,7 +20,7 @@ class NoTerminalKeyboard final : public Keyboard {
   }
   bool atEnd() const override { return true; }
   bool deliversLines() const override { return true; }
-  std::optional<TextValue> readLineText() override {
+  std::optional<TypedLine> readLineText() override {
     note();
     return std::nullopt;
   }

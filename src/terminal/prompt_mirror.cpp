@@ -44,7 +44,7 @@ int PromptMirror::MirroredKeyboard::readKey() {
   return keyboard_.readKey();
 }
 
-std::optional<TextValue> PromptMirror::MirroredKeyboard::readLineText() {
+std::optional<TypedLine> PromptMirror::MirroredKeyboard::readLineText() {
   mirror_.showPrompt(mirror_.openLine_);
   return keyboard_.readLineText();
 }

@@ -55,7 +55,7 @@ class PromptMirror {
     bool atEnd() const override { return keyboard_.atEnd(); }
     bool deliversLines() const override { return keyboard_.deliversLines(); }
     bool echoesLines() const override { return keyboard_.echoesLines(); }
-    std::optional<TextValue> readLineText() override;
+    std::optional<TypedLine> readLineText() override;
 
    private:
     PromptMirror& mirror_;

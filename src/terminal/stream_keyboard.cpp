@@ -9,7 +9,6 @@ namespace folix {
 
 namespace {
 constexpr int kKeyWaitMs = 20;
-constexpr std::size_t kLineLimit = 127;
 }  // namespace
 
 bool StreamKeyboard::fill(int timeoutMs) {
@@ -57,10 +56,10 @@ int StreamKeyboard::readKey() {
   }
 }
 
-std::optional<TextValue> StreamKeyboard::readLineText() {
-  // Only the first 127 bytes are kept as they come: a line that never ends
+std::optional<TypedLine> StreamKeyboard::readLineText() {
+  // Only the first bytes are kept as they come: a line that never ends
   // (input from /dev/zero) is read and dropped, not held.
-  TextValue line;
+  TypedLine line;
   bool any = false;
   while (fill(-1)) {
     const int b = take();
@@ -69,7 +68,11 @@ std::optional<TextValue> StreamKeyboard::readLineText() {
     if (secondHalfOfCrLf) continue;
     any = true;
     if (b == '\r' || b == '\n') break;
-    if (line.size() < kLineLimit) line.push_back(static_cast<char>(b));
+    if (line.text.size() < kLongestAnswer) {
+      line.text.push_back(static_cast<char>(b));
+    } else {
+      line.tooLong = true;
+    }
   }
   if (!any) return std::nullopt;
   return line;

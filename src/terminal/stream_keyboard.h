@@ -19,7 +19,7 @@ class StreamKeyboard final : public Keyboard {
   int readKey() override;
   bool atEnd() const override { return ended_ && next_ == buffer_.size(); }
   bool deliversLines() const override { return true; }
-  std::optional<TextValue> readLineText() override;
+  std::optional<TypedLine> readLineText() override;
 
  private:
   // Makes at least one byte available, waiting at most timeoutMs (-1: as

@@ -21,23 +21,37 @@ bool isBlank(const Cell& cell) { return cell.ch == ' ' && cell.utf8.empty() && !
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, WindowSize window, Charset charset, SizeChanges sizeChanges)
-    : fd_(fd), window_(window), charset_(charset), sizeChanges_(std::move(sizeChanges)) {}
+TerminalDisplay::TerminalDisplay(int fd, WindowSize window, Charset charset, SizeChanges sizeChanges,
+                                 TerminalAbilities abilities)
+    : fd_(fd),
+      window_(window),
+      charset_(charset),
+      sizeChanges_(std::move(sizeChanges)),
+      abilities_(std::move(abilities)) {}
 
 // Nothing is left to report a failure to at the end of the run.
 TerminalDisplay::~TerminalDisplay() { static_cast<void>(flush()); }
 
-std::string TerminalDisplay::colourSequence(std::uint8_t attr) {
+std::string TerminalDisplay::colourSequence(std::uint8_t attr, const TerminalAbilities& abilities) {
   if (attr == kNormalAttribute) return "\x1b[0m";
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;
-  std::string sequence = "\x1b[0;";
-  if ((attr & 0x80) != 0) sequence += "5;";
-  const int base = (foreground & 0x08) != 0 ? 90 : 30;
-  sequence += std::to_string(base + kAnsiColour[static_cast<std::size_t>(foreground & 0x07)]);
-  sequence += ";" + std::to_string(40 + kAnsiColour[static_cast<std::size_t>(background)]) + "m";
-  return sequence;
+  const bool bright = (foreground & 0x08) != 0;
+  std::string sequence = "\x1b[0";
+  if ((attr & 0x80) != 0 && abilities.blink) sequence += ";5";
+  // Without the bright colours, bold is how terminals have always shown them.
+  if (bright && abilities.colours < 16 && abilities.bold) sequence += ";1";
+  if (abilities.colours >= 8) {
+    const int base = bright && abilities.colours >= 16 ? 90 : 30;
+    sequence += ";" + std::to_string(base + kAnsiColour[static_cast<std::size_t>(foreground & 0x07)]);
+    sequence += ";" + std::to_string(40 + kAnsiColour[static_cast<std::size_t>(background)]);
+  }
+  return sequence + "m";
 }
+
+int TerminalDisplay::shownColumns() const { return std::clamp(window_.columns, 1, ScreenModel::columns); }
+
+int TerminalDisplay::shownRows() const { return std::clamp(window_.rows, 1, ScreenModel::rows); }
 
 int TerminalDisplay::windowRow(int row) const {
   const int shown = row + (window_.rows - ScreenModel::rows);
@@ -146,7 +160,7 @@ void TerminalDisplay::appendCells(const std::vector<Cell>& cells, int column) {
     if (at > window_.columns) break;
     if (!cell.tail) {
       if (cell.attr != current) {
-        pending_ += colourSequence(cell.attr);
+        pending_ += colourSequence(cell.attr, abilities_);
         current = cell.attr;
       }
       if (at + (cell.wide ? 1 : 0) <= window_.columns) {

@@ -4,8 +4,9 @@
 // window's width are not drawn, so no row ever wraps or scrolls on its own.
 // The stream scrolls the window the way it scrolls the model. Cell writes
 // save and restore the terminal's cursor around themselves; attributes
-// become colours on black, and the normal attribute 7 is the terminal's own
-// default colours. A window that changes size is drawn again from the model.
+// become what the terminal can show of them (colours on black, bold, blink),
+// and the normal attribute 7 is the terminal's own default colours. A window
+// that changes size is drawn again from the model.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "terminal/display.h"
+#include "terminal/terminfo.h"
 #include "terminal/window_size.h"
 #include "text/cp437.h"
 
@@ -26,7 +28,8 @@ class TerminalDisplay final : public Display {
   // on a fresh line below the screen; told again whenever they change.
   using EndingListener = std::function<void(const std::string&)>;
 
-  TerminalDisplay(int fd, WindowSize window, Charset charset = Charset::utf8, SizeChanges sizeChanges = {});
+  TerminalDisplay(int fd, WindowSize window, Charset charset = Charset::utf8, SizeChanges sizeChanges = {},
+                  TerminalAbilities abilities = TerminalAbilities::ansi());
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -41,11 +44,18 @@ class TerminalDisplay final : public Display {
   Status flush() override;
   void settle(const ScreenModel& model) override;
   void finish(const ScreenModel& model) override;
+  // Clears the window and draws every row it shows from the model.
+  void redraw(const ScreenModel& model) override;
+  int shownColumns() const override;
+  int shownRows() const override;
 
   void setEndingListener(EndingListener listener) { endingListener_ = std::move(listener); }
 
-  // The escape sequence that selects the colours of a PC attribute byte.
-  static std::string colourSequence(std::uint8_t attr);
+  // The escape sequence that shows a PC attribute byte as well as a
+  // terminal that can do what abilities says: the colours where it has 8
+  // or more (the bright ones as such where it has 16, else in bold), bold
+  // for a bright foreground where it has no colours, blink where it has it.
+  static std::string colourSequence(std::uint8_t attr, const TerminalAbilities& abilities = TerminalAbilities::ansi());
 
  private:
   // The window row of a model row; 0 when the window is too short to show it.
@@ -61,13 +71,13 @@ class TerminalDisplay final : public Display {
   // The colours and glyphs of cells from column on, up to the window's
   // edge, at the terminal's cursor; the colours are reset after them.
   void appendCells(const std::vector<Cell>& cells, int column);
-  void redraw(const ScreenModel& model);
   std::string endingBytes(const ScreenModel& model) const;
 
   int fd_;
   WindowSize window_;
   Charset charset_;
   SizeChanges sizeChanges_;
+  TerminalAbilities abilities_;
   EndingListener endingListener_;
   std::string ending_;
   std::string pending_;

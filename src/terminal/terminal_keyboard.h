@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard.h"
@@ -11,14 +12,16 @@ namespace folix {
 
 class TerminalKeyboard final : public Keyboard, private ByteSource {
  public:
-  explicit TerminalKeyboard(int fd) : fd_(fd) {}
+  // entryKeys: what the terminal's entry says its keys send.
+  explicit TerminalKeyboard(int fd, std::vector<EntryKey> entryKeys = {}) : fd_(fd), decoder_(std::move(entryKeys)) {}
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
   int readKey() override;
   bool atEnd() const override { return ended_ && next_ == buffer_.size() && pending_ < 0; }
   bool deliversLines() const override { return false; }
-  std::optional<TextValue> readLineText() override { return std::nullopt; }
+  bool keysWaiting() const override { return next_ < buffer_.size() || pending_ >= 0; }
+  std::optional<TypedLine> readLineText() override { return std::nullopt; }
 
  private:
   int nextByte(int timeoutMs) override;

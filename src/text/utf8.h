@@ -82,6 +82,12 @@ std::vector<std::string> utf8Characters(std::string_view text);
 // full-width characters (CJK, Hangul, full-width forms, emoji), else 1.
 int cellsFor(char32_t codePoint);
 
+// True for a character that a terminal draws onto the character before it,
+// taking no cell of its own: the combining marks of the common scripts,
+// the zero-width spaces and joiners, the direction marks, the variation
+// selectors.
+bool takesNoCell(char32_t codePoint);
+
 // True for the C1 control characters U+0080 to U+009F: terminals may act on
 // them (U+009B starts a command), so they are never written as they are.
 inline bool isC1Control(char32_t codePoint) { return codePoint >= 0x80 && codePoint <= 0x9F; }

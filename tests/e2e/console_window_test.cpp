@@ -98,11 +98,18 @@ TEST_F(ConsoleWindow, ResizedWindowIsDrawnAgainAndThePrintRunGoesOnInIt) {
   const TmuxSession::Screen atPrompt = s->capture();
   ASSERT_EQ(atPrompt[22], kBox);
 
-  const struct { int width, height; } sizes[] = {{100, 40}, {100, 18}, {50, 12}, {80, 25}};
+  // A window too narrow for the prompt right of the gauge gets it in the
+  // gauge's place.
+  TmuxSession::Screen narrowPrompt = atPrompt;
+  narrowPrompt.back() = "Printing      Reinsert paper & press Enter";
+  const struct {
+    int width, height;
+    const TmuxSession::Screen& screen;
+  } sizes[] = {{100, 40, atPrompt}, {100, 18, atPrompt}, {50, 12, narrowPrompt}, {80, 25, atPrompt}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ASSERT_TRUE(s->resize(size.width, size.height));
-    EXPECT_TRUE(waitForScreen(*s, windowView(atPrompt, size.width, size.height))) << screenText(s->capture());
+    EXPECT_TRUE(waitForScreen(*s, windowView(size.screen, size.width, size.height))) << screenText(s->capture());
   }
 
   s->press("Enter");
@@ -116,7 +123,11 @@ TEST_F(ConsoleWindow, TerminalWithoutEscapeSequencesGetsThePlainTranscript) {
   const struct {
     const char* terminal;
     std::string prefix;
-  } cases[] = {{"TERM=dumb", "env TERM=dumb"}, {"no TERM", "env -u TERM"}, {"empty TERM", "env TERM="}};
+  } cases[] = {{"TERM=dumb", "env TERM=dumb"},
+               {"no TERM", "env -u TERM"},
+               {"empty TERM", "env TERM="},
+               {"a TERM without an entry", "env TERM=no-such-terminal"},
+               {"a terminal without ANSI cursor addressing", "env TERM=vt52"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal);
     const auto s = start(c.prefix, {"/C"}, 80, 25, true);
@@ -181,14 +192,18 @@ TEST_F(ConsoleWindow, PasteFarPastTheLimitRingsOnce) {
   ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt)) << screenText(s->capture());
   const auto readBefore = s->programBytesRead();
   ASSERT_TRUE(readBefore.has_value()) << "no /proc/<pid>/io to see the keys taken";
-  s->type(std::string(10000, 'x'));
-  ASSERT_TRUE(s->waitForProgramBytesRead(*readBefore + 10000)) << "the paste was not read";
-  // 127 of them after the 26 characters of the prompt: 80 on one row, 73 on
-  // the next.
-  ASSERT_TRUE(waitForRow(*s, 25, std::string(73, 'x'))) << screenText(s->capture());
-  EXPECT_EQ(s->capture()[23], kNamePrompt + " " + std::string(54, 'x'));
+  s->type(std::string(5000, 'x'));
+  ASSERT_TRUE(s->waitForProgramBytesRead(*readBefore + 5000)) << "the paste was not read";
+  // 4,095 of them taken; the field right of the 26 characters of the
+  // prompt shows the last 53 and the cursor in the 80th column.
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(53, 'x'))) << screenText(s->capture());
+  EXPECT_EQ(s->capture()[23], kRule) << "the answer stays on its row";
+  EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) { return s->cursor() == std::make_pair(25, 80); }));
   const std::string log = s->outputLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\a'), 1);
+  s->press("Home");
+  ASSERT_TRUE(waitForRow(*s, 25, kNamePrompt + " " + std::string(54, 'x'))) << screenText(s->capture());
+  EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) { return s->cursor() == std::make_pair(25, 27); }));
   s->press("Enter");
   ASSERT_EQ(s->waitForExit(), 1);
   EXPECT_TRUE(s->waitForText("Does not exist!")) << screenText(s->capture());
@@ -223,7 +238,10 @@ TEST_F(ConsoleWindow, WideCharactersAreErasedWholeAndC1ControlsShowAsGlyphs) {
     if (!step.typed.empty()) s->type(step.typed);
     if (!step.key.empty()) s->press(step.key);
     ASSERT_TRUE(waitForRow(*s, 25, step.row)) << screenText(s->capture());
-    EXPECT_EQ(s->cursor(), std::make_pair(25, step.cursorColumn));
+    // The row and the cursor may reach the terminal in two reads.
+    EXPECT_TRUE(s->waitFor([&](const TmuxSession::Screen&) {
+      return s->cursor() == std::make_pair(25, step.cursorColumn);
+    })) << s->cursor().second;
     EXPECT_EQ(s->capture()[22], kTitle) << "the banner stays";
   }
   s->press("Enter");

@@ -416,9 +416,11 @@ TEST_F(Faults, InputNamesThatNameNoPrintableFile) {
   }
 }
 
-// A name typed at the prompt is cut to its first 127 bytes and the rest of
-// its line is dropped; the command line takes names of any length, and a
-// part longer than the file system allows names nothing.
+// A name typed at the prompt is taken whole up to 4,095 bytes, the longest
+// path Linux opens; a longer line is refused whole ("Name too long", the
+// error report), never cut into another name. The command line takes names
+// of any length, and a part longer than the file system allows names
+// nothing.
 TEST_F(Faults, LongNames) {
   const std::string name200 = std::string(196, 'l') + ".txt";
   const std::string name300 = std::string(123, 'p') + ".txt" + std::string(173, 'q');
@@ -428,6 +430,8 @@ TEST_F(Faults, LongNames) {
   const std::set<std::string> before = listing();
 
   const std::string counted = kAnalysis + sheetReport("1 sheet");
+  const std::string tooLong = "\n*** Error ***\nError number 64 \nName too long\n\nPress any key to exit.\n";
+  const std::string longest(4095, 'n');
   const struct {
     const char* label;
     std::vector<std::string> args;
@@ -437,18 +441,25 @@ TEST_F(Faults, LongNames) {
   } cases[] = {
       {"200 bytes on the command line", {name200, "/C"}, "", counted, 0},
       {"300 bytes on the command line", {std::string(300, 'n'), "/C"}, "", "Does not exist!\n", 1},
-      {"200 bytes typed",
+      {"200 bytes typed", {"/C"}, name200 + "\n", "Enter file name to print: " + name200 + "\n\n" + counted, 0},
+      // Whole: not the file its first 127 bytes name.
+      {"300 bytes typed", {"/C"}, name300 + "\n", "Enter file name to print: " + name300 + "\n\nDoes not exist!\n", 1},
+      {"4,095 bytes typed",
        {"/C"},
-       name200 + "\n",
-       "Enter file name to print: " + name200.substr(0, 127) + "\n\nDoes not exist!\n",
+       longest + "\n",
+       "Enter file name to print: " + longest + "\n\nDoes not exist!\n",
        1},
-      // The cut name is an existing file, and the answer on the next line
-      // goes to the next prompt.
-      {"300 bytes typed",
-       {"/C", "/A"},
-       name300 + "\nout.prn\n",
-       "Enter file name to print: " + prefix127 + "\n\n" + alternatePrompt("out.prn") + "\n" + counted,
-       0},
+      // The echo shows what was kept of the line.
+      {"4,096 bytes typed",
+       {"/C"},
+       longest + "nn\nnotes\n",
+       "Enter file name to print: " + longest + "\n" + tooLong,
+       1},
+      {"4,096 bytes typed at the output prompt",
+       {name200, "/C", "/A"},
+       longest + "n\r\n",
+       "\nEnter alternate output file: " + longest + "\n" + tooLong,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -252,6 +252,9 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command, 
   // trap keeps that shell alive when Ctrl-C ends the program. The exit file
   // appears whole (renamed into place), after the settings are saved.
   std::string script;
+  // Answers typed in a test are kept in a history of the test's own, never
+  // in the user's; a command can still name another.
+  script += "export XDG_STATE_HOME=" + at("state") + "\n";
   // A logged command waits until the log is running, so that it misses
   // nothing.
   if (logOutput) script += "while [ ! -e " + at("go") + " ]; do sleep 0.01; done\n";
@@ -270,6 +273,9 @@ TmuxSession::TmuxSession(const std::string& folder, const std::string& command, 
       {"set-option", "-g", "status", "off"},
       {"set-option", "-g", "default-size", std::to_string(width) + "x" + std::to_string(height)},
       {"set-option", "-g", "default-shell", "/bin/sh"},
+      // A terminal with the 16 colours of the PC screen; a command can name
+      // another with TERM.
+      {"set-option", "-g", "default-terminal", "tmux-256color"},
       {"new-session", "-d", "-s", kSessionName, "-x", std::to_string(width), "-y", std::to_string(height), "-c", folder,
        "exec bash " + at("run.sh")},
   };

@@ -40,7 +40,8 @@ class TmuxSession {
   static std::string unavailableReason();
 
   // Runs command, one simple bash command (redirections allowed; arguments
-  // quoted with shellQuoted), in folder, without job control. Before it the
+  // quoted with shellQuoted), in folder, without job control, with TERM
+  // tmux-256color and XDG_STATE_HOME a folder of the session's own. Before it the
   // terminal settings are saved, after it they are saved again with its exit
   // status; then the pane stays open, showing what the command left, until
   // the session ends. Ctrl-C ends the command only, not what follows it.

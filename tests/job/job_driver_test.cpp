@@ -210,7 +210,10 @@ TEST_F(JobTest, BlankAnswersAtTheAlternatePromptKeepThePort) {
   for (const char* answer : {"", "   ", " \t "}) {
     lines = {answer};
     const TestMachine& t = run("notes.txt /2 /A /X");
-    EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + answer + "\r\n\r\n" + kAnalysis +
+    // A tab is no part of a line: the echo leaves it out.
+    std::string echoed = answer;
+    std::erase(echoed, '\t');
+    EXPECT_EQ(t.display.transcript, kBanner + "\r\nEnter alternate output file: " + echoed + "\r\n\r\n" + kAnalysis +
                                         "\r\nPrinting completed\r\n")
         << "[" << answer << "]";
     EXPECT_EQ(dir.read("port2").substr(0, 2), "\033E") << "[" << answer << "]";

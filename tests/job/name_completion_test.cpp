@@ -49,5 +49,58 @@ TEST(NameCompletion, CompletesCaseBlindFromTheNamedFolder) {
   }
 }
 
+// "~" is the home folder, as the prompts read it.
+TEST(NameCompletion, TildeIsTheHomeFolder) {
+  testing::TempDir home;
+  ASSERT_EQ(::mkdir(home.file("crates").c_str(), 0755), 0);
+  home.write("crew.txt", "");
+  home.write("crates/one.txt", "");
+  const struct {
+    std::string typed;
+    std::string addition;
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {"~", "/", {"~/"}},
+      {"~/crew", ".txt", {"crew.txt"}},
+      {"~/cra", "tes/", {"crates/"}},
+      {"~/CR", "", {"crates/", "crew.txt"}},
+      {"~/crates/", "one.txt", {"one.txt"}},
+      {"~x", "", {}},  // "~user" is not read
+  };
+  PosixSystem system;
+  for (const auto& c : cases) {
+    const Completion got = completeName(system, c.typed, home.path());
+    EXPECT_EQ(got.addition, c.addition) << c.typed;
+    EXPECT_EQ(got.candidates, c.candidates) << c.typed;
+  }
+  EXPECT_EQ(completeName(system, "~", "").addition, "") << "no home, no folder";
+}
+
+TEST(NameCompletion, QueueNamesAfterLp) {
+  const std::vector<std::string> queues = {"office", "Office-Colour", "booklet", "offset"};
+  const struct {
+    std::string typed;
+    std::string addition;
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {"lp:", "", {"Office-Colour", "booklet", "office", "offset"}},
+      {"lp:b", "ooklet", {"booklet"}},
+      {"LP:B", "ooklet", {"booklet"}},
+      {"lp:off", "", {"Office-Colour", "office", "offset"}},
+      {"lp:offi", "ce", {"Office-Colour", "office"}},
+      {"lp:office-c", "olour", {"Office-Colour"}},
+      {"lp:z", "", {}},
+      {"office", "", {}},
+  };
+  for (const auto& c : cases) {
+    const Completion got = completeQueueName(c.typed, queues);
+    EXPECT_EQ(got.addition, c.addition) << c.typed;
+    EXPECT_EQ(got.candidates, c.candidates) << c.typed;
+  }
+  EXPECT_TRUE(startsWithQueuePrefix("Lp:x"));
+  EXPECT_FALSE(startsWithQueuePrefix("lp"));
+  EXPECT_FALSE(startsWithQueuePrefix("./lp:x"));
+}
+
 }  // namespace
 }  // namespace folix

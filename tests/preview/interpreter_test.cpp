@@ -291,6 +291,8 @@ TEST(PreviewStream, SidesAndSummaries) {
       {"duplex job of three sides", setUp(kDuplex) + side + side + side + kReset, 3, 2, 1},
       {"simplex job of four sides: two passes", setUp() + side + side + side + side + kReset, 4, 2, 2},
       {"simplex job of one side: one pass", setUp() + side + kReset, 1, 1, 1},
+      {"simplex job of three sides: one pass, as a queue job's first pass of a 12-page booklet",
+       setUp() + side + side + side + kReset, 3, 3, 1},
       {"two jobs back to back", setUp() + side + side + kReset + setUp(kDuplex) + side + side + kReset, 4, 2, 3},
       {"a form feed on a blank page still ejects a side", setUp() + "\f\f" + kReset, 2, 1, 2},
       {"a reset ejects a page with text on it, and only then", setUp() + kLeftHalf + "a" + kReset + kReset, 1, 1, 1},

@@ -150,4 +150,19 @@ SystemResult FaultySystem::listFolder(const std::string& folder, std::vector<std
   return real_.listFolder(folder, names);
 }
 
+SystemResult FaultySystem::makeFolder(const std::string& path, unsigned mode) {
+  if (const int error = enter(Call::makeFolder, path)) return {0, error};
+  return real_.makeFolder(path, mode);
+}
+
+SystemResult FaultySystem::renameFile(const std::string& from, const std::string& to) {
+  if (const int error = enter(Call::rename, to)) return {0, error};
+  return real_.renameFile(from, to);
+}
+
+SystemResult FaultySystem::syncFile(int fd) {
+  if (const int error = enter(Call::sync, pathOf(fd))) return {0, error};
+  return real_.syncFile(fd);
+}
+
 }  // namespace folix::testing

@@ -18,7 +18,24 @@
 namespace folix::testing {
 
 // read is both readAt and readNext.
-enum class Call { open, stat, statOpen, read, write, close, list, lock, truncate, statLink, realPath, remove };
+enum class Call {
+  open,
+  stat,
+  statOpen,
+  read,
+  write,
+  close,
+  list,
+  lock,
+  truncate,
+  statLink,
+  realPath,
+  makeFolder,
+  rename,
+  remove,
+  sync,
+};
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::sync) + 1;
 
 class FaultySystem final : public System {
  public:
@@ -65,6 +82,10 @@ class FaultySystem final : public System {
   SystemResult truncate(int fd) override;
   SystemResult removeFile(const std::string& path) override;
   SystemResult listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  // A rename matches by its target (to).
+  SystemResult makeFolder(const std::string& path, unsigned mode) override;
+  SystemResult renameFile(const std::string& from, const std::string& to) override;
+  SystemResult syncFile(int fd) override;
 
  private:
   struct Rule {
@@ -91,7 +112,7 @@ class FaultySystem final : public System {
   std::vector<Limit> limits_;
   std::vector<std::pair<int, std::string>> open_;              // descriptor, path
   std::vector<std::pair<std::string, std::int64_t>> written_;  // path, bytes
-  int counts_[12] = {};
+  int counts_[kCallKinds] = {};
 };
 
 }  // namespace folix::testing

@@ -26,9 +26,10 @@ int ScriptedKeyboard::readKey() {
   return k;
 }
 
-std::optional<TextValue> ScriptedKeyboard::readLineText() {
+std::optional<TypedLine> ScriptedKeyboard::readLineText() {
   if (lines.empty()) return std::nullopt;
-  TextValue line = lines.front();
+  TypedLine line{lines.front(), lines.front().size() > kLongestAnswer};
+  if (line.tooLong) line.text.resize(kLongestAnswer);
   lines.pop_front();
   return line;
 }

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "job/machine.h"
@@ -23,13 +24,16 @@ class CaptureDisplay final : public Display {
   void carriageReturn() override { transcript.push_back('\r'); }
   void lineFeed() override { transcript.push_back('\n'); }
   void wrap() override {}
-  void cursorMoved(int, int) override {}
+  void cursorMoved(int row, int column) override { lastCursorMove = {row, column}; }
   void cellsWritten(int row, int column, const std::vector<Cell>& cells) override;
   void bell() override {
     transcript.push_back('\a');
     ++bells;
   }
   Status flush() override { return Status(errorNumberForErrno(failWith, false), Operation::console); }
+  void redraw(const ScreenModel&) override { ++redraws; }
+  int shownColumns() const override { return columns; }
+  int shownRows() const override { return rows; }
 
   struct CellWrite {
     int row;
@@ -42,20 +46,30 @@ class CaptureDisplay final : public Display {
   int bells = 0;
   std::vector<CellWrite> cellWrites;
   int failWith = 0;  // errno that flush reports, to imitate a failing console
+  int redraws = 0;
+  // Where the last cursor move put the cursor (row, column); {0, 0} before.
+  std::pair<int, int> lastCursorMove{0, 0};
+  // The window the display stands for.
+  int columns = ScreenModel::columns;
+  int rows = ScreenModel::rows;
 };
 
 // Keys and lines from a script. Once the keys are used up the input has
 // ended: readKey answers Escape (27) and atEnd is true; once the lines are
 // used up, readLineText answers nothing. A 0 among the keys is one poll that
-// found no key.
+// found no key. A line longer than kLongestAnswer comes cut and tooLong, as
+// from a stream.
 class ScriptedKeyboard final : public Keyboard {
  public:
   int readKey() override;
   bool atEnd() const override { return keys.empty(); }
   bool deliversLines() const override { return linesMode; }
-  std::optional<TextValue> readLineText() override;
+  bool keysWaiting() const override { return tellsWaiting && !keys.empty() && keys.front() != 0; }
+  std::optional<TypedLine> readLineText() override;
 
   bool linesMode = true;
+  // Whether keysWaiting tells of the keys still scripted, up to a pause.
+  bool tellsWaiting = false;
   std::deque<int> keys;
   std::deque<TextValue> lines;
   int keyReads = 0;

@@ -1,8 +1,7 @@
-// What the screen can show: the locale's character set, the terminal type,
-// and the glyphs that stand in for the PC ones.
+// What the screen can show: the locale's character set and the glyphs that
+// stand in for the PC ones.
 #include <gtest/gtest.h>
 
-#include "terminal/console_devices.h"
 #include "terminal/locale_charset.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -28,15 +27,6 @@ TEST(Charset, LocaleAndCharsetNamesThatMeanUtf8) {
       {"en_US.ISO-8859-15", false},
   };
   for (const auto& c : cases) EXPECT_EQ(namesUtf8(c.name), c.utf8) << c.name;
-}
-
-TEST(Charset, TerminalTypesThatUnderstandEscapes) {
-  EXPECT_FALSE(understandsEscapes(nullptr));
-  EXPECT_FALSE(understandsEscapes(""));
-  EXPECT_FALSE(understandsEscapes("dumb"));
-  EXPECT_TRUE(understandsEscapes("xterm"));
-  EXPECT_TRUE(understandsEscapes("screen-256color"));
-  EXPECT_TRUE(understandsEscapes("linux"));
 }
 
 TEST(Charset, AsciiStandInsKeepOneCellEach) {

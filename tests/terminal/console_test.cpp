@@ -1,12 +1,9 @@
 #include "terminal/console.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include "job/name_completion.h"
-#include "support/temp_dir.h"
 #include "support/test_machine.h"
+#include "terminal/cells.h"
 
 namespace folix {
 namespace {
@@ -122,6 +119,32 @@ TEST(ConsoleCells, TypedUtf8CharacterTakesOneCell) {
   EXPECT_EQ(t.screen().cell(1, 8).ch, 0xC4);
 }
 
+// A mark (here U+0301, U+0308, U+20DD) is drawn by a terminal onto the
+// character before it: it shares that character's cell.
+TEST(ConsoleCells, MarksShareTheCellOfTheCharacterBeforeThem) {
+  const std::string acute = "\xCC\x81";
+  const std::string sun = "\xE6\x97\xA5";  // 日, two cells wide
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> cells;  // each cell's bytes, "<tail>" for the second of a wide one
+  } cases[] = {
+      {"on a letter", "e" + acute + "x", {"e" + acute, "x"}},
+      {"two on one letter", "a" + acute + "\xCC\x88", {"a" + acute + "\xCC\x88"}},
+      {"on a wide character", sun + "\xE2\x83\x9D", {sun + "\xE2\x83\x9D", "<tail>"}},
+      {"on nothing: a no-break space of its own", acute + "b", {"\xC2\xA0" + acute, "b"}},
+      {"after a control", "\x01" + acute, {"\x01", "\xC2\xA0" + acute}},
+      {"in code page 437 text, bytes", "\xB2" + acute, {"\xB2", "\xCC", "\x81"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const Cell& cell : cellsOf(c.text, 7)) {
+      got.push_back(cell.tail ? "<tail>" : cell.utf8.empty() ? std::string(1, static_cast<char>(cell.ch)) : cell.utf8);
+    }
+    EXPECT_EQ(got, c.cells) << c.what;
+  }
+}
+
 TEST(ConsoleBell, BeepRingsWithoutMovingTheCursor) {
   TestMachine t;
   t.console.moveCursor(Row{3}, Column{4});
@@ -148,191 +171,27 @@ TEST(ConsoleLines, ReadLineTakesAndEchoesTheNextLine) {
   t.keyboard.lines = {"notes.txt  "};
   t.console.moveCursor(Row{20}, Column{1});
   t.console.printText("Enter file name to print: ");
-  EXPECT_EQ(t.console.readLine(), "notes.txt  ");
+  EXPECT_EQ(t.console.readLine().text, "notes.txt  ");
   EXPECT_EQ(t.display.transcript, "Enter file name to print: notes.txt  \r\n");
   EXPECT_EQ(t.console.cursorRow(), Row{21});
 }
 
+// No Tab completes a line that comes whole, and a tab in a name is never
+// meant: "ut<Tab>f8.txt" names utf8.txt. A line too long for any name is
+// handed on as such, for the prompt to refuse.
+TEST(ConsoleLines, TabsAreLeftOutAndALineTooLongSaysSo) {
+  TestMachine t;
+  t.keyboard.lines = {"ut\tf8.txt\t", std::string(4095, 'n'), std::string(4096, 'm')};
+  EXPECT_EQ(t.console.readLine(), (TypedLine{"utf8.txt", false}));
+  EXPECT_EQ(t.display.transcript, "utf8.txt\r\n");
+  EXPECT_EQ(t.console.readLine(), (TypedLine{std::string(4095, 'n'), false}));
+  EXPECT_EQ(t.console.readLine(), (TypedLine{std::string(4095, 'm'), true}));
+}
+
 TEST(ConsoleLines, EndOfInputGivesTheEmptyLine) {
   TestMachine t;
-  EXPECT_EQ(t.console.readLine(), "");
+  EXPECT_EQ(t.console.readLine().text, "");
   EXPECT_EQ(t.display.transcript, "\r\n");
-}
-
-// Input as keys: the console's own line editor on a terminal.
-TEST(ConsoleEditor, EchoesBackspacesAndEndsWithEnter) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {'n', 'o', 0, 'x', key::backspace, 't', 'e', key::left, key::f1, key::escape, 's', 13};
-  t.console.moveCursor(Row{10}, Column{1});
-  EXPECT_EQ(t.console.readLine(), "notes");
-  EXPECT_EQ(t.screenText(10, 1, 6), "notes ");
-  EXPECT_EQ(t.console.cursorRow(), Row{11});
-  EXPECT_EQ(t.display.bells, 0);
-}
-
-TEST(ConsoleEditor, BackspaceOnAnEmptyLineDoesNothing) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {key::backspace, key::backspace, 'a', 13};
-  t.console.moveCursor(Row{10}, Column{5});
-  EXPECT_EQ(t.console.readLine(), "a");
-  EXPECT_EQ(t.screen().cell(10, 4).ch, ' ');
-  EXPECT_EQ(t.screen().cell(10, 5).ch, 'a');
-}
-
-TEST(ConsoleEditor, BackspaceErasesAcrossAWrappedRow) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  for (int i = 0; i < 80; ++i) t.keyboard.keys.push_back('a' + i % 26);
-  t.keyboard.keys.push_back(key::backspace);
-  t.keyboard.keys.push_back('Z');
-  t.keyboard.keys.push_back(13);
-  t.console.moveCursor(Row{10}, Column{1});
-  const TextValue line = t.console.readLine();
-  EXPECT_EQ(line.size(), 80u);
-  EXPECT_EQ(line.back(), 'Z');
-  EXPECT_EQ(t.screen().cell(10, 80).ch, 'Z');
-}
-
-// A paste that runs past the limit is one burst: one bell, however long it
-// is. A key after a pause is a burst of its own.
-TEST(ConsoleEditor, RefusesThe128thCharacterWithOneBellPerBurst) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  for (int i = 0; i < 10000; ++i) t.keyboard.keys.push_back('k');
-  t.keyboard.keys.push_back(0);
-  t.keyboard.keys.push_back('q');
-  t.keyboard.keys.push_back('q');
-  t.keyboard.keys.push_back(key::backspace);
-  t.keyboard.keys.push_back('e');
-  t.keyboard.keys.push_back('f');
-  t.keyboard.keys.push_back(13);
-  t.console.moveCursor(Row{1}, Column{1});
-  const TextValue line = t.console.readLine();
-  EXPECT_EQ(line, std::string(126, 'k') + "e");
-  EXPECT_EQ(t.display.bells, 2) << "one for the paste, one for the keys after the pause (q q, Backspace, e, f)";
-  EXPECT_EQ(t.display.transcript, std::string(127, 'k') + "\a\a" + "e\r\n");
-}
-
-TEST(ConsoleEditor, KeepsATypedUtf8CharacterWhole) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {'c', 0xC3, 0xA9, 'x', key::backspace, key::backspace, 0xC3, 0xA8, 13};
-  t.console.moveCursor(Row{1}, Column{1});
-  EXPECT_EQ(t.console.readLine(), "c\xC3\xA8");
-  EXPECT_EQ(t.screen().cell(1, 2).utf8, "\xC3\xA8");
-  EXPECT_EQ(t.screen().cell(1, 3).ch, ' ');
-}
-
-TEST(ConsoleEditor, EndOfInputEndsTheLineEmpty) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {'a', 'b'};
-  EXPECT_EQ(t.console.readLine(), "");
-}
-
-}  // namespace
-}  // namespace folix
-
-namespace folix {
-namespace {
-
-using testing::TestMachine;
-
-const std::string kSun = "\xE6\x97\xA5";   // 日, two cells wide
-const std::string kBook = "\xE6\x9C\xAC";  // 本
-
-// Tab completes file names, as at the program's prompts.
-Completer completer(TestMachine& t) {
-  return [&t](std::string_view typed) { return completeName(t.system, typed); };
-}
-
-void typeBytes(TestMachine& t, const std::string& bytes) {
-  for (char b : bytes) t.keyboard.keys.push_back(static_cast<unsigned char>(b));
-}
-
-TEST(ConsoleEditor, WideCharacterTakesTwoCellsAndIsErasedWhole) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  typeBytes(t, "a" + kSun + kBook);
-  t.keyboard.keys.push_back(key::backspace);
-  typeBytes(t, "b\r");
-  t.console.moveCursor(Row{10}, Column{1});
-  EXPECT_EQ(t.console.readLine(), "a" + kSun + "b");
-  EXPECT_EQ(t.screen().cell(10, 2).utf8, kSun);
-  EXPECT_TRUE(t.screen().cell(10, 2).wide);
-  EXPECT_TRUE(t.screen().cell(10, 3).tail);
-  EXPECT_EQ(t.screen().cell(10, 4).ch, 'b');
-  EXPECT_EQ(t.screen().cell(10, 5), Cell{}) << "the tail of the erased character is gone too";
-}
-
-// A wide character does not fit in the last column: a blank fills it and
-// the character starts the next row; Backspace takes both back.
-TEST(ConsoleEditor, WideCharacterAtTheRowsEndMovesToTheNextRow) {
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  typeBytes(t, "x" + kSun);
-  t.keyboard.keys.push_back(key::backspace);
-  typeBytes(t, "y\r");
-  t.console.moveCursor(Row{10}, Column{79});
-  EXPECT_EQ(t.console.readLine(), "xy");
-  EXPECT_EQ(t.screen().cell(10, 79).ch, 'x');
-  EXPECT_EQ(t.screen().cell(10, 80).ch, 'y');
-  EXPECT_EQ(t.screen().cell(11, 1), Cell{});
-  EXPECT_EQ(t.screen().cell(11, 2), Cell{});
-  EXPECT_EQ(t.console.cursorRow(), Row{12}) << "y filled the row; the line end comes after the next";
-}
-
-TEST(ConsoleEditor, TabCompletesAndASecondTabListsAboveThePromptShownAgain) {
-  testing::TempDir dir;
-  ASSERT_EQ(::mkdir(dir.file("Alpine").c_str(), 0755), 0);
-  dir.write("alpha.txt", "");
-  dir.write("beta.txt", "");
-  testing::ScopedWorkingDir cwd(dir.path());
-  TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {'z', key::tab, key::backspace, 'A', 'L', key::tab, key::tab, 'i', key::tab, 13};
-  t.console.moveCursor(Row{20}, Column{1});
-  t.console.printText("Name: ");
-  EXPECT_EQ(t.console.readLine(completer(t)), "ALpine/");
-  EXPECT_EQ(t.screenText(20, 1, 12), "Name: ALp   ") << "the row where the Tabs were pressed";
-  EXPECT_EQ(t.screenText(21, 1, 24), "Alpine/    alpha.txt    ");
-  EXPECT_EQ(t.screenText(22, 1, 16), "Name: ALpine/   ");
-  EXPECT_EQ(t.console.cursorRow(), Row{23});
-}
-
-}  // namespace
-}  // namespace folix
-
-namespace folix {
-namespace {
-
-// More candidates than a screen holds (names so long that one fills a row):
-// the rows above the prompt show what fits, and the last of them says how
-// many were left out.
-TEST(ConsoleEditor, CandidateListingTakesAtMostOneScreen) {
-  testing::TempDir dir;
-  for (int i = 0; i < 60; ++i) {
-    dir.write("report-of-the-quarter-for-the-board-number-" + std::to_string(100 + i) + ".txt", "");
-  }
-  testing::ScopedWorkingDir cwd(dir.path());
-  testing::TestMachine t;
-  t.keyboard.linesMode = false;
-  t.keyboard.keys = {'r', key::tab, key::tab, key::tab, 13};
-  t.console.moveCursor(Row{25}, Column{1});
-  t.console.printText("> ");
-  EXPECT_EQ(t.console.readLine(completer(t)), "report-of-the-quarter-for-the-board-number-1");
-  // The listing filled the screen: 23 names, the note, the prompt again.
-  // The Enter has scrolled the first name away since.
-  for (int i = 1; i < 23; ++i) {
-    EXPECT_EQ(t.screenText(i, 1, 51), "report-of-the-quarter-for-the-board-number-" + std::to_string(100 + i) + ".txt ")
-        << i;
-  }
-  EXPECT_EQ(t.screenText(23, 1, 17), "... and 37 more  ");
-  EXPECT_EQ(t.screenText(24, 1, 48), "> report-of-the-quarter-for-the-board-number-1  ");
-  EXPECT_EQ(t.screenText(25, 1, 1), " ");
-  EXPECT_EQ(t.console.cursorRow(), Row{25});
 }
 
 }  // namespace

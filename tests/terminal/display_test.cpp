@@ -90,6 +90,37 @@ TEST(TerminalMirror, ColoursOfTheAttributesInUse) {
   for (const auto& c : cases) EXPECT_EQ(TerminalDisplay::colourSequence(c.attr), c.sequence) << int(c.attr);
 }
 
+// SGR 1 is bold, 5 blink, 30 + n a colour, 90 + n a bright one, 40 + n a
+// background; the PC's blue (1) and red (4) are the other way round in
+// ANSI order.
+TEST(TerminalMirror, AttributesAsTheTerminalCanShowThem) {
+  const TerminalAbilities vt100{0, true, true, {}};
+  const TerminalAbilities eightColours{8, true, true, {}};
+  const TerminalAbilities plainEight{8, false, false, {}};
+  const TerminalAbilities manyColours{256, true, true, {}};
+  const struct {
+    const char* terminal;
+    const TerminalAbilities& can;
+    std::uint8_t attr;
+    const char* sequence;
+  } cases[] = {
+      {"no colours", vt100, 7, "\x1B[0m"},
+      {"no colours: bright is bold", vt100, 10, "\x1B[0;1m"},
+      {"no colours: brown is plain", vt100, 6, "\x1B[0m"},
+      {"no colours: blink and bold", vt100, 0x9F, "\x1B[0;5;1m"},
+      {"8 colours: bright is bold", eightColours, 10, "\x1B[0;1;32;40m"},
+      {"8 colours", eightColours, 6, "\x1B[0;33;40m"},
+      {"8 colours, blink", eightColours, 0x9F, "\x1B[0;5;1;37;44m"},
+      {"8 colours without bold or blink", plainEight, 0x9F, "\x1B[0;37;44m"},
+      {"256 colours", manyColours, 14, "\x1B[0;93;40m"},
+      {"256 colours, blink", manyColours, 0x9F, "\x1B[0;5;97;44m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalDisplay::colourSequence(c.attr, c.can), c.sequence)
+        << c.terminal << ", attribute " << int(c.attr);
+  }
+}
+
 TEST(TerminalMirror, RowsAboveAShortWindowAreNotDrawn) {
   const std::string bytes = sentBytes(
       [](int fd) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,35 @@ TEST(TerminalKeys, DecodeTheKeyTable) {
   }
 }
 
+// Keys as a terminal's entry names them (here ESC # and a letter, which no
+// ANSI table has) come besides the common ones, and the entry wins where
+// both name the same bytes.
+TEST(TerminalKeys, TheEntrysKeysBesidesTheCommonOnes) {
+  const std::vector<EntryKey> entry = {
+      {"\x1B#l", key::left}, {"\x1B#h", key::home}, {"\x1B[5~", key::del}, {"\x1BOw", key::end}};
+  const struct {
+    const char* bytes;
+    int key;
+  } cases[] = {
+      {"\x1B#l", key::left},      {"\x1B#h", key::home}, {"\x1B[5~", key::del},
+      {"\x1BOw", key::end},       {"\x1B[A", key::up},   {"\x1BOB", key::down},
+      {"\x1B[6~", key::pageDown}, {"\x1B#q", key::none},  // begins as one of the entry's, then is none
+      {"\x1B#", key::none},                               // cut short
+  };
+  for (const auto& c : cases) {
+    Pipe input;
+    TerminalKeyboard keyboard(input.reader(), entry);
+    input.send(c.bytes);
+    EXPECT_EQ(keyboard.readKey(), c.key) << c.bytes + 1;
+    input.send("z");
+    EXPECT_EQ(keyboard.readKey(), 'z') << "nothing of the sequence leaks: " << c.bytes + 1;
+  }
+  Pipe input;
+  TerminalKeyboard keyboard(input.reader(), entry);
+  input.send("\x1B");
+  EXPECT_EQ(keyboard.readKey(), key::escape) << "a lone Escape is still one";
+}
+
 TEST(TerminalKeys, LoneEscapeIsToldFromASequenceByAWait) {
   Pipe input;
   TerminalKeyboard keyboard(input.reader());
@@ -137,15 +167,18 @@ TEST(StreamKeys, NoByteYetIsNoKey) {
   EXPECT_FALSE(keyboard.atEnd());
 }
 
-TEST(StreamKeys, LinesDropTheirCarriageReturnAndAreCutAt127) {
+TEST(StreamKeys, LinesDropTheirCarriageReturnAndAreRefusedPast4095Bytes) {
   Pipe input;
   StreamKeyboard keyboard(input.reader());
-  input.send("notes.txt\r\n  two  \n" + std::string(130, 'x') + "\nlast");
+  input.send("notes.txt\r\n  two  \n" + std::string(4095, 'x') + "\n" + std::string(4096, 'y') + "\r\n" +
+             std::string(9000, 'z') + "\nlast");
   input.closeWriter();
-  EXPECT_EQ(keyboard.readLineText(), TextValue("notes.txt"));
-  EXPECT_EQ(keyboard.readLineText(), TextValue("  two  "));
-  EXPECT_EQ(keyboard.readLineText(), TextValue(127, 'x'));
-  EXPECT_EQ(keyboard.readLineText(), TextValue("last"));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"notes.txt", false}));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"  two  ", false}));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{std::string(4095, 'x'), false})) << "the longest answer is taken";
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{std::string(4095, 'y'), true})) << "one byte more is too long";
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{std::string(4095, 'z'), true}));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"last", false})) << "the rest of a long line is dropped, no more";
   EXPECT_EQ(keyboard.readLineText(), std::nullopt);
   EXPECT_EQ(keyboard.readKey(), key::escape);
 }
@@ -170,7 +203,7 @@ TEST(StreamKeys, CarriageReturnLineFeedAndBothEachEndALine) {
     input.send(c.bytes);
     input.closeWriter();
     std::vector<TextValue> lines;
-    while (auto line = keyboard.readLineText()) lines.push_back(*line);
+    while (auto line = keyboard.readLineText()) lines.push_back(line->text);
     EXPECT_EQ(lines, c.lines) << c.what;
   }
 }
@@ -179,9 +212,10 @@ TEST(StreamKeys, CrLfSplitAcrossTwoReadsIsOneEnd) {
   Pipe input;
   StreamKeyboard keyboard(input.reader());
   input.send("notes.txt\r");
-  EXPECT_EQ(keyboard.readLineText(), TextValue("notes.txt")) << "a CR ends the answer without waiting for more";
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"notes.txt", false}))
+      << "a CR ends the answer without waiting for more";
   input.send("\nout.prn\r");
-  EXPECT_EQ(keyboard.readLineText(), TextValue("out.prn"));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"out.prn", false}));
   input.send("\n");
   input.closeWriter();
   EXPECT_EQ(keyboard.readKey(), key::escape) << "the LF of the CR LF is no Enter";
@@ -189,7 +223,8 @@ TEST(StreamKeys, CrLfSplitAcrossTwoReadsIsOneEnd) {
 
 TEST(StreamKeys, AnEndlessLineIsReadAndDroppedInBoundedMemory) {
   // 256 MiB without a line end, then a line: with a memory limit well
-  // below that, only a reader that keeps 127 bytes gets to the second line.
+  // below that, only a reader that keeps no more than the longest answer
+  // gets to the second line.
   constexpr std::size_t kEndless = std::size_t{256} << 20;
   Pipe input;
   int results[2];
@@ -198,14 +233,25 @@ TEST(StreamKeys, AnEndlessLineIsReadAndDroppedInBoundedMemory) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(results[0]);
-    const rlimit limit{128u << 20, 128u << 20};
+    // 128 MiB more than is mapped already: under the sanitizers that is a
+    // great deal, all of it reserved before the line is read.
+    std::size_t mappedPages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%zu", &mappedPages) != 1) mappedPages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = mappedPages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{128} << 20);
+    const rlimit limit{room, room};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
     StreamKeyboard keyboard(input.reader());
     std::string got;
     try {
       const auto first = keyboard.readLineText();
       const auto second = keyboard.readLineText();
-      got = (first ? *first : "?") + "|" + (second ? *second : "?");
+      const auto shown = [](const std::optional<TypedLine>& line) {
+        return line ? line->text + (line->tooLong ? " (too long)" : "") : std::string("?");
+      };
+      got = shown(first) + "|" + shown(second);
     } catch (const std::bad_alloc&) {
       got = "out of memory";
     }
@@ -236,7 +282,7 @@ TEST(StreamKeys, AnEndlessLineIsReadAndDroppedInBoundedMemory) {
   ::close(results[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_EQ(got, std::string(127, 'x') + "|notes.txt");
+  EXPECT_EQ(got, std::string(4095, 'x') + " (too long)|notes.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
@@ -245,7 +291,7 @@ TEST(StreamKeys, EnterAfterALineIsTheNextByte) {
   StreamKeyboard keyboard(input.reader());
   input.send("out.prn\r\n\r\n");
   input.closeWriter();
-  EXPECT_EQ(keyboard.readLineText(), TextValue("out.prn"));
+  EXPECT_EQ(keyboard.readLineText(), (TypedLine{"out.prn", false}));
   EXPECT_EQ(keyboard.readKey(), key::enter);
   EXPECT_EQ(keyboard.readKey(), key::escape);
 }
