@@ -8,6 +8,8 @@
 //      with the keyboard a terminal and with stdin a pipe held open;
 //   e. the start of a job, redirected and on terminals whose types are read
 //      from terminfo, beside another build's in turns (--against).
+//   f. peak memory of a job of 200,000 pages in sections against one of
+//      2,000 (the page table grows with the pages, nothing else does).
 // Where folix-preview is built, b also times it drawing that job.
 //
 // Usage: folix_bench [--quick] [--folix BINARY] [--against BINARY] [folder]
@@ -640,6 +642,30 @@ int main(int argc, char** argv) {
       std::printf("     on a terminal, TERM=vt100            %.5f s\n", median(times[b].onVt100));
     }
     removeFile(file("start.txt"));
+  }
+
+  // f. Folded in sections a booklet has no page limit: its memory grows
+  //    with the page table only, some bytes a page.
+  {
+    std::printf("\nf. peak resident memory of a job of many short pages in sections (folix pages.txt /A /X /B8)\n");
+    long smallKb = 0;
+    for (const std::int64_t pages : {2000 / scale, 200000 / scale}) {
+      std::string text;
+      for (std::int64_t k = 1; k <= pages; ++k) text += "page " + std::to_string(k) + "\r\n\f";
+      writeRepeated(file("pages.txt"), text, static_cast<std::int64_t>(text.size()));
+      const ChildResult job = run({folix, "pages.txt", "/A", "/X", "/B8"}, folder, "pages.prn\n");
+      std::printf("   %7lld pages   max RSS %7ld KiB   %7.3f s\n", static_cast<long long>(pages), job.maxResidentKb,
+                  job.wallSeconds);
+      if (smallKb == 0) {
+        smallKb = job.maxResidentKb;
+      } else {
+        std::printf(
+            "   %.0f bytes a page more for 100 times the pages\n\n",
+            static_cast<double>(job.maxResidentKb - smallKb) * 1024.0 / static_cast<double>(pages - 2000 / scale));
+      }
+      removeFile(file("pages.txt"));
+      removeFile(file("pages.prn"));
+    }
   }
 
   std::error_code ignored;

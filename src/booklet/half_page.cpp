@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "booklet/page_check.h"
 #include "pagination/page_table.h"
+#include "text/checksum.h"
+#include "text/columns.h"
 #include "text/utf8.h"
 
 namespace folix {
@@ -17,8 +20,42 @@ namespace {
 // megabytes) goes out whole while memory stays small.
 constexpr std::int64_t pieceSize = 64 * 1024;
 
-// The file name is centred on this column.
+// The file name is centred on this column where it has room to be.
 constexpr std::int64_t nameCentre = 40;
+// The date's columns (mm-dd-yyyy).
+constexpr std::int64_t dateColumns = 10;
+// What stands for the part of a name cut off at its left: one column in
+// UTF-8 text, three dots in text that goes byte for byte in the printer's
+// own set, which need not hold "…".
+constexpr std::string_view utf8Ellipsis = "\xE2\x80\xA6";
+constexpr std::string_view byteEllipsis = "...";
+
+// The columns (1-based) a file name may take: between the items at the two
+// ends of the line, one blank from each.
+struct NameRoom {
+  std::int64_t first = 1;
+  std::int64_t last = headerLineWidth - 1;
+
+  std::int64_t columns() const { return last - first + 1; }
+  // Where a name of length columns starts: centred where that keeps it in
+  // the room, otherwise as near the centre as the room allows (at first
+  // for a name too long for it).
+  std::int64_t startOf(std::int64_t length) const {
+    return std::max(first, std::min(nameCentre - length / 2, last - length + 1));
+  }
+};
+
+NameRoom nameRoom(const JobOptions& options, std::int64_t labelLength, std::int64_t dateLength, bool odd) {
+  std::int64_t leftItem = 0;
+  std::int64_t rightItem = 0;
+  if (options.showDate) (odd ? leftItem : rightItem) = dateLength;
+  if (options.showPageNumbers) (odd ? rightItem : leftItem) = labelLength;
+  NameRoom room;
+  if (leftItem > 0) room.first = leftItem + 2;
+  // Column 80 stays blank, as a right-hand item ends in column 79.
+  room.last = rightItem > 0 ? headerLineWidth - rightItem - 2 : headerLineWidth - 1;
+  return room;
+}
 
 constexpr char formFeed = '\f';
 
@@ -69,37 +106,51 @@ std::vector<std::string> charactersOf(std::string_view text, bool utf8) {
 }  // namespace
 
 TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date) {
-  const std::int64_t width = standardLineWidth;
+  const std::int64_t width = headerLineWidth;
   const bool odd = n % 2 != 0;
-  const bool nameIsBytes = !utf8 || std::all_of(fileName.begin(), fileName.end(),
-                                                [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const TextValue label = "Page " + numberText(n);
+  const TextValue name = options.showFileName ? printableText(fileName) : TextValue{};
+  const bool nameIsBytes =
+      !utf8 || std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const NameRoom room =
+      nameRoom(options, static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(date.size()), odd);
+  const std::string_view ellipsis = utf8 ? utf8Ellipsis : byteEllipsis;
+  const std::int64_t ellipsisColumns = utf8 ? 1 : static_cast<std::int64_t>(byteEllipsis.size());
   if (nameIsBytes) {
     // Every item a byte a column, as the header of every page of most jobs
     // is: the same overlays on a line of bytes, without a text per column.
     TextValue bytes = blanks(width);
-    if (options.showFileName) {
-      overlayText(bytes, nameCentre - static_cast<std::int64_t>(fileName.size()) / 2, fileName);
-    }
-    if (options.showPageNumbers) {
-      const TextValue label = "Page " + numberText(n);
-      overlayText(bytes, odd ? width - static_cast<std::int64_t>(label.size()) : 1, label);
-    }
+    if (options.showPageNumbers) overlayText(bytes, odd ? width - static_cast<std::int64_t>(label.size()) : 1, label);
     if (options.showDate) overlayText(bytes, odd ? 1 : width - static_cast<std::int64_t>(date.size()), date);
+    if (options.showFileName) {
+      const auto length = static_cast<std::int64_t>(name.size());
+      if (length <= room.columns()) {
+        overlayText(bytes, room.startOf(length), name);
+      } else {
+        // Last, since the ellipsis of UTF-8 text is more bytes than columns.
+        const std::int64_t kept = std::max<std::int64_t>(0, room.columns() - ellipsisColumns);
+        bytes.replace(static_cast<std::size_t>(room.first - 1), static_cast<std::size_t>(room.columns()),
+                      TextValue(ellipsis) + name.substr(name.size() - static_cast<std::size_t>(kept)));
+      }
+    }
     return bytes;
   }
   std::vector<std::string> line(static_cast<std::size_t>(width), " ");
-
-  // Overlays never grow the line: a name too long to centre (a start of 0
-  // or less) is left out, and where items overlap the later one wins.
   if (options.showFileName) {
     // Blanks that end the name (as the command line leaves them) count in
-    // its length and shift it left; a UTF-8 character takes one column.
-    const std::vector<std::string> name = charactersOf(fileName, utf8);
-    const auto nameLength = static_cast<std::int64_t>(name.size());
-    overlayCharacters(line, nameCentre - nameLength / 2, name);
+    // its length; a UTF-8 character takes one column.
+    std::vector<std::string> characters = charactersOf(name, utf8);
+    const auto length = static_cast<std::int64_t>(characters.size());
+    std::int64_t start = room.startOf(length);
+    if (length > room.columns()) {
+      const std::int64_t kept = std::max<std::int64_t>(0, room.columns() - 1);
+      characters.erase(characters.begin(), characters.end() - kept);
+      characters.insert(characters.begin(), std::string(utf8Ellipsis));
+      start = room.first;
+    }
+    overlayCharacters(line, start, characters);
   }
   if (options.showPageNumbers) {
-    const TextValue label = "Page " + numberText(n);
     // Right-hand items end in column 79, so column 80 stays blank.
     overlayCharacters(line, odd ? width - static_cast<std::int64_t>(label.size()) : 1, charactersOf(label, false));
   }
@@ -111,22 +162,47 @@ TextValue headerLine(const JobOptions& options, std::string_view fileName, bool 
   return text;
 }
 
-Status HalfPages::sendInPieces(std::int64_t start, std::int64_t length) {
+bool headerShortensName(const JobOptions& options, std::string_view fileName, bool utf8, int lastPage) {
+  if (!options.showFileName) return false;
+  const TextValue name = printableText(fileName);
+  const auto length = static_cast<std::int64_t>(charactersOf(name, utf8).size());
+  // The widest page label leaves the least room, on odd and even pages alike.
+  const std::int64_t label = static_cast<std::int64_t>(("Page " + numberText(lastPage)).size());
+  return length > nameRoom(options, label, dateColumns, true).columns();
+}
+
+Status HalfPages::readPieces(int page, std::int64_t start, std::int64_t length, bool send) {
   InputFile& input = reader_.input();
+  // Every byte of the page counts in its checksum, the ones after a form
+  // feed too, though only those before it are sent.
+  RunningChecksum checksum;
+  bool sending = send;
   for (std::int64_t done = 0; done < length;) {
     const std::int64_t size = std::min(pieceSize, length - done);
     piece_.assign(static_cast<std::size_t>(size), ' ');
-    // The page table holds for the file as it was analysed: text written
-    // since would print in the old pages, and a missing byte as a blank.
-    if (const Status unchanged = input.checkUnchanged(); !unchanged.ok()) return unchanged;
     std::int64_t delivered = 0;
-    if (const Status read = input.readAt(start + done, piece_, delivered); !read.ok()) return read;
-    const std::size_t end = piece_.find(formFeed);
-    if (const Status sent = language_.text(std::string_view(piece_).substr(0, end)); !sent.ok()) return sent;
-    if (end != TextValue::npos) break;
+    if (const Status read = input.readAt(start + done, piece_, delivered); !read.ok()) {
+      return pageMissing(read, page);
+    }
+    checksum.add(piece_);
+    if (sending) {
+      const std::size_t end = piece_.find(formFeed);
+      if (const Status sent = language_.text(std::string_view(piece_).substr(0, end)); !sent.ok()) return sent;
+      sending = end == TextValue::npos;
+    }
     done += size;
   }
-  return {};
+  return checkPageChecksum(reader_.pageTable(), page, checksum.value());
+}
+
+Status HalfPages::sendInPieces(int page, std::int64_t start, std::int64_t length) {
+  // A page too large for one read is read through once to check it before
+  // any of it is sent, and checked again as it is sent: a page that changes
+  // meanwhile ends the run before its side is finished.
+  if (reader_.pageTable().hasChecksum(page)) {
+    if (const Status same = readPieces(page, start, length, false); !same.ok()) return same;
+  }
+  return readPieces(page, start, length, true);
 }
 
 Status HalfPages::print(int page, SheetHalf half) {
@@ -147,7 +223,7 @@ Status HalfPages::print(int page, SheetHalf half) {
   // A form feed inside a page, and all that follows it in that page, is
   // never sent: the side gets its own end.
   if (!reader_.fits(page)) {
-    status = sendInPieces(start, std::max<std::int64_t>(0, next - start));
+    status = sendInPieces(page, start, std::max<std::int64_t>(0, next - start));
   } else {
     std::string_view body;
     status = reader_.page(page, body);

@@ -11,12 +11,20 @@
 
 namespace folix {
 
-// The header line of page n on the date given: lineWidth columns with the
-// file name centred, "Page n" and the date at the outer and inner ends
-// (they change places from odd to even pages), as options ask. With utf8
-// it is UTF-8 text of lineWidth characters, the file name's characters
+// The header line of page n on the date given: headerLineWidth columns
+// with "Page n" and the date at the outer and inner ends (they change
+// places from odd to even pages) and the file name's printing bytes
+// (printableText) centred between them, as options ask. The name keeps a
+// blank from each of them: it moves from the centre where it must, and a
+// name too long for its room is shortened from the left, "…" (with utf8,
+// "..." otherwise) and its end filling the room. With utf8 the line is
+// UTF-8 text of headerLineWidth characters, the file name's characters
 // counted as one column each.
 TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date);
+
+// Whether headerLine shortens the name on some page of a booklet of
+// lastPage pages.
+bool headerShortensName(const JobOptions& options, std::string_view fileName, bool utf8, int lastPage);
 
 class HalfPages {
  public:
@@ -36,7 +44,10 @@ class HalfPages {
 
  private:
   // A page larger than the reader's windows, read and sent in pieces.
-  Status sendInPieces(std::int64_t start, std::int64_t length);
+  Status sendInPieces(int page, std::int64_t start, std::int64_t length);
+  // Reads the page in pieces, sends them up to its first form feed when
+  // send, and checks its checksum once it is read.
+  Status readPieces(int page, std::int64_t start, std::int64_t length, bool send);
 
   const JobOptions& options_;
   std::string_view fileName_;

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include "booklet/page_check.h"
+
 namespace folix {
 
 bool PageReader::fits(int page) const {
-  if (page < 1 || page > maxPages || endOf(page) == 0) return false;
+  if (page < 1 || endOf(page) == 0) return false;
   const std::int64_t length = endOf(page) - startOf(page);
   return length >= 0 && length <= windowSize;
 }
 
-bool PageReader::joinable(int page) const { return fits(page) && !read_[static_cast<std::size_t>(page)]; }
+bool PageReader::joinable(int page) const {
+  return fits(page) && static_cast<std::size_t>(page) < read_.size() && !read_[static_cast<std::size_t>(page)];
+}
 
 Status PageReader::fill(Window& window, int first, int last) {
   const std::int64_t start = startOf(first);
@@ -19,12 +23,18 @@ Status PageReader::fill(Window& window, int first, int last) {
   if (window.bytes.size() < static_cast<std::size_t>(windowSize)) window.bytes.resize(windowSize);
   window.first = first;
   window.last = first - 1;
-  // The page table holds for the file as it was analysed: text written
-  // since would print in the old pages, and a missing byte as a blank.
-  if (const Status unchanged = input_.checkUnchanged(); !unchanged.ok()) return unchanged;
   std::int64_t delivered = 0;
   if (const Status read = input_.readAt(start, window.bytes.data(), length, delivered); !read.ok()) {
-    return read;
+    int cut = first;
+    while (cut < last && endOf(cut) - start <= delivered) ++cut;
+    return pageMissing(read, cut);
+  }
+  // The page table holds for the file as it was analysed: a page changed
+  // since would print text in the wrong places, or text never analysed.
+  for (int p = first; p <= last; ++p) {
+    const auto offset = static_cast<std::size_t>(startOf(p) - start);
+    const std::string_view bytes(window.bytes.data() + offset, static_cast<std::size_t>(endOf(p) - startOf(p)));
+    if (const Status same = checkPage(pageTable_, p, bytes); !same.ok()) return same;
   }
   window.last = last;
   for (int p = first; p <= last; ++p) read_[static_cast<std::size_t>(p)] = true;

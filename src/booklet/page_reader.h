@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "os/input_file.h"
 #include "pagination/page_table.h"
@@ -26,7 +26,8 @@ class PageReader {
   static constexpr std::int64_t windowSize = 64 * 1024;
 
   // The table and the input must outlive the reader.
-  PageReader(const PageTable& pageTable, InputFile& input) : pageTable_(pageTable), input_(input) {}
+  PageReader(const PageTable& pageTable, InputFile& input)
+      : pageTable_(pageTable), input_(input), read_(pageTable.size() + 1, false) {}
 
   const PageTable& pageTable() const { return pageTable_; }
   InputFile& input() { return input_; }
@@ -35,8 +36,9 @@ class PageReader {
   bool fits(int page) const;
 
   // Sets bytes to the text of page (one that fits), valid until the next
-  // call. A read that fails or comes short (62), or a file changed since it
-  // was opened (62), gives its status.
+  // call. A read that fails or comes short (62), or a page whose bytes are
+  // no longer those analysed (62, by its checksum in the table), gives its
+  // status.
   Status page(int page, std::string_view& bytes);
 
  private:
@@ -58,7 +60,7 @@ class PageReader {
   const PageTable& pageTable_;
   InputFile& input_;
   std::array<Window, 2> windows_{};
-  std::bitset<maxPages + 2> read_{};
+  std::vector<bool> read_;
   std::uint64_t clock_ = 0;
 };
 

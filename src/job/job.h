@@ -17,7 +17,9 @@ struct Job {
   TextValue inputName;
   // Where the text comes from.
   TextSource source = TextSource::file;
-  // The name the header line and a queue's job show.
+  // The name the header line, the messages and a queue's job show: the
+  // input name as typed ("~" unexpanded), or what stands for standard
+  // input.
   TextValue shownName;
   // What the analysis found.
   PageAnalysis pages;

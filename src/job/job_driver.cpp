@@ -1,9 +1,11 @@
 #include "job/job_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "job/job.h"
 #include "job/job_output.h"
@@ -14,10 +16,15 @@
 #include "os/files.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
+#include "text/columns.h"
 
 namespace folix {
 
 namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 JobEnd failedWith(const Job& job, Console& console, const Status& failure) {
   reportError(job, console, failure);
@@ -81,6 +88,11 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   if (const Status s = output->close(); !s.ok()) return failed(s);
   console.printLine("");
   console.printLine("Printing completed");
+  // Every page printed was checked against its analysis, so text written
+  // behind the analysed end is only worth a word.
+  if (std::int64_t length = 0; input.length(length).ok() && length > job.pages.textLength) {
+    console.printLine(job.shownName + " grew while printing: the booklet holds it as it was analysed");
+  }
   if (job.options.soundOn) console.beep();
   return JobEnd::completed;
 }
@@ -137,7 +149,8 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     console.printLine("Standard input is a terminal: pipe the text in, or name its file");
     return JobEnd::refused;
   }
-  job.shownName = shownNameOf(job.inputName, job.source, job.options.title);
+  // The name as typed at the prompt ("~" unexpanded), or on the command line.
+  job.shownName = shownNameOf(job.shownName.empty() ? job.inputName : job.shownName, job.source, job.options.title);
   ErrorNumber lookup = ErrorNumber::none;
   if (job.source == TextSource::file && !fileExists(machine.system, job.inputName, &lookup)) {
     // Out of descriptors the file may well be there: say why instead.
@@ -159,9 +172,14 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   }
 
   // The file name prints in every header, so it takes part in the choice of
-  // UTF-8 as well.
-  const LineRules rules{job.options.wrapLines, standardLineWidth,
-                        job.options.showFileName ? std::string_view(job.shownName) : std::string_view()};
+  // UTF-8 as well. Folded in sections, a booklet takes any number of pages;
+  // as one, the sheet count tells how many the whole text would need.
+  LineRules rules;
+  rules.wrapLines = job.options.wrapLines;
+  const TextValue headerName = job.options.showFileName ? printableText(job.shownName) : TextValue{};
+  rules.headerText = headerName;
+  rules.limit = PageLimit{job.options.sectionSheets > 0 ? 0 : maxPages, job.options.countOnly};
+  rules.checksums = !job.options.countOnly;
   if (job.source != TextSource::file) {
     if (const Status s = openStreamCopy(machine, job.source, job.inputName, input); !s.ok()) {
       return failedWith(job, console, s);
@@ -170,10 +188,27 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
+  if (job.pages.content == TextContent::empty) {
+    console.printLine(job.shownName + " is empty: nothing to print");
+    // Nothing to print is the sheet count's answer too.
+    return job.options.countOnly ? JobEnd::sheetReport : JobEnd::emptyInput;
+  }
+  if (job.pages.content == TextContent::binary) {
+    console.printLine(job.shownName + " is a binary file: not printed");
+    return JobEnd::binaryInput;
+  }
   job.bookletPages = (job.pages.pagesFound + 3) / 4 * 4;
+  // A name shortened for its room starts with "…", which the printer's own
+  // symbol set need not hold: ASCII text under an ASCII name then goes out
+  // as UTF-8, which leaves it as it is and selects a set that has "…".
+  if (!job.pages.utf8Text && job.pages.asciiText && isAscii(headerName) &&
+      headerShortensName(job.options, headerName, false, job.bookletPages)) {
+    job.pages.utf8Text = true;
+  }
 
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
+    if (job.pages.limitReached) showTextPages(console, job.pages.textPages);
     return JobEnd::sheetReport;
   }
   return printJob(job, machine, input);
@@ -199,6 +234,8 @@ int exitStatus(JobEnd end) {
     case JobEnd::version:
     case JobEnd::emptyName: return 0;
     case JobEnd::inputMissing:
+    case JobEnd::emptyInput:
+    case JobEnd::binaryInput:
     case JobEnd::sameNameRefused:
     case JobEnd::errorReport:
     case JobEnd::abandoned: return 1;

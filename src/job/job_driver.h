@@ -14,6 +14,8 @@ enum class JobEnd {
   version,          // --version
   emptyName,        // nothing typed at the name prompt
   inputMissing,     // "Does not exist!"
+  emptyInput,       // a job of an empty file
+  binaryInput,      // a NUL among the first 64 KiB
   sameNameRefused,  // the output would have been the input
   errorReport,      // a failure was reported
   abandoned,        // Escape at the reinsert prompt

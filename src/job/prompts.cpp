@@ -52,6 +52,8 @@ PromptEnd askForInputName(Job& job, Machine& machine) {
   const TypedLine line = ask(machine, kInputPrompt,
                              [&system, &home](std::string_view typed) { return completeName(system, typed, home); });
   if (line.tooLong) return PromptEnd::tooLong;
+  // The header and the messages show the name as typed, "~" and all.
+  job.shownName = line.text;
   job.inputName = withHomeFolder(line.text, home);
   console.printLine("");
   return job.inputName.empty() ? PromptEnd::declined : PromptEnd::answered;

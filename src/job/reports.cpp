@@ -80,6 +80,10 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets) {
 
 void refuseSameFile(Console& console) { console.printLine("Sorry - Can't make INPUT and OUTPUT filenames the same."); }
 
+void showTextPages(Console& console, std::int64_t textPages) {
+  console.printLine("The text has " + numberText(textPages) + " pages: /B prints them all in sections");
+}
+
 void reportError(const Job& job, Console& console, const Status& failure, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("*** Error ***");

@@ -20,6 +20,9 @@ void showVersion(Console& console);
 // The /C report; with sections, a second line says how many of them the
 // sheets make.
 void showSheetCount(Console& console, int bookletPages, int sectionSheets);
+// After the /C report of a text that the page limit cut: the pages the
+// whole text needs, which sections would print.
+void showTextPages(Console& console, std::int64_t textPages);
 
 // "Sorry - Can't make INPUT and OUTPUT filenames the same.": the output
 // would be the input, which its open would empty.

@@ -10,6 +10,9 @@ namespace folix {
 namespace {
 
 constexpr std::int64_t gaugeCells = 25;
+// A NUL byte in this many first bytes makes a file binary, as grep and
+// less take it.
+constexpr std::int64_t binaryCheckSize = 64 * 1024;
 constexpr Column gaugeColumn{15};
 constexpr Attribute labelColour = Attribute::lightGrey;
 constexpr Attribute emptyGaugeColour = Attribute::brown;
@@ -42,7 +45,26 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   std::int64_t fileLength = 0;
   const Status measured = input.length(fileLength);
   if (!measured.ok()) return abandon(input, measured);
-  std::int64_t blockStart = 1;
+
+  // The head of the file tells a text from what is none before anything
+  // is drawn. An empty file still gets a read of one byte: a folder has no
+  // length either, and only a read tells it from an empty file.
+  TextValue head = blanks(std::max<std::int64_t>(1, std::min(binaryCheckSize, fileLength)));
+  std::int64_t headDelivered = 0;
+  const Status headRead = input.readAt(1, head, headDelivered);
+  if (!headRead.ok() && headRead.number() != ErrorNumber::shortRead) return abandon(input, headRead);
+  head.resize(static_cast<std::size_t>(std::min(headDelivered, fileLength)));
+  // A short read means the file was cut since its length was taken: the
+  // pages would end in text that is no longer there.
+  if (std::ssize(head) < std::min(binaryCheckSize, fileLength)) return abandon(input, headRead);
+  if (head.empty()) {
+    result.content = TextContent::empty;
+    return {};
+  }
+  if (rules.refuseBinary && head.find('\0') != TextValue::npos) {
+    result.content = TextContent::binary;
+    return {};
+  }
 
   console.printLine(scaleLine);
   console.printLine(boxLine);
@@ -50,68 +72,78 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   console.writeAt("Analyzing", statusRow, Column{1}, labelColour);
   console.writeAt(copiesOf(gaugeCells, emptyShade), statusRow, gaugeColumn, emptyGaugeColour);
 
-  std::int64_t bytesLeft = fileLength;
-  // At least one byte a block, so that the loop always advances.
-  const std::int64_t blockLimit = std::max<std::int64_t>(1, std::min(readBlockSize, fileLength));
-
   // Wrapped, a UTF-8 character beyond ASCII takes one column when the text
   // goes out transcoded and one a byte otherwise, and which it is shows
   // only at the end: both counts run side by side. Unwrapped, columns do
   // not matter.
-  PageScanner bytes(rules.wrapLines, rules.lineWidth, false);
+  PageScanner bytes(rules.wrapLines, rules.lineWidth, false, rules.limit, rules.checksums);
   std::optional<PageScanner> characters;
-  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true);
-  do {
-    const std::int64_t wanted = bytesLeft < blockLimit ? bytesLeft : blockLimit;
-    // An empty file still gets a read of one byte: a folder has no length
-    // either, and only a read tells it from an empty file.
-    TextValue blockText = blanks(std::max<std::int64_t>(wanted, 1));
-    std::int64_t delivered = 0;
-    const Status read = input.readAt(blockStart, blockText, delivered);
-    if (!read.ok() && read.number() != ErrorNumber::shortRead) return abandon(input, read);
-    blockText.resize(static_cast<std::size_t>(std::min(delivered, wanted)));
-
-    // An empty file has no fill to draw; the end draws its full gauge.
-    if (fileLength > 0) {
-      const std::int64_t filled = blockStart * gaugeCells / fileLength;
-      if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
+  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true, rules.limit, rules.checksums);
+  // Counted past the limit, the pages of the whole text are those that
+  // sections would print, whose columns the whole text's UTF-8 decides.
+  const bool countsWrappedPast = rules.wrapLines && rules.limit.countPast;
+  Utf8Check wholeText;
+  // The blocks of the head come from it; the others are read into one
+  // buffer, each over the one before.
+  TextValue buffer;
+  for (std::int64_t blockStart = 1; blockStart <= fileLength;) {
+    const std::int64_t wanted = std::min(readBlockSize, fileLength - blockStart + 1);
+    std::string_view blockText;
+    if (blockStart + wanted - 1 <= std::ssize(head)) {
+      blockText =
+          std::string_view(head).substr(static_cast<std::size_t>(blockStart - 1), static_cast<std::size_t>(wanted));
+    } else {
+      buffer.resize(static_cast<std::size_t>(wanted));
+      std::int64_t delivered = 0;
+      const Status read = input.readAt(blockStart, buffer, delivered);
+      if (!read.ok()) return abandon(input, read);
+      blockText = buffer;
     }
 
+    const std::int64_t filled = blockStart * gaugeCells / fileLength;
+    if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
+
+    if (countsWrappedPast) wholeText.feed(blockText);
     const bool bytesGoOn = bytes.scan(blockText);
     const bool charactersGoOn = characters && characters->scan(blockText);
     if (!bytesGoOn && !charactersGoOn) break;
-    // A short read means the file shrank since its length was taken; the
-    // check after the loop reports it.
-    if (std::ssize(blockText) < wanted) break;
-    blockStart += std::ssize(blockText);
-    bytesLeft = fileLength - blockStart + 1;
-  } while (blockStart <= fileLength);
+    blockStart += wanted;
+  }
 
+  // Text written meanwhile behind what was read changes no page found, and
+  // text changed in what was read shows in the pages' checksums when the
+  // printing reads them again.
   bytes.finish();
   if (characters) characters->finish();
-  // Pages found in a file that changed meanwhile belong to no version of it.
-  if (const Status unchanged = input.checkUnchanged(); !unchanged.ok()) {
-    return abandon(input, unchanged);
-  }
   Utf8Check header;
   header.feed(rules.headerText);
   const auto transcoded = [&](const PageScanner& s) {
     return s.pagesAreUtf8() && header.valid() && (s.pagesBeyondAscii() || header.beyondAscii());
   };
   const bool utf8 = transcoded(characters ? *characters : bytes);
-  const PageScanner& scanner = utf8 && characters ? *characters : bytes;
-  // Announced wherever the limit fell, inside the last line too: text left
-  // out is always said to be.
-  if (scanner.limitReached()) console.printLine("Too many pages- printing only 512");
-  result.pageTable = scanner.pageTable();
+  PageScanner& scanner = utf8 && characters ? *characters : bytes;
+  // Moved, not copied: with sections the table grows with the text.
+  result.pageTable = scanner.takePageTable();
   result.pagesFound = scanner.pageCount();
+  result.limitReached = scanner.limitReached();
+  result.textPages = scanner.textPages();
+  if (countsWrappedPast && scanner.limitReached()) {
+    const bool wholeUtf8 = wholeText.valid() && header.valid() && (wholeText.beyondAscii() || header.beyondAscii());
+    result.textPages = (wholeUtf8 ? *characters : bytes).textPages();
+  }
+  result.textLength = fileLength;
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
   result.utf8Text = utf8;
+  result.asciiText = !scanner.pagesBeyondAscii();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
   console.showStatusRow(statusRow);
   console.printLine("");
+  // Announced wherever the limit fell, inside the last line too: text left
+  // out is always said to be. It has a row of its own, below the analysis
+  // row, which keeps its label and its gauge.
+  if (scanner.limitReached()) console.printLine("Too many pages- printing only " + numberText(rules.limit.pages));
   return {};
 }
 

@@ -10,20 +10,28 @@ constexpr char carriageReturnByte = '\r';
 
 }  // namespace
 
-PageScanner::PageScanner(bool wrapLines, int lineWidth, bool utf8Characters)
-    : wrapLines_(wrapLines), lineWidth_(lineWidth), columns_(utf8Characters) {
-  pageTable_[1] = 1;
+PageScanner::PageScanner(bool wrapLines, int lineWidth, bool utf8Characters, PageLimit limit, bool checksums)
+    : wrapLines_(wrapLines), lineWidth_(lineWidth), limit_(limit), checksums_(checksums), columns_(utf8Characters) {
+  pageTable_.set(1, 1);
 }
 
 bool PageScanner::startPage(std::int64_t position) {
-  if (pageCount_ == maxPages) {
-    stopped_ = true;
+  if (limitReached_) {
+    ++pagesPast_;
+    return true;
+  }
+  if (limit_.pages > 0 && pageCount_ == limit_.pages) {
     limitReached_ = true;
     endEntry_ = position;
-    return false;
+    if (!limit_.countPast) {
+      stopped_ = true;
+      return false;
+    }
+    ++pagesPast_;
+    return true;
   }
   ++pageCount_;
-  pageTable_[static_cast<std::size_t>(pageCount_)] = position;
+  pageTable_.set(static_cast<std::size_t>(pageCount_), position);
   return true;
 }
 
@@ -45,7 +53,8 @@ bool PageScanner::settlePending(std::int64_t position, char byte, bool& swallowe
 }
 
 void PageScanner::lineFeed(std::int64_t position, bool bare) {
-  if (bare) bareLineFeeds_ = true;
+  // A line feed past the limit never prints.
+  if (bare && !limitReached_) bareLineFeeds_ = true;
   rowCount_ += wrapLines_ ? wrappedRows(columns_.width(), lineWidth_) : 1;
   columns_.startLine();
   if (rowCount_ < linesPerPage) return;
@@ -65,9 +74,10 @@ bool PageScanner::wrappedByte(std::int64_t position, unsigned char byte) {
   const ByteStep step = columns_.step(byte);
   if (step.role != ByteRole::prints) return true;
   // The page fills inside this line: the byte that would print past the
-  // page's last row begins the next page, where the rest of the line counts
-  // as a line of its own from column 0.
-  if (step.column < (linesPerPage - rowCount_) * lineWidth_) return true;
+  // page's last row (a tab whose blanks would run on past it too) begins
+  // the next page, where the rest of the line counts as a line of its own
+  // from column 0.
+  if (step.next <= (linesPerPage - rowCount_) * lineWidth_) return true;
   if (!startPage(position)) return false;
   rowCount_ = 0;
   columns_.startLine();
@@ -76,7 +86,7 @@ bool PageScanner::wrappedByte(std::int64_t position, unsigned char byte) {
 }
 
 void PageScanner::checkText(std::string_view block) {
-  if (stopped_) {
+  if (limitReached_) {
     const std::int64_t onPages = endEntry_ - nextPosition_;
     if (onPages > 0) text_.feed(block.substr(0, static_cast<std::size_t>(onPages)));
     return;
@@ -136,11 +146,41 @@ bool PageScanner::scanBlock(std::string_view block) {
   return true;
 }
 
+void PageScanner::checksumText(std::string_view block) {
+  const std::int64_t base = nextPosition_;
+  std::int64_t from = base;
+  // Every page recorded so far starts inside this block or before it; each
+  // one ends where the next begins.
+  while (pagesChecksummed_ + 1 < pageCount_) {
+    const std::int64_t pageEnd = pageTable_[static_cast<std::size_t>(pagesChecksummed_) + 2];
+    const std::string_view bytes =
+        block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(pageEnd - from));
+    ++pagesChecksummed_;
+    // A page wholly in this block, as most are, is hashed in one call.
+    if (pageChecksumStarted_) {
+      pageChecksum_.add(bytes);
+      pageTable_.setChecksum(pagesChecksummed_, pageChecksum_.value());
+      pageChecksum_.restart();
+      pageChecksumStarted_ = false;
+    } else {
+      pageTable_.setChecksum(pagesChecksummed_, checksumOf(bytes));
+    }
+    from = pageEnd;
+  }
+  std::int64_t to = base + static_cast<std::int64_t>(block.size());
+  if (limitReached_ && endEntry_ < to) to = endEntry_;
+  if (to > from) {
+    pageChecksum_.add(block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(to - from)));
+    pageChecksumStarted_ = true;
+  }
+}
+
 bool PageScanner::scan(std::string_view blockText) {
   if (stopped_) return false;
   if (blockText.empty()) return true;
   const bool carried = scanBlock(blockText);
   checkText(blockText);
+  if (checksums_) checksumText(blockText);
   previousByte_ = blockText.back();
   nextPosition_ += static_cast<std::int64_t>(blockText.size());
   return carried;
@@ -150,7 +190,11 @@ void PageScanner::finish() {
   // A page still due would start at the end of the file: there is none.
   pending_ = 0;
   if (!limitReached_) endEntry_ = nextPosition_;
-  pageTable_[static_cast<std::size_t>(pageCount_ + 1)] = endEntry_;
+  pageTable_.set(static_cast<std::size_t>(pageCount_ + 1), endEntry_);
+  if (checksums_ && pagesChecksummed_ < pageCount_) {
+    pageTable_.setChecksum(pageCount_, pageChecksum_.value());
+    pagesChecksummed_ = pageCount_;
+  }
 }
 
 }  // namespace folix

@@ -5,24 +5,37 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "pagination/page_table.h"
+#include "text/checksum.h"
 #include "text/columns.h"
 #include "text/utf8.h"
 
 namespace folix {
+
+// How many pages the table takes.
+struct PageLimit {
+  // The most pages; 0 for no limit, the table then growing with the text.
+  int pages = maxPages;
+  // Past the limit the scan goes on, counting the pages the whole text
+  // needs without keeping them.
+  bool countPast = false;
+};
 
 class PageScanner {
  public:
   // With wrapLines, a line takes one row per lineWidth columns of its width
   // (by the column rule, with UTF-8 characters one column each when
   // utf8Characters), and a line that overfills the page goes on at the top
-  // of the next; without, every line takes one row.
-  PageScanner(bool wrapLines, int lineWidth, bool utf8Characters = false);
+  // of the next; without, every line takes one row. With checksums, the
+  // table gets the checksum of every page's bytes.
+  PageScanner(bool wrapLines, int lineWidth, bool utf8Characters = false, PageLimit limit = {}, bool checksums = false);
 
   // Examines the next bytes of the file, those right after the bytes fed so
-  // far. False once a 513th page would start: the scan has then stopped for
-  // good, and later calls examine nothing.
+  // far. False once a page past the limit would start and the limit does
+  // not count past it: the scan has then stopped for good, and later calls
+  // examine nothing.
   bool scan(std::string_view blockText);
 
   // The file ended after the bytes fed: completes the table with its end
@@ -31,10 +44,15 @@ class PageScanner {
 
   // Valid after finish. Entries 1 to pageCount() are the page starts, entry
   // pageCount() + 1 is one past the last byte of the last page (the end of
-  // the file, or where the 513th page would have started), and the entries
-  // above it are 0. No page starts at the end of the file.
+  // the file, or where the first page past the limit would have started),
+  // and the entries above it are 0. No page starts at the end of the file.
   const PageTable& pageTable() const { return pageTable_; }
+  // The table itself, leaving the scanner's empty.
+  PageTable takePageTable() { return std::move(pageTable_); }
   int pageCount() const { return pageCount_; }
+  // The pages the text needs: pageCount(), and with a limit that counts
+  // past it the pages beyond.
+  std::int64_t textPages() const { return pageCount_ + pagesPast_; }
   // Bytes of the file lie beyond the last page.
   bool limitReached() const { return limitReached_; }
   // True when a line feed on the pages found has no carriage return right
@@ -57,18 +75,29 @@ class PageScanner {
   // when the page limit stopped the scan; swallowed tells the caller to skip
   // the form feed.
   bool settlePending(std::int64_t position, char byte, bool& swallowed);
-  // Records a page starting at position; false, with the scan stopped and
-  // position kept as the end entry, when 512 pages exist already.
+  // Records a page starting at position; at the limit, keeps position as
+  // the end entry, and false when the scan stops there.
   bool startPage(std::int64_t position);
   // The pages of one block; false when the page limit stopped the scan.
   bool scanBlock(std::string_view block);
   // Feeds the checker the bytes of block that lie on the pages found.
   void checkText(std::string_view block);
+  // Adds the bytes of block that lie on the pages found to their pages'
+  // checksums, each page's recorded once the next page starts.
+  void checksumText(std::string_view block);
 
   bool wrapLines_;
   std::int64_t lineWidth_;
+  PageLimit limit_;
+  bool checksums_;
   PageTable pageTable_{};
   int pageCount_ = 1;
+  std::int64_t pagesPast_ = 0;
+  // Pages whose checksum is recorded, and the bytes of the next one so far.
+  int pagesChecksummed_ = 0;
+  RunningChecksum pageChecksum_;
+  // Bytes of the next page were added to pageChecksum_.
+  bool pageChecksumStarted_ = false;
   // Rows of the lines completed on the current page.
   std::int64_t rowCount_ = 0;
   // Columns of the current line, or of its part on the current page.

@@ -7,12 +7,13 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace folix {
 
 namespace {
-
-constexpr char escapeByte = '\x1B';
 
 constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
 
@@ -100,13 +101,84 @@ class NextByte {
   bool searched_ = false;
 };
 
+// A byte that a line cannot be sent as it is with: a tab (sent as blanks),
+// and every control byte the printer must not get (ESC, the controls other
+// than BS, LF, FF and CR, DEL).
+bool needsSteps(unsigned char b) { return (b < 0x20 && b != '\b' && b != '\n' && b != '\f' && b != '\r') || b == 0x7F; }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) std::size_t nextStepByteAvx2(std::string_view bytes, std::size_t i) {
+  const __m256i lastControl = _mm256_set1_epi8(0x1F);
+  const __m256i backspace = _mm256_set1_epi8('\b');
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i formFeed = _mm256_set1_epi8('\f');
+  const __m256i carriageReturn = _mm256_set1_epi8('\r');
+  const __m256i delete7F = _mm256_set1_epi8(0x7F);
+  while (i + 32 <= bytes.size()) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data() + i));
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(block, lastControl), block);
+    const __m256i lineMoves =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, backspace), _mm256_cmpeq_epi8(block, lineFeed)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(block, formFeed), _mm256_cmpeq_epi8(block, carriageReturn)));
+    const __m256i stop = _mm256_or_si256(_mm256_andnot_si256(lineMoves, control), _mm256_cmpeq_epi8(block, delete7F));
+    if (const auto found = static_cast<unsigned>(_mm256_movemask_epi8(stop)); found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    i += 32;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (needsSteps(static_cast<unsigned char>(bytes[i]))) return i;
+  }
+  return bytes.size();
+}
+#endif
+
+// The first place at or after i that holds a byte that needsSteps; the
+// size of bytes when none does. Sixteen bytes at a time where the
+// processor can (32 with AVX2), since most lines hold none.
+std::size_t nextStepByte(std::string_view bytes, std::size_t i) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return nextStepByteAvx2(bytes, i);
+#endif
+#ifdef __SSE2__
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i backspace = _mm_set1_epi8('\b');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i formFeed = _mm_set1_epi8('\f');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i delete7F = _mm_set1_epi8(0x7F);
+  while (i + 16 <= bytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+    const __m128i lineMoves =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, backspace), _mm_cmpeq_epi8(block, lineFeed)),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, formFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+    const __m128i stop = _mm_or_si128(_mm_andnot_si128(lineMoves, control), _mm_cmpeq_epi8(block, delete7F));
+    if (const int found = _mm_movemask_epi8(stop); found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+    i += 16;
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (needsSteps(static_cast<unsigned char>(bytes[i]))) return i;
+  }
+  return bytes.size();
+}
+
 // The place of the last line feed or form feed in bytes[begin, end); npos
 // when there is none.
 std::size_t lastLineEnd(std::string_view bytes, std::size_t begin, std::size_t end) {
   if (end <= begin) return std::string_view::npos;
   const char* const first = bytes.data() + begin;
   const auto* lineFeed = static_cast<const char*>(::memrchr(first, '\n', end - begin));
-  const auto* formFeed = static_cast<const char*>(::memrchr(first, '\f', end - begin));
+  // A page's text holds no form feed but in a page sent in pieces: the
+  // bytes after the last line feed are the only ones left to look at.
+  const char* const afterLineFeed = lineFeed == nullptr ? first : lineFeed + 1;
+  const auto* formFeed = static_cast<const char*>(
+      ::memrchr(afterLineFeed, '\f', static_cast<std::size_t>(bytes.data() + end - afterLineFeed)));
   const auto place = [&bytes](const char* found) {
     return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(found - bytes.data());
   };
@@ -138,17 +210,15 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
     putEach(bytes, out);
     return;
   }
-  // Without transcoding, every byte but a tab or an ESC goes out as it is:
-  // the lines up to the next line that holds one are sent at once, and only
-  // that line takes the steps byte by byte.
-  NextByte tab(bytes, '\t');
-  NextByte escape(bytes, escapeByte);
+  // Without transcoding, a line without a tab or a control byte to leave
+  // out goes out as it is: the lines up to the next line that holds one
+  // are sent at once, and only that line takes the steps byte by byte.
   NextByte lineFeed(bytes, '\n');
   NextByte formFeed(bytes, '\f');
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
-    const std::size_t special = columns_.betweenSequences() ? std::min(tab.from(i), escape.from(i)) : i;
+    const std::size_t special = columns_.betweenSequences() ? nextStepByte(bytes, i) : i;
     if (const std::size_t lineEnd = lastLineEnd(bytes, i, special); lineEnd != std::string_view::npos) {
       out.append(bytes.substr(i, lineEnd + 1 - i));
       columns_.startLine();
@@ -164,9 +234,7 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
 
 void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
   // Runs of plain characters, the bulk of a page, go out whole.
-  const auto plain = [this](unsigned char b) {
-    return b >= 0x20 && b != 0x7F && b != 0x1B && (b < 0x80 || !transcode_);
-  };
+  const auto plain = [this](unsigned char b) { return b >= 0x20 && b != 0x7F && (b < 0x80 || !transcode_); };
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
@@ -195,16 +263,14 @@ void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
     const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);
     const ByteStep step = columns_.step(byte);
-    if (step.heldEscapeSent) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
-    const bool outsideCharacters = step.role == ByteRole::dropped || step.role == ByteRole::held || c == '\t';
+    const bool outsideCharacters = step.role == ByteRole::dropped || c == '\t';
     if (outsideCharacters && decoder_.midCharacter()) {
       // Only text that is not UTF-8 after all gets here.
       out.push_back('?');
       decoder_.reset();
     }
     switch (step.role) {
-      case ByteRole::dropped:
-      case ByteRole::held: break;
+      case ByteRole::dropped: break;
       case ByteRole::prints:
         if (c == '\t') {
           // Blanks, so that every printer shows the text at the same columns.
@@ -222,7 +288,6 @@ void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
 }
 
 void PageTextFilter::finishPage(std::string& out) {
-  if (columns_.escapeHeld()) putCharacterByte(static_cast<unsigned char>(escapeByte), out);
   if (decoder_.midCharacter()) out.push_back('?');
   columns_.startLine();
   decoder_.reset();

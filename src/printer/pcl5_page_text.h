@@ -1,6 +1,6 @@
-// A page's bytes as they go to the printer: tabs as blanks, terminal colour
-// sequences left out and, for UTF-8 text, each character as one byte of a
-// PCL symbol set.
+// A page's bytes as they go to the printer: tabs as blanks, escape
+// sequences and control bytes that could change the printer's state left
+// out and, for UTF-8 text, each character as one byte of a PCL symbol set.
 #pragma once
 
 #include <string>
@@ -16,7 +16,8 @@ class PageTextFilter {
  public:
   // transcode: the text is UTF-8 to be sent through encoder, which holds
   // the set in force on the printer and lives as long as the stream.
-  // Otherwise every byte but tabs and colour sequences goes unchanged.
+  // Otherwise every byte that the column rule (text/columns.h) neither
+  // leaves out nor expands (a tab) goes unchanged.
   PageTextFilter(bool transcode, SymbolSetEncoder& encoder);
 
   // Every page starts at column 0 of its first row, a page that the
@@ -24,8 +25,7 @@ class PageTextFilter {
   void startPage();
   // Appends to out the printer bytes of the page's next bytes.
   void put(std::string_view bytes, std::string& out);
-  // The page's bytes are over: what is still held back goes out (an ESC
-  // that no "[" followed; a "?" for a character cut short).
+  // The page's bytes are over: a character cut short goes out as "?".
   void finishPage(std::string& out);
 
  private:

@@ -29,7 +29,7 @@ class Pcl5Writer final : public PrinterLanguage {
   Status startHalf(SheetHalf half) override;
   // The line, CR LF, and CR LF for the empty row; UTF-8 in symbol sets.
   Status headerLine(std::string_view line) override;
-  // Tabs as blanks, terminal colour sequences left out and, for UTF-8
+  // Tabs as blanks, escape sequences and stray controls left out and, for UTF-8
   // text, each character as one byte of a symbol set (pcl5_page_text.h).
   Status text(std::string_view bytes) override;
   Status endHalf() override;

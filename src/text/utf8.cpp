@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folix {
 
 Utf8Decoder::Result Utf8Decoder::feed(unsigned char byte) {
@@ -46,8 +50,15 @@ void Utf8Check::feed(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (malformed_) return;
-    // Runs of ASCII, the bulk of most texts, go eight bytes at a time.
+    // Runs of ASCII, the bulk of most texts, go sixteen or eight bytes at a
+    // time.
     if (!decoder_.midCharacter()) {
+#ifdef __SSE2__
+      while (i + 16 <= bytes.size() &&
+             _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i))) == 0) {
+        i += 16;
+      }
+#endif
       while (i + 8 <= bytes.size()) {
         std::uint64_t eight;
         std::memcpy(&eight, bytes.data() + i, 8);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include "booklet/half_page.h"
 #include "booklet/page_reader.h"
@@ -152,17 +153,19 @@ class BookletTest : public ::testing::Test {
   }
 
   // The input text is pages one after the other, each exactly as given, and
-  // the page table points at them; entries after the last page stay 0.
+  // the page table points at them, with each page's XXH3 checksum as the
+  // analysis keeps it; entries after the last page stay 0.
   void useInput(const std::vector<std::string>& pages) {
-    pageTable.fill(0);
+    pageTable.clear();
     std::string text;
     std::int64_t position = 1;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-      pageTable[k + 1] = position;
+      pageTable.set(k + 1, position);
+      pageTable.setChecksum(static_cast<int>(k + 1), XXH3_64bits(pages[k].data(), pages[k].size()));
       text += pages[k];
       position += static_cast<std::int64_t>(pages[k].size());
     }
-    pageTable[pages.size() + 1] = position;
+    pageTable.set(pages.size() + 1, position);
     openInput(dir.write("input.txt", text));
   }
   void openInput(const std::string& path) { ASSERT_TRUE(input.open(path).ok()); }

@@ -103,35 +103,56 @@ TEST_F(HalfPageTest, TextGoesUpToTheFirstFormFeed) {
 // The page table can promise more than the file still holds; what the read
 // does not deliver goes out as blanks, so the half keeps its length.
 // The page table belongs to the file as it was analysed: a page that reads
-// short, or a file that changed since its open, stops the half with 62
-// before the piece that would hold blanks or other text is sent.
-TEST_F(HalfPageTest, ShortReadOrChangedFileStopsTheHalfWith62) {
+// short, or whose bytes are no longer those its checksum was made of,
+// stops the half with 62 before the piece that would hold blanks or other
+// text is sent. A page too large for one read is checked whole first.
+TEST_F(HalfPageTest, ShortReadOrChangedPageStopsTheHalfWith62) {
+  const std::string big(70000, 'x');
   const struct {
     const char* what;
     std::string file;
     std::int64_t start, next;
-    std::string change;  // appended to the file after its open
+    std::string checksummed;  // the page's bytes as analysed; empty: no checksum
+    std::string rewritten;    // the file after its open; empty: as it was
     std::string sent;
+    std::string words;
   } cases[] = {
-      {"4 of 10 bytes", "abcd", 1, 11, "", ""},
-      {"start beyond the end", "abcd", 9, 13, "", ""},
-      {"short in the second piece", std::string(70000, 'x'), 1, 200001, "", std::string(65536, 'x')},
-      {"grown since the open", "abcdefghij", 1, 11, "k", ""},
+      {"4 of 10 bytes", "abcd", 1, 11, "", "", "", "it now ends before page 1 does"},
+      {"start beyond the end", "abcd", 9, 13, "", "", "", "it now ends before page 1 does"},
+      {"short in the second piece", big, 1, 200001, "", "", std::string(65536, 'x'), "it now ends before page 1 does"},
+      {"rewritten at the same length", "abcdefghij", 1, 11, "abcdefghij", "abcdefghiJ", "",
+       "page 1 is no longer what was analysed"},
+      {"rewritten in the second piece", big, 1, 70001, big, big.substr(0, 69999) + "y", "",
+       "page 1 is no longer what was analysed"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     EXPECT_TRUE(closeAll().ok());
     openPrinter();
     const std::string path = dir.write("short.txt", c.file);
     openInput(path);
-    if (!c.change.empty()) dir.write("short.txt", c.file + c.change);
-    pageTable[1] = c.start;
-    pageTable[2] = c.next;
+    if (!c.rewritten.empty()) dir.write("short.txt", c.rewritten);
+    pageTable.clear();
+    pageTable.set(1, c.start);
+    pageTable.set(2, c.next);
+    if (!c.checksummed.empty()) pageTable.setChecksum(1, XXH3_64bits(c.checksummed.data(), c.checksummed.size()));
     const Status status = printHalf(SheetHalf::left, 1);
-    EXPECT_EQ(status.number(), ErrorNumber::shortRead) << c.what;
-    EXPECT_EQ(status.operation(), Operation::read) << c.what;
-    EXPECT_EQ(status.channel(), inputChannel) << c.what;
-    EXPECT_TRUE(printed() == leftHalf + c.sent) << c.what << ": " << printed().size() << " bytes";
+    EXPECT_EQ(status.number(), ErrorNumber::shortRead);
+    EXPECT_EQ(status.operation(), Operation::read);
+    EXPECT_EQ(status.channel(), inputChannel);
+    EXPECT_NE(status.words().find(c.words), std::string::npos) << status.words();
+    EXPECT_TRUE(printed() == leftHalf + c.sent) << printed().size() << " bytes";
   }
+}
+
+// A page whose checksum matches prints, however the file's length or time
+// moved since its open.
+TEST_F(HalfPageTest, PageWithItsAnalysedBytesPrints) {
+  openPrinter();
+  useInput({"one\r\n\f", "two\r\n"});
+  dir.write("input.txt", "one\r\n\ftwo\r\nand more\r\n");
+  EXPECT_TRUE(printHalf(SheetHalf::left, 2).ok());
+  EXPECT_EQ(visible(printed()), visible(leftHalf + "two\r\n"));
 }
 
 // Pages far beyond one read's size (text without line feeds) go out whole,
@@ -170,8 +191,8 @@ TEST_F(HalfPageTest, FailedReadStopsTheHalfWithItsNumber) {
   // The read fails as it does on a folder.
   openInput(dir.write("input.txt", std::string(100, 'x')));
   test.system.fail(testing::Call::read, EISDIR, "input.txt", 0, -1);
-  pageTable[1] = 1;
-  pageTable[2] = 100;
+  pageTable.set(1, 1);
+  pageTable.set(2, 100);
   const Status status = printHalf(SheetHalf::right, 1);
   EXPECT_EQ(status.number(), ErrorNumber{75});
   EXPECT_EQ(status.operation(), Operation::read);

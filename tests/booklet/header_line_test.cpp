@@ -45,12 +45,37 @@ TEST(HeaderLine, ItemsStandWhereTheirLengthsAndThePageSidePutThem) {
       {"1-character name", "A", true, false, false, 1, lineWith({{40, "A"}})},
       {"2-character name", "AB", true, false, false, 1, lineWith({{39, "AB"}})},
       {"76-character name alone", name76, true, false, false, 1, lineWith({{2, name76}})},
+      // A name keeps a blank from the date and from the label: it moves off
+      // the centre where it must, and is shortened from the left, three dots
+      // and its end filling the room, where it is too long for it.
+      {"60-character name moved right of the date", digitName(60), true, true, true, 1,
+       lineWith({{1, date}, {12, digitName(60)}, {74, "Page 1"}})},
+      {"60-character name moved left of the date", digitName(60), true, true, true, 2,
+       lineWith({{1, "Page 2"}, {9, digitName(60)}, {70, date}})},
+      {"61-character name fills its room", digitName(61), true, true, true, 1,
+       lineWith({{1, date}, {12, digitName(61)}, {74, "Page 1"}})},
       {"76-character name under the later items", name76, true, true, true, 1,
-       lineWith({{1, date}, {11, name76.substr(9, 63)}, {74, "Page 1"}})},
+       lineWith({{1, date}, {12, "..." + name76.substr(18)}, {74, "Page 1"}})},
       {"79-character name", name79, true, false, false, 2, lineWith({{1, name79}})},
-      {"80-character name left out", digitName(80), true, true, true, 3, lineWith({{1, date}, {74, "Page 3"}})},
-      {"81-character name left out", digitName(81), true, true, false, 4, lineWith({{1, "Page 4"}})},
-      {"120-character name left out", digitName(120), true, false, true, 4, lineWith({{70, date}})},
+      {"80-character name alone", digitName(80), true, false, false, 2,
+       lineWith({{1, "..." + digitName(80).substr(4)}})},
+      {"80-character name", digitName(80), true, true, true, 3,
+       lineWith({{1, date}, {12, "..." + digitName(80).substr(22)}, {74, "Page 3"}})},
+      {"81-character name", digitName(81), true, true, false, 4,
+       lineWith({{1, "Page 4"}, {8, "..." + digitName(81).substr(12)}})},
+      {"120-character name", digitName(120), true, false, true, 4,
+       lineWith({{1, "..." + digitName(120).substr(55)}, {70, date}})},
+      {"a path keeps the file's own name", "/home/ann/reports/2026/december/" + digitName(40) + "-quarterly-report.txt",
+       true, true, true, 512,
+       lineWith(
+           {{1, "Page 512"}, {10, "..." + ("/" + digitName(40) + "-quarterly-report.txt").substr(6)}, {70, date}})},
+      // Nothing of a name can change the printer's state or take a row.
+      {"a name holding ESC E",
+       "a\x1B"
+       "Eb.txt",
+       true, false, false, 1, lineWith({{37, "ab.txt"}})},
+      {"a name holding a tab and a line feed", "my\tnotes\n.txt", true, false, false, 1,
+       lineWith({{35, "mynotes.txt"}})},
       {"9-character name and a blank", "NOTES.TXT ", true, false, false, 1, lineWith({{35, "NOTES.TXT"}})},
       {"9-character name", "NOTES.TXT", true, false, false, 1, lineWith({{36, "NOTES.TXT"}})},
       {"name as given, case and high bytes kept", "caf\xC3\xA9 Notes.txt", true, false, false, 1,
@@ -90,7 +115,10 @@ TEST(HeaderLine, Utf8NameCountsCharacters) {
        std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(30, ' ') + "Page 1 "},
       {"79 characters fill columns 1 to 79", std::string(78, 'x') + "\xE2\x80\x9C", false, 2,
        std::string(78, 'x') + "\xE2\x80\x9C "},
-      {"80 characters are left out", std::string(79, 'x') + "\xE2\x80\x9C", true, 2, "Page 2" + std::string(74, ' ')},
+      {"80 characters, shortened with an ellipsis", std::string(79, 'x') + "\xE2\x80\x9C", true, 2,
+       "Page 2 \xE2\x80\xA6" + std::string(70, 'x') + "\xE2\x80\x9C "},
+      {"an ASCII name in UTF-8 text, shortened with an ellipsis", std::string(90, 'y'), true, 1,
+       "\xE2\x80\xA6" + std::string(71, 'y') + " Page 1 "},
   };
   for (const auto& c : cases) {
     JobOptions options;
@@ -104,6 +132,29 @@ TEST(HeaderLine, Utf8NameCountsCharacters) {
   JobOptions bytes;
   bytes.showFileName = true;
   EXPECT_EQ(headerLine(bytes, cafe, false, 1, date), std::string(35, ' ') + "caf\xC3\xA9.txt" + std::string(36, ' '));
+}
+
+// The widest page label leaves a name the least room: 61 columns on pages
+// 1 to 9 under the date, 59 from page 100 on.
+TEST(HeaderLine, WhetherSomePageShortensTheName) {
+  JobOptions all;
+  all.showFileName = all.showPageNumbers = all.showDate = true;
+  EXPECT_FALSE(headerShortensName(all, digitName(61), false, 8));
+  EXPECT_TRUE(headerShortensName(all, digitName(61), false, 12));
+  EXPECT_FALSE(headerShortensName(all, digitName(59), false, 512));
+  EXPECT_TRUE(headerShortensName(all, digitName(60), false, 512));
+  // Left-out bytes do not count.
+  EXPECT_FALSE(headerShortensName(all,
+                                  digitName(59) + "\x1B"
+                                                  "E",
+                                  false, 512));
+  JobOptions nameOnly;
+  nameOnly.showFileName = true;
+  EXPECT_FALSE(headerShortensName(nameOnly, digitName(79), false, 2000));
+  EXPECT_TRUE(headerShortensName(nameOnly, digitName(80), false, 4));
+  JobOptions noName = all;
+  noName.showFileName = false;
+  EXPECT_FALSE(headerShortensName(noName, digitName(200), false, 4));
 }
 
 }  // namespace

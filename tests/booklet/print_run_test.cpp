@@ -294,16 +294,27 @@ TEST_F(PrintRunTest, EveryPageIsReadOnce) {
   }
 }
 
-// The text shrank after the analysis: the read that takes several pages
-// finds the change and the run stops there with 62, before any of their
-// text is sent.
-TEST_F(PrintRunTest, ChangedTextStopsAReadOfSeveralPages) {
+// The text shrank after the analysis: page 1 is still whole and prints;
+// page 8, read next, is cut, and the run stops there with 62.
+TEST_F(PrintRunTest, CutTextStopsTheRunAtThePageItCuts) {
   prepare(8, true, 8);
   std::filesystem::resize_file(dir.file("input.txt"), 10);
   EXPECT_EQ(print(), "failed");
   EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel,
-                               dir.file("input.txt") + " was written to, cut or grown since it was opened"));
-  EXPECT_EQ(visible(printed()), visible(letterSetUp(true) + rightHalf));
+                               "The text was cut since its analysis: it now ends before page 8 does"));
+  EXPECT_EQ(visible(printed()), visible(letterSetUp(true) + rightHalf + "p1" + leftHalf));
+}
+
+// A page changed after the analysis, at the same length: the read that
+// takes pages 2 to 7 at once finds it by its checksum, and the run stops
+// with 62 before any of their text is sent.
+TEST_F(PrintRunTest, ChangedPageStopsAReadOfSeveralPages) {
+  prepare(8, true, 8);
+  dir.write("input.txt", "p1\fp2\fP3\fp4\fp5\fp6\fp7\fp8\f");
+  EXPECT_EQ(print(), "failed");
+  EXPECT_EQ(lastStatus, Status(ErrorNumber::shortRead, Operation::read, inputChannel,
+                               "The text changed since its analysis: page 3 is no longer what was analysed"));
+  EXPECT_EQ(visible(printed()), visible(letterSetUp(true) + rightHalf + "p1" + leftHalf + "p8\f" + rightHalf));
 }
 
 // A long booklet: every byte read once, in far fewer reads than pages with
@@ -611,7 +622,7 @@ TEST_F(PrintRunTest, FailedReadStopsTheRun) {
     openInput(dir.write("input.txt", std::string(50, 'x')));
     test.system.reset();
     test.system.fail(testing::Call::read, EISDIR, "input.txt", 0, -1);
-    for (std::size_t k = 1; k <= 5; ++k) pageTable[k] = c.table[k - 1];
+    for (std::size_t k = 1; k <= 5; ++k) pageTable.set(k, c.table[k - 1]);
     bookletPages = 4;
     EXPECT_EQ(print(), "failed");
     EXPECT_EQ(lastStatus.number(), ErrorNumber{75});

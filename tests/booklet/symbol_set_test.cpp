@@ -133,8 +133,24 @@ TEST(PageText, TabsSequencesAndTranscoding) {
       {"nroff bold", "N\bN", false, "N\bN"},
       {"colour sequences left out", "\x1B[1;31mred\x1B[0m\r\n", false, "red\r\n"},
       {"colour sequence cut short by a line feed", "\x1B[31\nx", false, "\nx"},
-      {"other escape sequences sent", "\x1B(s0p", false, "\x1B(s0p"},
-      {"ESC ending the page", "ab\x1B", false, "ab\x1B"},
+      {"a PCL command left out, its parameters printed", "\x1B(s0p", false, "0p"},
+      {"a PCL reset and orientation left out",
+       "a\x1B"
+       "E\x1B&l0Ob\r\n",
+       false, "a0Ob\r\n"},
+      {"what tput sgr0 writes", "ok: \x1B[32mbuilt\x1B(B\x1B[m\n", false, "ok: built\n"},
+      {"a window title", "\x1B]0;build\x07log\n", false, "log\n"},
+      {"a string cut short by a line feed", "\x1BPq#0\nnext", false, "\nnext"},
+      {"ESC ending the page", "ab\x1B", false, "ab"},
+      {"controls and DEL left out",
+       std::string("a\x00\x07\x0E\x1A\x7F"
+                   "b\r\n",
+                   10),
+       false, "ab\r\n"},
+      {"escape forms in UTF-8 text",
+       "\x1B]0;caf\xC3\xA9\x07\xC3\xA9\x1B"
+       "E\n",
+       true, "\xE9\n"},
       {"bytes beyond ASCII unchanged", "Caf\x82\t|", false, "Caf\x82    |"},
       {"UTF-8 not transcoded: each byte a column", "\xC3\xA9\tx", false, "\xC3\xA9      x"},
       {"UTF-8 transcoded: each character a column", "\xC3\xA9\tx", true, "\xE9       x"},
@@ -191,6 +207,14 @@ TEST(PageText, SpecialBytesAtEveryPlaceOfALongRun) {
         {"CR alone", before + "\r\t" + after, before + "\r" + std::string(8, ' ') + after},
         {"byte beyond ASCII", before + "\x82\t" + after, before + "\x82" + std::string(8 - (at + 1) % 8, ' ') + after},
         {"colour sequence", before + "\x1B[1m" + after, before + after},
+        {"a control to leave out", before + "\x0E" + after, before + after},
+        {"DEL", before + "\x7F" + after, before + after},
+        {"a two-byte escape sequence",
+         before +
+             "\x1B"
+             "E" +
+             after,
+         before + after},
     };
     for (const auto& c : cases) {
       SymbolSetEncoder encoder;
@@ -204,7 +228,8 @@ TEST(PageText, SpecialBytesAtEveryPlaceOfALongRun) {
   }
 }
 
-// Lines without a tab or an ESC go out whole and the others step by step:
+// Lines without a tab or a control byte to leave out go out whole and the
+// others step by step:
 // a page that mixes them, cut in two at every place (a piece can end inside
 // a colour sequence or in the middle of a line whose tab comes in the next
 // piece), gives the same bytes.
@@ -215,11 +240,13 @@ TEST(PageText, MixedLinesCutAnywhere) {
       "two\x1B[1mbold\x1B[0m\n"
       "back\r\tx\n"
       "\x0B\x7F\x82\n"
+      "title\x1B]2;t\x1B\\ here\n"
       "N\bN\tz";
   const std::string bytes = "plain one\r\n" + std::string(8, ' ') + "indent\r\n" +
                             "twobold\n"
                             "back\r" +
-                            std::string(8, ' ') + "x\n" + "\x0B\x7F\x82\n" + "N\bN" + std::string(7, ' ') + "z";
+                            std::string(8, ' ') + "x\n" + "\x82\n" + "title here\n" + "N\bN" + std::string(7, ' ') +
+                            "z";
   for (std::size_t cut = 0; cut <= page.size(); ++cut) {
     SymbolSetEncoder encoder;
     PageTextFilter filter(false, encoder);

@@ -147,23 +147,39 @@ TEST_F(ChangedUnderTheJob, RemovedOrReplacedInputPrintsTheFileThatWasAnalysed) {
   }
 }
 
-// A file written to after the analysis no longer fits its page table: the
-// job stops with 62 before the first page text, never printing the old
-// pages with new text in them or blanks in place of lost bytes.
-TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
+// A page read for printing is checked against the checksum its analysis
+// kept: a changed or missing analysed byte stops the job with 62 before
+// the page's text, whatever the file's length and times say, never
+// printing the old pages with new text in them or blanks for lost bytes.
+TEST_F(ChangedUnderTheJob, ChangedOrCutTextStopsTheJobWith62) {
+  const std::string changed =
+      "Error number 62 \nThe text changed since its analysis: page 1 is no longer what was "
+      "analysed";
   const struct {
     const char* what;
     std::function<void(const std::string&)> change;
+    std::string sent;  // after the set-up
+    std::string report;
+    std::string printing;
   } cases[] = {
-      // Cut in the middle of page 2.
-      {"shortened", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 8), 0); }},
-      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "four\r\n"; }},
-      {"rewritten in place at the same length",
+      // Page 1 is read alone and whole; the first read of page 3 comes short.
+      {"cut in the middle of page 2", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 8), 0); },
+       rightHalfCommands() + "one\r\n\f" + rightHalfCommands(),
+       "Error number 62 \nThe text was cut since its analysis: it now ends before page 3 does", printingLine(3, 13)},
+      {"rewritten in place at the same length, a new time",
        [](const std::string& path) {
          std::ofstream(path, std::ios::in | std::ios::out) << "ONE";
          const timespec later[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
-       }},
+       },
+       rightHalfCommands(), changed, printingLine(1, 0)},
+      {"rewritten in place at the same length, the time put back",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::in | std::ios::out) << "ONE";
+         const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), earlier, 0), 0);
+       },
+       rightHalfCommands(), changed, printingLine(1, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,12 +191,43 @@ TEST_F(ChangedUnderTheJob, InputWrittenToAfterTheAnalysisStopsTheJobWith62) {
     const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
     const BinaryRun run = folix->finish(10);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output,
-              kTranscriptUpToPrinting + printingLine(1, 0) +
-                  errorReport("Error number 62 \nnotes.txt was written to, cut or grown since it was opened"));
-    EXPECT_EQ(printed, expectedSetUp(true, false, false) + rightHalfCommands())
-        << "the set-up and the cursor of the first half, then nothing";
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + c.printing + errorReport(c.report));
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + c.sent);
     EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt", "out.fifo"}));
+  }
+}
+
+// A file that only grew, or was only touched, still holds every analysed
+// byte: the booklet prints as it was analysed, and growth is said after
+// the run.
+TEST_F(ChangedUnderTheJob, GrownOrTouchedInputPrintsAsAnalysed) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::string after;
+  } cases[] = {
+      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "four\r\n"; },
+       "notes.txt grew while printing: the booklet holds it as it was analysed\n"},
+      {"touched",
+       [](const std::string& path) {
+         const timespec later[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("notes.txt", kThreePages);
+    const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("notes.txt").c_str(), earlier, 0), 0);
+    ASSERT_TRUE(startJobAndWaitAfterTheAnalysis()) << folix->output();
+    c.change(dir.file("notes.txt"));
+    const std::string printed = drainFifo(dir.file("out.fifo"), *folix, 20);
+    const BinaryRun run = folix->finish(10);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, kTranscriptUpToPrinting + printingLine(2) + "\nPrinting completed\n" + c.after);
+    EXPECT_EQ(printed, expectedSetUp(true, false, false) + expectedSide(std::nullopt, std::string("one\r\n")) +
+                           expectedSide(std::string("two\r\n"), std::string("three\r\n")) + kReset);
   }
 }
 
@@ -271,13 +318,16 @@ TEST_F(Faults, SheetCountCoversThePagesFoundPastTwoGiB) {
     ::close(fd);
     GTEST_SKIP() << "no file of 2.2 GiB in " << dir.path() << ": " << std::strerror(err);
   }
-  // The zeros make one line without a line feed, which counts no row. Each
+  // Letters fill the first 64 KiB, so that the file is no binary one; they
+  // and the zeros make one line without a line feed, which counts no row. Each
   // of 11 form feeds starts a page (pages 2 to 12); after the last one, a
   // line of zeros and 65 empty lines fill 66 rows and start page 13, which
   // holds the rest of the file. 13 pages make 16 booklet pages, 4 sheets.
   const std::string formFeeds(11, '\f');
   const std::string lineFeeds(66, '\n');
+  const std::string letters(64 * 1024, 'x');
   const bool written =
+      ::pwrite(fd, letters.data(), letters.size(), 0) == static_cast<ssize_t>(letters.size()) &&
       ::pwrite(fd, formFeeds.data(), formFeeds.size(), marks) == static_cast<ssize_t>(formFeeds.size()) &&
       ::pwrite(fd, lineFeeds.data(), lineFeeds.size(), marks + 100) == static_cast<ssize_t>(lineFeeds.size());
   struct stat info {};
@@ -524,15 +574,23 @@ TEST_F(Faults, NamesHoldingANulNameNoFile) {
 // ---------------------------------------------------------------------------
 // Printing itself.
 
-TEST_F(Faults, NulAndHighBytesReachThePrinterUnchanged) {
-  const std::string text = std::string("NUL\0inside\r\n", 12) + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
-                           "utf-8 caf\xC3\xA9\r\n" + std::string("\0\0\0\r\n", 5);
+// Nothing in a text can change the printer's state: escape sequences and
+// control bytes are left out, a PCL command's parameters print as text,
+// and bytes beyond ASCII go as they are.
+TEST_F(Faults, EscapesAndControlsNeverReachThePrinterHighBytesDo) {
+  const std::string text = std::string("BEL\x07 and SO\x0E inside\r\n") + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
+                           "utf-8 caf\xC3\xA9\r\n" +
+                           "\x1B"
+                           "E\x1B&l0O reset, turn\x1B(B\x1B[m\r\n" +
+                           "end\x1A\x7F\r\n";
+  const std::string printed = std::string("BEL and SO inside\r\n") + "cp437 \x80\xB0\xDB\xE9\xFF\r\n" +
+                              "utf-8 caf\xC3\xA9\r\n" + "0O reset, turn\r\n" + "end\r\n";
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output,
             kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
-  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, text) +
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, printed) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);
 }

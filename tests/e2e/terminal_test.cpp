@@ -148,6 +148,22 @@ TEST_F(Terminal, AnalysisDrawsScaleBoxAndAFullYellowGauge) {
   EXPECT_EQ(cellsDiffer(s->captureCells()[20], 15, "┌─────┬─────┬─────┬─────┐", kDefault, kDefault), "");
 }
 
+// The limit message stands on a row of its own: the analysis row above it
+// keeps its label and its full yellow gauge.
+TEST_F(Terminal, LimitMessageLeavesTheAnalysisRowWhole) {
+  dir.write("long.txt", std::string(600, '\f'));
+  const auto s = start({"long.txt", "/C"});
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(bottomRows(s->capture(), 8),
+            (TmuxSession::Screen{kScale, kBox, kAnalysisRow, "Too many pages- printing only 512", "",
+                                 "You will need 128 sheets of paper.",
+                                 "The text has 600 pages: /B prints them all in sections", ""}));
+  const ScreenRow status = s->captureCells()[19];
+  EXPECT_EQ(cellsDiffer(status, 1, "Analyzing", kDefault, kDefault), "");
+  EXPECT_EQ(cellsDiffer(status, 15, kGauge, kBrightYellow, kBlack), "");
+}
+
 TEST_F(Terminal, CompletedDuplexJobShowsTheFullGreenGaugeAndTheLastPage) {
   const auto s = start({"notes.txt", "/A", "/X"});
   ASSERT_EQ(s->startError(), "");

@@ -133,6 +133,61 @@ std::size_t occurrences(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
+// An empty text, and one with a NUL among its first 64 KiB, are told
+// before anything is drawn, and nothing else is done with them; false when
+// the text is empty.
+bool checkContent(std::string_view text, const LineRules& rules) {
+  testing::TestMachine machine;
+  InputFile input(machine.system);
+  PageAnalysis pages;
+  require(analyzePages(workspace().input(), rules, input, machine.console, pages).ok(),
+          "the analysis of a readable file succeeds");
+  const bool binary = text.substr(0, 64 * 1024).find('\0') != std::string_view::npos;
+  const TextContent expected = text.empty() ? TextContent::empty : binary ? TextContent::binary : TextContent::text;
+  require(pages.content == expected, "an empty text is empty, one with a NUL in its first 64 KiB binary");
+  if (expected != TextContent::text) {
+    require(pages.pagesFound == 0 && machine.display.cellWrites.empty() && machine.display.transcript == "\r\n",
+            "nothing is drawn or analysed of an empty or binary text");
+  }
+  return !text.empty();
+}
+
+// The text the limit cut, analysed again: counting past the limit keeps
+// the same table and counts the pages an analysis without a limit finds,
+// whose first 512 are the same.
+void checkCountPastLimit(std::string_view text, bool wrap, const PageAnalysis& limited) {
+  const auto analysed = [&](PageLimit limit) {
+    testing::TestMachine machine;
+    InputFile input(machine.system);
+    LineRules rules;
+    rules.wrapLines = wrap;
+    rules.limit = limit;
+    rules.refuseBinary = false;
+    PageAnalysis pages;
+    require(analyzePages(workspace().input(), rules, input, machine.console, pages).ok(),
+            "the analysis of a readable file succeeds");
+    return pages;
+  };
+  const PageAnalysis counted = analysed(PageLimit{pageLimit, true});
+  const PageAnalysis unlimited = analysed(PageLimit{0, false});
+  require(counted.pageTable == limited.pageTable && counted.pagesFound == limited.pagesFound,
+          "counting past the limit keeps the table of the limit");
+  require(counted.utf8Text == limited.utf8Text, "counting past the limit makes the same choice of UTF-8");
+  require(unlimited.pagesFound > pageLimit && !unlimited.limitReached, "without a limit the pages go past 512");
+  require(counted.textPages == unlimited.pagesFound,
+          "the pages counted past the limit are those found without it: " + std::to_string(counted.textPages) +
+              " and " + std::to_string(unlimited.pagesFound));
+  // Wrapped, the UTF-8 of the text decides the columns, and text past page
+  // 512 counts for the whole text only.
+  require(unlimited.utf8Text == (wellFormedUtf8(text) && beyondAscii(text)),
+          "without a limit UTF-8 is chosen from the whole text");
+  if (wrap && unlimited.utf8Text != limited.utf8Text) return;
+  for (int k = 1; k <= pageLimit + 1; ++k) {
+    require(unlimited.pageTable[static_cast<std::size_t>(k)] == limited.pageTable[static_cast<std::size_t>(k)],
+            "without a limit the first 512 pages are those of the limit (entry " + std::to_string(k) + ")");
+  }
+}
+
 }  // namespace
 
 void checkBooklet(std::string_view input) {
@@ -161,11 +216,21 @@ void checkBooklet(std::string_view input) {
   options.showPageNumbers = c.pageNumbers;
   options.showDate = c.date;
   options.showFileName = c.fileName;
-  const std::string fileName = place.input();
+  // The header's name: from short enough to stand centred to long enough
+  // to be shortened on every page.
+  const std::string fileName = std::string(text.size() % 97, 'n') + place.input();
 
   InputFile inputFile(test.system);
   PageAnalysis pages;
-  const Status analysis = analyzePages(place.input(), LineRules{c.wrap, 80, {}}, inputFile, test.console, pages);
+  // Folded in sections a booklet has no page limit; as one, 512 pages.
+  LineRules rules;
+  rules.wrapLines = c.wrap;
+  rules.limit = PageLimit{c.sectionSheets > 0 ? 0 : pageLimit, false};
+  if (!checkContent(text, rules)) return;
+  // A binary text is refused before its analysis; without the refusal it
+  // is analysed and printed as any other, its NULs left out.
+  rules.refuseBinary = false;
+  const Status analysis = analyzePages(place.input(), rules, inputFile, test.console, pages);
   require(analysis.ok(), "the analysis of a readable file succeeds, not " + analysis.describe());
   require(inputFile.isOpen(), "the analysis leaves the input (channel 1) open on the file for the print run");
   const std::size_t messages = occurrences(test.display.transcript, limitMessage);
@@ -183,7 +248,9 @@ void checkBooklet(std::string_view input) {
     require(!qualifies || (messages == 1 && !wellFormedUtf8(text)),
             "well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
   }
-  checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1);
+  checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1, c.sectionSheets == 0);
+  require(pages.limitReached == (messages == 1), "the analysis says the limit cut the text exactly when it says so");
+  if (pages.limitReached) checkCountPastLimit(text, c.wrap, pages);
 
   const int analysedPages = pages.pagesFound;
   // The booklet's pages: the pages found, up to a multiple of 4.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include <xxhash.h>
 
 #include "fuzz/broken_rule.h"
 
@@ -9,34 +12,54 @@ namespace folix::fuzz {
 
 namespace {
 
+// The length of the escape form that starts with the ESC at text[at], as
+// ECMA-48 writes them: ESC "[" parameters 20-3F and a final 40-7E; ESC
+// intermediates 20-2F and a final 30-7E; ESC and one byte 30-7E; the
+// strings ESC "]" (to BEL or ESC "\") and ESC "P", "X", "^", "_" (to ESC
+// "\"). A form stops before the byte that does not belong to it, and
+// before every line feed and form feed; an ESC alone is a form of 1.
+std::size_t escapeFormLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const auto lineEnd = [&](std::size_t k) { return text[k] == lineFeed || text[k] == formFeed; };
+  std::size_t j = at + 1;
+  if (j == text.size() || lineEnd(j)) return 1;
+  const unsigned char first = byte(j);
+  if (first == '[') {
+    ++j;
+    while (j < text.size() && byte(j) >= 0x20 && byte(j) <= 0x3F) ++j;
+    if (j < text.size() && byte(j) >= 0x40 && byte(j) <= 0x7E) ++j;
+    return j - at;
+  }
+  if (first == ']' || first == 'P' || first == 'X' || first == '^' || first == '_') {
+    for (++j; j < text.size() && !lineEnd(j); ++j) {
+      if (first == ']' && byte(j) == 0x07) return j + 1 - at;
+      if (byte(j) == 0x1B) return j + 1 < text.size() && text[j + 1] == '\\' ? j + 2 - at : j - at;
+    }
+    return j - at;
+  }
+  if (first >= 0x20 && first <= 0x2F) {
+    while (j < text.size() && byte(j) >= 0x20 && byte(j) <= 0x2F) ++j;
+    if (j < text.size() && byte(j) >= 0x30 && byte(j) <= 0x7E) ++j;
+    return j - at;
+  }
+  if (first >= 0x30 && first <= 0x7E) return 2;
+  return 1;
+}
+
 // Where the printer puts the bytes of a line: a character one column (a
 // UTF-8 character one in all, when the text goes out transcoded), a tab to
 // the next multiple of 8, a backspace back one but not below 0, a carriage
-// return back to 0; ESC "[" with its bytes 20-3F and a final byte 40-7E
-// nothing at all; other control bytes nothing.
+// return back to 0; a byte that never reaches the printer nothing at all.
 class LineWalk {
  public:
   explicit LineWalk(bool utf8) : utf8_(utf8) {}
 
-  // True when b prints; at is then the column it starts at.
-  bool feed(unsigned char b, std::int64_t& at) {
-    if (inSequence_) {
-      if (b >= 0x20 && b <= 0x3F) return false;
-      inSequence_ = false;
-      if (b >= 0x40 && b <= 0x7E) return false;
-    }
-    if (afterEscape_) {
-      afterEscape_ = false;
-      if (b == '[') {
-        inSequence_ = true;
-        return false;
-      }
-    }
-    at = column_;
+  // True when b prints; from and to are then the columns it takes.
+  bool feed(unsigned char b, bool omitted, std::int64_t& from, std::int64_t& to) {
+    from = to = column_;
+    if (omitted) return false;
     bool prints = false;
-    if (b == 0x1B) {
-      afterEscape_ = true;
-    } else if (b == '\t') {
+    if (b == '\t') {
       column_ += 8 - column_ % 8;
       prints = true;
     } else if (b == '\b') {
@@ -47,21 +70,17 @@ class LineWalk {
       ++column_;
       prints = true;
     }
+    to = column_;
     width_ = std::max(width_, column_);
     return prints;
   }
-  void newLine() {
-    column_ = width_ = 0;
-    afterEscape_ = inSequence_ = false;
-  }
+  void newLine() { column_ = width_ = 0; }
   std::int64_t width() const { return width_; }
 
  private:
   bool utf8_;
   std::int64_t column_ = 0;
   std::int64_t width_ = 0;
-  bool afterEscape_ = false;
-  bool inSequence_ = false;
 };
 
 std::int64_t rowsOfLine(std::int64_t width, bool wrap) {
@@ -88,7 +107,7 @@ struct PageShape {
   LineWalk walk;
 };
 
-PageShape shapeOf(std::string_view page, bool wrap, bool utf8) {
+PageShape shapeOf(std::string_view page, const std::vector<bool>& omitted, bool wrap, bool utf8) {
   PageShape shape(utf8);
   std::int64_t ignored = 0;
   bool partLine = false;
@@ -108,7 +127,7 @@ PageShape shapeOf(std::string_view page, bool wrap, bool utf8) {
       const bool formFeedTaken = i + 2 == page.size() && page[i + 1] == formFeed;
       if (shape.wholeLineRows >= rowsPerPage && !last && !formFeedTaken) shape.fullBeforeEnd = true;
     } else {
-      shape.walk.feed(static_cast<unsigned char>(c), ignored);
+      shape.walk.feed(static_cast<unsigned char>(c), omitted[i], ignored, ignored);
       partLine = true;
     }
   }
@@ -129,7 +148,8 @@ PageShape shapeOf(std::string_view page, bool wrap, bool utf8) {
 
 // True when a page ending as shape does, at the 1-based position pageEnd
 // (one past its last byte), makes a next page begin there.
-bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t pageEnd, bool wrap) {
+bool startsNextPage(const PageShape& shape, std::string_view text, const std::vector<bool>& omitted,
+                    std::int64_t pageEnd, bool wrap) {
   // No page begins at the end of the text.
   if (pageEnd == static_cast<std::int64_t>(text.size()) + 1) return false;
   const char next = text[static_cast<std::size_t>(pageEnd - 1)];
@@ -141,11 +161,14 @@ bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t 
       return shape.rows == rowsPerPage && next != formFeed;
     case PageEnd::insideLine: {
       // Only a wrapped line is cut: before the byte that would print below
-      // the page's last row.
+      // the page's last row (a tab whose blanks would run on below it too).
       if (!wrap) return false;
       LineWalk walk = shape.walk;
-      std::int64_t at = 0;
-      return walk.feed(static_cast<unsigned char>(next), at) && at >= (rowsPerPage - shape.wholeLineRows) * rowWidth;
+      std::int64_t from = 0;
+      std::int64_t to = 0;
+      const bool prints =
+          walk.feed(static_cast<unsigned char>(next), omitted[static_cast<std::size_t>(pageEnd - 1)], from, to);
+      return prints && to > (rowsPerPage - shape.wholeLineRows) * rowWidth;
     }
   }
   return false;
@@ -153,39 +176,72 @@ bool startsNextPage(const PageShape& shape, std::string_view text, std::int64_t 
 
 }  // namespace
 
+std::vector<bool> omittedBytes(std::string_view text) {
+  std::vector<bool> omitted(text.size(), false);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x1B) {
+      const std::size_t length = escapeFormLength(text, i);
+      for (std::size_t k = i; k < i + length; ++k) omitted[k] = true;
+      i += length;
+      continue;
+    }
+    const bool kept = b >= 0x20 || b == '\b' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
+    omitted[i] = !kept || b == 0x7F;
+    ++i;
+  }
+  return omitted;
+}
+
 std::string_view pageBytes(const PageTable& table, std::string_view text, int p) {
   const auto start = static_cast<std::size_t>(table[static_cast<std::size_t>(p)] - 1);
   const auto end = static_cast<std::size_t>(table[static_cast<std::size_t>(p) + 1] - 1);
   return text.substr(start, end - start);
 }
 
-void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown) {
+void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown,
+                    bool limited) {
   const PageTable& table = pages.pageTable;
   const int n = pages.pagesFound;
   const auto textEnd = static_cast<std::int64_t>(text.size()) + 1;
   const auto entry = [&](int k) { return table[static_cast<std::size_t>(k)]; };
   const auto at = [](int k) { return " (entry " + std::to_string(k) + ")"; };
 
-  require(n >= 1 && n <= pageLimit, "the analysis finds 1 to 512 pages, not " + std::to_string(n));
+  require(
+      n >= 1 && (!limited || n <= pageLimit),
+      "the analysis finds 1 to " + std::string(limited ? "512" : "any number of") + " pages, not " + std::to_string(n));
   require(entry(0) == 0, "entry 0 is never written");
   require(entry(1) == 1, "entry 1 is 1, not " + std::to_string(entry(1)));
   for (int k = 1; k < n; ++k) require(entry(k) < entry(k + 1), "entries 1 to pageCount strictly increase" + at(k));
   require(entry(n) <= entry(n + 1), "the last page does not end before it starts");
   require(entry(n + 1) <= textEnd, "the end entry is at most the text's length + 1, not " +
                                        std::to_string(entry(n + 1)) + " for " + std::to_string(text.size()) + " bytes");
-  for (int k = n + 2; k <= pageLimit + 1; ++k) require(entry(k) == 0, "entries above the end entry are 0" + at(k));
+  for (int k = n + 2; k <= n + 4 || k <= pageLimit + 1; ++k) {
+    require(entry(k) == 0, "entries above the end entry are 0" + at(k));
+  }
+  require(!limitShown || limited, "no page-limit message comes without the limit");
   require(!limitShown || n == pageLimit, "the page-limit message comes only with 512 pages");
   require(limitShown || entry(n + 1) == textEnd, "without the page limit, the pages reach the end of the text");
   require(!limitShown || entry(n + 1) < textEnd, "the page-limit message comes only when text is left out");
 
+  // Escape forms never run across a line end, and a page cut inside a line
+  // is cut before a byte that prints: the forms of the whole text are
+  // those of its pages.
+  const std::vector<bool> omitted = omittedBytes(text);
   for (int p = 1; p <= n; ++p) {
     const std::string which = " (page " + std::to_string(p) + " of " + std::to_string(n) + ")";
-    const PageShape shape = shapeOf(pageBytes(table, text, p), wrap, utf8);
+    const auto start = static_cast<std::size_t>(entry(p) - 1);
+    const std::string_view page = pageBytes(table, text, p);
+    const std::vector<bool> pageOmitted(omitted.begin() + static_cast<std::ptrdiff_t>(start),
+                                        omitted.begin() + static_cast<std::ptrdiff_t>(start + page.size()));
+    const PageShape shape = shapeOf(page, pageOmitted, wrap, utf8);
+    require(table.hasChecksum(p) && table.checksum(p) == XXH3_64bits(page.data(), page.size()),
+            "the table keeps the XXH3 checksum of every page's bytes" + which);
     require(!shape.innerFormFeed, "a form feed ends its page" + which);
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
     require(!shape.fullBeforeEnd,
             "a page ends with the line feed of its 66th row (or a form feed right after it)" + which);
-    const bool next = startsNextPage(shape, text, entry(p + 1), wrap);
+    const bool next = startsNextPage(shape, text, omitted, entry(p + 1), wrap);
     if (p < n) {
       require(next, "a page ends only where the next one must begin" + which);
     } else {

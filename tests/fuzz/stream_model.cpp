@@ -54,16 +54,44 @@ void overlay(std::string& line, std::int64_t start, std::string_view piece) {
                piece.substr(0, static_cast<std::size_t>(count)));
 }
 
-std::string expectedHeader(const Choices& c, const std::string& inputName, int page) {
-  std::string line(static_cast<std::size_t>(rowWidth), ' ');
+// The header line as UTF-8 (the name is ASCII): "Page n" and the date at
+// the two ends, the name between them a blank from each, centred on column
+// 40 where that keeps it there and moved in where not; a name longer than
+// its room is its end after "…" (three dots when the text is not UTF-8).
+std::string expectedHeader(const Choices& c, const std::string& name, int page, bool utf8) {
+  std::string line(static_cast<std::size_t>(headerWidth), ' ');
   const bool odd = page % 2 != 0;
-  if (c.fileName)
-    overlay(line, 40 - static_cast<std::int64_t>(inputName.size()) / 2, inputName);  // as given, case kept
+  const std::string label = "Page " + std::to_string(page);
+  std::int64_t leftEnd = 0;               // the last column of the left item
+  std::int64_t rightStart = headerWidth;  // the first column of the right item, or the blank column 80
   if (c.pageNumbers) {
-    const std::string label = "Page " + std::to_string(page);
-    overlay(line, odd ? rowWidth - static_cast<std::int64_t>(label.size()) : 1, label);
+    const std::int64_t at = odd ? headerWidth - static_cast<std::int64_t>(label.size()) : 1;
+    overlay(line, at, label);
+    if (odd) rightStart = at;
+    if (!odd) leftEnd = static_cast<std::int64_t>(label.size());
   }
-  if (c.date) overlay(line, odd ? 1 : rowWidth - static_cast<std::int64_t>(fixedDate.size()), fixedDate);
+  if (c.date) {
+    const std::int64_t at = odd ? 1 : headerWidth - static_cast<std::int64_t>(fixedDate.size());
+    overlay(line, at, fixedDate);
+    if (odd) leftEnd = static_cast<std::int64_t>(fixedDate.size());
+    if (!odd) rightStart = at;
+  }
+  std::string tail;
+  if (c.fileName) {
+    const std::int64_t first = leftEnd == 0 ? 1 : leftEnd + 2;
+    const std::int64_t last = rightStart == headerWidth ? headerWidth - 1 : rightStart - 2;
+    const std::int64_t room = last - first + 1;
+    const auto length = static_cast<std::int64_t>(name.size());
+    if (length <= room) {
+      overlay(line, std::clamp<std::int64_t>(40 - length / 2, first, last - length + 1), name);
+    } else {
+      // The ellipsis goes in last: in UTF-8 it is three bytes for a column.
+      const std::string ellipsis = utf8 ? "\xE2\x80\xA6" : "...";
+      const std::int64_t kept = room - (utf8 ? 1 : 3);
+      line.replace(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(room),
+                   ellipsis + name.substr(name.size() - static_cast<std::size_t>(kept)));
+    }
+  }
   return line + "\r\n\r\n";
 }
 
@@ -255,19 +283,19 @@ char32_t nextCharacter(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-// A page's text (up to its form feed) as the printer must get it: colour
-// sequences left out, tabs as blanks to the next multiple of 8 from the
-// page's column 0, and with utf8 every character through the symbol sets.
+// A page's text (up to its form feed) as the printer must get it: escape
+// forms and stray control bytes left out, tabs as blanks to the next
+// multiple of 8 from the page's column 0, and with utf8 every character
+// through the symbol sets.
 std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
+  const std::vector<bool> omitted = omittedBytes(page);
   std::string out;
   std::int64_t column = 0;
   std::size_t i = 0;
   while (i < page.size()) {
     const auto b = static_cast<unsigned char>(page[i]);
-    if (b == 0x1B && i + 1 < page.size() && page[i + 1] == '[') {
-      i += 2;
-      while (i < page.size() && page[i] >= 0x20 && page[i] <= 0x3F) ++i;
-      if (i < page.size() && page[i] >= 0x40 && page[i] <= 0x7E) ++i;
+    if (omitted[i]) {
+      ++i;
       continue;
     }
     if (b == '\t') {
@@ -277,7 +305,7 @@ std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
       ++i;
       continue;
     }
-    if (b < 0x20 || b == 0x7F) {
+    if (b < 0x20) {
       if (b == '\n' || b == '\r') column = 0;
       if (b == '\b' && column > 0) --column;
       out.push_back(static_cast<char>(b));
@@ -313,8 +341,11 @@ void checkStream(std::string_view stream, const PageTable& pageTable, const std:
     reader.expect(command(right ? "&f2y2X" : "&f1y2X"), "the half selection" + which);
     reader.expect(command("&a0r" + std::to_string(right ? halves.right : halves.left) + "C"),
                   "the cursor move" + which);
-    // The name of the workspace's file is plain ASCII.
-    if (c.header()) reader.expect(expectedHeader(c, inputName, page), "the header line" + which);
+    // The header's name is plain ASCII; its "…" goes through the symbol
+    // sets as the text does.
+    if (c.header()) {
+      reader.expect(printerText(expectedHeader(c, inputName, page, utf8), utf8, symbolSet), "the header line" + which);
+    }
     const std::string_view body = printedText(pageBytes(pageTable, text, page));
     reader.expect(printerText(body, utf8, symbolSet), "the text" + which);
     printedByPage[static_cast<std::size_t>(page)] = std::string(body);

@@ -320,6 +320,32 @@ TEST_F(JobTest, TildeAtBothPromptsIsTheHomeFolder) {
   EXPECT_EQ(home.read("notes.txt"), "page one\r\n");
 }
 
+// The header shows the name as typed, "~" and all; a name too long for its
+// room keeps its end after "…", and ASCII text then goes out as UTF-8 so
+// that the printer has "…" (0x85 of Windows 3.1 Latin 1).
+TEST_F(JobTest, HeaderShowsTheNameAsTypedAndShortensALongOne) {
+  TempDir home;
+  ScopedHome scoped(home.path());
+  home.write("notes.txt", "page one\r\n");
+  lines = {"~/notes.txt"};
+  run("/X /F");
+  EXPECT_NE(dir.read("port1").find(headerWithName("~/notes.txt") + "\r\n\r\npage one\r\n"), std::string::npos);
+
+  const std::string longName = std::string(70, 'n') + ".txt";
+  dir.write(longName, "page one\r\n");
+  run(longName + " /X /F /P");
+  const std::string printed = dir.read("port1");
+  const std::string header = "\x85" + longName.substr(longName.size() - 71) + " Page 1 \r\n\r\npage one\r\n";
+  EXPECT_NE(printed.find("\x1B(19U"), std::string::npos) << "the set-up selects Windows 3.1 Latin 1";
+  EXPECT_NE(printed.find(header), std::string::npos);
+
+  // A name that fits leaves ASCII text as it was.
+  dir.write("short.txt", "page one\r\n");
+  run("short.txt /X /F /P");
+  EXPECT_NE(dir.read("port1").find("short.txt"), std::string::npos);
+  EXPECT_EQ(dir.read("port1").find("\x1B(19U"), std::string::npos);
+}
+
 // The system refuses every open of the input, as it does for a user
 // without read permission.
 TEST_F(JobTest, FailedAnalysisOpenIsReportedInsteadOfCountingAnEmptyPage) {
@@ -457,10 +483,10 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
        kAnalysis + report + "Device Fault\r\n" + port + " reports a fault\r\n"},
       {"port will not open", Call::open, ETIMEDOUT, "port1", 0,
        kAnalysis + report + "Device timed out\r\n" + port + " did not answer in time\r\n"},
-      // The scale and the box are drawn before the first read.
+      // The first read comes before the scale and the box: it tells a text
+      // from an empty or binary file.
       {"analysis read", Call::read, EIO, "notes.txt", 0,
-       kAnalysis.substr(0, kAnalysis.size() - 2) + report +
-           "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
+       "\r\n" + report + "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
       {"analysis length", Call::statOpen, EIO, "notes.txt", 0,
        "\r\n" + report + "Error number 57 \r\nCannot look at notes.txt: Input/output error\r\n"},
       {"read while printing", Call::read, EIO, "notes.txt", 1,

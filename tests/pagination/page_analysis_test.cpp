@@ -1,6 +1,7 @@
 #include "pagination/page_analysis.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <random>
 #include <string>
@@ -25,9 +26,14 @@ const std::string limitMessage = "Too many pages- printing only 512";
 
 // One analysis of one file on a fresh test machine.
 struct Analysis {
-  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {}) {
+  explicit Analysis(const std::string& bytes, bool wrapLines = false, std::string_view headerText = {},
+                    PageLimit limit = {}) {
     const std::string name = dir.write("input.txt", bytes);
-    status = analyzePages(name, LineRules{wrapLines, 80, headerText}, input, t.console, pages);
+    LineRules rules;
+    rules.wrapLines = wrapLines;
+    rules.headerText = headerText;
+    rules.limit = limit;
+    status = analyzePages(name, rules, input, t.console, pages);
   }
   Starts starts() const { return pageStarts(pages.pageTable); }
   int limitMessages() const {
@@ -89,10 +95,11 @@ TEST(PageAnalysis, FilesWithoutLineEnds) {
   EXPECT_EQ(letters.starts(), (Starts{1, 6}));
 
   // A wrapped last line without a line feed still takes its rows: after 65
-  // rows, its first row fills the page and the other six go on the next.
+  // rows, its first row of 81 fills the page and the other six go on the
+  // next.
   const Analysis longTail(repeated("a\r\n", 65) + run('b', 500), true);
   EXPECT_EQ(longTail.pages.pagesFound, 2);
-  EXPECT_EQ(longTail.starts(), (Starts{1, 276, 696}));
+  EXPECT_EQ(longTail.starts(), (Starts{1, 277, 696}));
 }
 
 // The rows a line counts show in where the page fills: after it come just
@@ -105,25 +112,36 @@ TEST(PageAnalysis, RowsOfOneLine) {
   } cases[] = {
       {"\r\n", true, 1},
       {"\n", true, 1},
-      {run('a', 79) + "\r\n", true, 1},
-      // The CR of a line end takes no column: the line is as wide as with LF.
       {run('a', 80) + "\r\n", true, 1},
-      {run('a', 80) + "\n", true, 1},
-      {run('a', 81) + "\n", true, 2},
-      {run('a', 81) + "\r\n", true, 2},
-      {run('a', 159) + "\r\n", true, 2},
-      {run('a', 160) + "\r\n", true, 2},
-      {run('a', 161) + "\r\n", true, 3},
-      {run('a', 240) + "\r\n", true, 3},
+      // A row holds 81 columns, as the half prints them. The CR of a line
+      // end takes no column: the line is as wide as with LF.
+      {run('a', 81) + "\r\n", true, 1},
+      {run('a', 81) + "\n", true, 1},
+      {run('a', 82) + "\n", true, 2},
+      {run('a', 82) + "\r\n", true, 2},
+      {run('a', 161) + "\r\n", true, 2},
+      {run('a', 162) + "\r\n", true, 2},
+      {run('a', 163) + "\r\n", true, 3},
+      {run('a', 243) + "\r\n", true, 3},
       // Tabs to the next multiple of 8: 12 tabs and 55 letters are 103 columns.
       {repeated("abcd\t", 12) + run('e', 7) + "\r\n", true, 2},
-      {repeated("\t", 10) + "\r\n", true, 1},
-      {repeated("\t", 10) + "a\r\n", true, 2},
+      {repeated("\t", 10) + "a\r\n", true, 1},
+      {repeated("\t", 10) + "ab\r\n", true, 2},
+      // A tab from column 80 runs on to 88: its blanks take a second row.
+      {run('a', 80) + "\t\r\n", true, 2},
       // nroff bold and underline print in place.
-      {repeated("N\bN", 80) + "\n", true, 1},
-      {repeated("_\bx", 81) + "\n", true, 2},
-      // Colour sequences take no column.
+      {repeated("N\bN", 81) + "\n", true, 1},
+      {repeated("_\bx", 82) + "\n", true, 2},
+      // Escape sequences take no column, a PCL command's parameters do.
       {repeated("\x1B[1;31mab\x1B[0m", 40) + "\n", true, 1},
+      {repeated("\x1B"
+                "E\x1B(B\x1B]0;t\x07"
+                "ab",
+                40) +
+           "\n",
+       true, 1},
+      {repeated("\x1B&l0O", 40) + "\n", true, 1},
+      {repeated("\x1B&l0O", 41) + "\n", true, 2},
       {run('a', 80) + "\r\n", false, 1},
       {run('a', 5000) + "\r\n", false, 1},
   };
@@ -206,7 +224,7 @@ TEST(PageAnalysis, BlockBoundariesChangeNothing) {
       {"wrapped line across two blocks, wrapped",
        run('y', 79) + "\f" + run('y', 16203) + "\f" + run('a', 150) + "\r\n" + repeated("x\r\n", 64) + "end",
        true,
-       {1, 81, 5361, 10641, 15921, 16285, 16629, 16632}},
+       {1, 81, 5427, 10773, 16119, 16285, 16629, 16632}},
       {"line longer than a block", run('a', 40000) + "\r\n" + repeated("x\r\n", 65), false, {1, 40198}},
   };
   for (const auto& c : cases) {
@@ -225,20 +243,26 @@ TEST(PageAnalysis, WrappedLineFillingThePage) {
     bool wrapLines;
     Starts starts;
   } cases[] = {
-      // Rows 65 and 66 fill page 1; page 2 starts at the line's 161st byte
-      // (193 + 160), where 40 letters and CR count 1 row: 65 lines more fill it.
+      // Rows 65 and 66 fill page 1; page 2 starts at the line's 163rd byte
+      // (193 + 162), where 38 letters and CR count 1 row: 65 lines more fill it.
       {"200 letters begun with 64 rows",
        repeated("x\r\n", 64) + run('a', 200) + "\r\n" + repeated("b\r\n", 65) + "z",
        true,
-       {1, 353, 590, 591}},
-      {"line of exactly 66 rows", run('a', 66 * 80) + "\n", true, {1, 5282}},
-      {"line of 66 rows and one byte", run('a', 66 * 80 + 1) + "\n", true, {1, 5281, 5283}},
-      {"line of 133 rows", run('a', 132 * 80 + 10) + "\r\n", true, {1, 5281, 10561, 10573}},
-      {"the same line without wrapping", run('a', 132 * 80 + 10) + "\r\n", false, {1, 10573}},
+       {1, 355, 590, 591}},
+      {"line of exactly 66 rows", run('a', 66 * 81) + "\n", true, {1, 66 * 81 + 2}},
+      {"line of 66 rows and one byte", run('a', 66 * 81 + 1) + "\n", true, {1, 66 * 81 + 1, 66 * 81 + 3}},
+      {"line of 133 rows", run('a', 132 * 81 + 10) + "\r\n", true, {1, 66 * 81 + 1, 132 * 81 + 1, 132 * 81 + 13}},
+      {"the same line without wrapping", run('a', 132 * 81 + 10) + "\r\n", false, {1, 132 * 81 + 13}},
+      // A tab whose blanks would run on below the last row starts the next
+      // page, where it counts from column 0.
+      {"a tab from the last column of the last row",
+       repeated("x\r\n", 65) + run('a', 80) + "\tb\r\n",
+       true,
+       {1, 195 + 80 + 1, 195 + 80 + 5}},
       // A last line without a line feed fills the page the same way.
-      {"unended 200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200), true, {1, 353, 393}},
-      {"unended line of 133 rows", run('a', 132 * 80 + 10), true, {1, 5281, 10561, 10571}},
-      {"unended line without wrapping", run('a', 132 * 80 + 10), false, {1, 10571}},
+      {"unended 200 letters begun with 64 rows", repeated("x\r\n", 64) + run('a', 200), true, {1, 355, 393}},
+      {"unended line of 133 rows", run('a', 132 * 81 + 10), true, {1, 66 * 81 + 1, 132 * 81 + 1, 132 * 81 + 11}},
+      {"unended line without wrapping", run('a', 132 * 81 + 10), false, {1, 132 * 81 + 11}},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, c.wrapLines);
@@ -296,9 +320,9 @@ TEST(PageAnalysis, PageLimitByAFormFeed) {
 
 TEST(PageAnalysis, PageLimitInsideAWrappedLine) {
   // Page 512 starts at 512 and fills after 66 rows of the long line.
-  const Analysis a(run('\f', 511) + run('a', 66 * 80 + 5) + "\n", true);
+  const Analysis a(run('\f', 511) + run('a', 66 * 81 + 5) + "\n", true);
   EXPECT_EQ(a.pages.pagesFound, 512);
-  EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 80));
+  EXPECT_EQ(a.starts(), evenStarts(512, 1, 512 + 66 * 81));
   EXPECT_EQ(a.limitMessages(), 1);
   EXPECT_FALSE(a.pages.bareLineFeeds);  // its line feed lies beyond page 512
 }
@@ -312,11 +336,11 @@ TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
     std::int64_t endEntry;
     int messages;
   } cases[] = {
-      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 80 + 5), 512 + 66 * 80, 1},
+      {"66 rows and 5 bytes more", run('\f', 511) + run('a', 66 * 81 + 5), 512 + 66 * 81, 1},
       {"after 15 CR LF lines of two rows", run('\f', 511) + repeated(run('b', 89) + "\r\n", 15) + run('c', 4251),
-       512 + 15 * 91 + 36 * 80, 1},
+       512 + 15 * 91 + 36 * 81, 1},
       // Exactly 66 rows: nothing is left out, so nothing is said.
-      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 80), 512 + 66 * 80, 0},
+      {"exactly 66 rows", run('\f', 511) + run('a', 66 * 81), 512 + 66 * 81, 0},
   };
   for (const auto& c : cases) {
     const Analysis a(c.file, true);
@@ -324,6 +348,72 @@ TEST(PageAnalysis, PageLimitInsideTheUnendedLastLine) {
     EXPECT_EQ(a.pages.pageTable[513], c.endEntry) << c.what;
     EXPECT_EQ(a.limitMessages(), c.messages) << c.what;
   }
+}
+
+// Folded in sections, a booklet has no page limit: the table grows with
+// the text. As one booklet, the limit stays, and the sheet count can ask
+// for the pages of the whole text, counted without being kept.
+TEST(PageAnalysis, PageLimitAndItsAbsence) {
+  const std::string text = run('\f', 1999) + repeated("a\r\n", 70);
+  const Analysis sections(text, false, {}, PageLimit{0, false});
+  EXPECT_EQ(sections.pages.pagesFound, 2001);
+  EXPECT_FALSE(sections.pages.limitReached);
+  EXPECT_EQ(sections.pages.textPages, 2001);
+  Starts expected = evenStarts(2000, 1, 0);
+  expected.back() = 2000 + 66 * 3;
+  expected.push_back(2000 + 70 * 3);
+  EXPECT_EQ(sections.starts(), expected);
+  EXPECT_EQ(sections.limitMessages(), 0);
+
+  const Analysis limited(text);
+  EXPECT_EQ(limited.pages.pagesFound, 512);
+  EXPECT_TRUE(limited.pages.limitReached);
+  EXPECT_EQ(limited.pages.textPages, 512);
+  EXPECT_EQ(limited.starts(), evenStarts(512, 1, 513));
+  EXPECT_EQ(limited.limitMessages(), 1);
+
+  const Analysis counted(text, false, {}, PageLimit{512, true});
+  EXPECT_EQ(counted.pages.pagesFound, 512);
+  EXPECT_TRUE(counted.pages.limitReached);
+  EXPECT_EQ(counted.pages.textPages, 2001);
+  EXPECT_EQ(counted.starts(), evenStarts(512, 1, 513));
+  EXPECT_EQ(counted.limitMessages(), 1);
+
+  // Counted past the limit, the whole text's UTF-8 decides the columns, as
+  // it would for sections: a malformed byte past page 512 makes every byte
+  // a column, and lines of 81 accented letters two rows.
+  const std::string accents = run('\f', 511) + repeated(repeated("\xC3\xA9", 81) + "\n", 70) + "\xFF";
+  const Analysis byCharacters(accents, true, {}, PageLimit{512, true});
+  EXPECT_TRUE(byCharacters.pages.utf8Text);
+  EXPECT_EQ(byCharacters.pages.textPages, 514);
+  EXPECT_EQ(Analysis(accents, true, {}, PageLimit{0, false}).pages.pagesFound, 514);
+
+  // Wrapped, the pages past the limit count their rows as well.
+  const Analysis wrapped(run('\f', 511) + run('a', 3 * 66 * 81 + 1), true, {}, PageLimit{512, true});
+  EXPECT_EQ(wrapped.pages.pagesFound, 512);
+  EXPECT_EQ(wrapped.pages.textPages, 515);
+  EXPECT_FALSE(wrapped.pages.bareLineFeeds);
+}
+
+// Every page's checksum is that of its bytes, whichever blocks they came
+// in, up to the end entry when the limit cut the text.
+TEST(PageAnalysis, EveryPageKeepsTheChecksumOfItsBytes) {
+  const std::string text = repeated("line of text\r\n", 66 * 3) + run('x', 40000) + "\f\f" + "end";
+  for (const bool wrapLines : {false, true}) {
+    const Analysis a(text, wrapLines);
+    ASSERT_GE(a.pages.pagesFound, 5);
+    for (int p = 1; p <= a.pages.pagesFound; ++p) {
+      const auto start = static_cast<std::size_t>(a.pages.pageTable[static_cast<std::size_t>(p)] - 1);
+      const auto end = static_cast<std::size_t>(a.pages.pageTable[static_cast<std::size_t>(p) + 1] - 1);
+      ASSERT_TRUE(a.pages.pageTable.hasChecksum(p)) << p;
+      EXPECT_EQ(a.pages.pageTable.checksum(p), XXH3_64bits(text.data() + start, end - start)) << p;
+    }
+  }
+  const std::string cut = run('\f', 511) + "last page\r\n\fleft out";
+  const Analysis limited(cut);
+  ASSERT_EQ(limited.pages.pagesFound, 512);
+  EXPECT_EQ(limited.pages.pageTable.checksum(512), XXH3_64bits("last page\r\n\f", 12));
+  EXPECT_FALSE(limited.pages.pageTable.hasChecksum(513));
 }
 
 // UTF-8 goes out transcoded only when the text on the pages (and a header
@@ -372,16 +462,44 @@ TEST(PageAnalysis, Utf8TextIsChosenFromWhatWillPrint) {
   EXPECT_TRUE(limitedUtf8.pages.utf8Text);
 }
 
-TEST(PageAnalysis, EmptyFileIsOneEmptyPage) {
-  const Analysis a("");
-  EXPECT_EQ(a.status.ok(), true);
-  EXPECT_EQ(a.pages.pagesFound, 1);
-  EXPECT_EQ(a.starts(), (Starts{1, 1}));
-  EXPECT_FALSE(a.pages.bareLineFeeds);
-  EXPECT_TRUE(a.input.isOpen()) << "left open for the print run";
-  ASSERT_EQ(a.t.display.cellWrites.size(), 3U);
-  EXPECT_EQ(a.t.display.cellWrites[2].text, run('\xB2', 25));
-  EXPECT_EQ(a.t.display.cellWrites[2].attr, 14);
+// An empty file, or one with a NUL among its first 64 KiB, is said to be
+// so before anything is drawn; a NUL further on is text the printing
+// leaves out.
+TEST(PageAnalysis, EmptyAndBinaryFilesAreToldBeforeTheDisplay) {
+  const struct {
+    const char* what;
+    std::string file;
+    TextContent content;
+  } cases[] = {
+      {"empty", "", TextContent::empty},
+      {"a NUL first", std::string("\0text\r\n", 7), TextContent::binary},
+      {"a NUL at the last byte of 64 KiB", run('a', 65535) + std::string(1, '\0'), TextContent::binary},
+      {"a NUL right after 64 KiB", run('a', 65536) + std::string(1, '\0'), TextContent::text},
+      {"random bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), TextContent::binary},
+  };
+  for (const auto& c : cases) {
+    const Analysis a(c.file);
+    EXPECT_TRUE(a.status.ok()) << c.what;
+    EXPECT_EQ(a.pages.content, c.content) << c.what;
+    if (c.content == TextContent::text) {
+      EXPECT_EQ(a.pages.pagesFound, 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(a.pages.pagesFound, 0) << c.what;
+    EXPECT_EQ(a.t.display.transcript, "\r\n") << c.what;
+    EXPECT_TRUE(a.t.display.cellWrites.empty()) << c.what;
+  }
+
+  // Without the refusal, a binary file is analysed as any other.
+  TestMachine t;
+  InputFile input(t.system);
+  PageAnalysis pages;
+  LineRules rules;
+  rules.refuseBinary = false;
+  const TempDir dir;
+  ASSERT_TRUE(analyzePages(dir.write("nul.txt", std::string("a\0b\f\0", 5)), rules, input, t.console, pages).ok());
+  EXPECT_EQ(pages.content, TextContent::text);
+  EXPECT_EQ(pageStarts(pages.pageTable), (Starts{1, 5, 6}));
 }
 
 TEST(PageAnalysis, UnreadableInputIsReportedNotAnalysed) {
@@ -455,7 +573,7 @@ TEST(PageAnalysis, SameTableAsOnePassOverTheWholeFile) {
         const std::string file = filler(before) + snippet + filler(random() % 3 == 0 ? 0 : 3000);
         const bool wrapLines = random() % 2 == 0;
         const Analysis a(file, wrapLines);
-        const testing::ReferencePages expected = testing::referencePages(file, wrapLines, 80);
+        const testing::ReferencePages expected = testing::referencePages(file, wrapLines, halfRowWidth);
         ASSERT_EQ(a.status.ok(), true);
         EXPECT_EQ(a.pages.pageTable, expected.pageTable) << "boundary " << boundary << " shift " << shift;
         EXPECT_EQ(a.pages.pagesFound, expected.pageCount);
@@ -540,17 +658,30 @@ TEST_F(PageAnalysisDisplay, GaugeFillsBlockByBlock) {
             (std::vector<std::string>{"Analyzing", brown, run('\xB2', 8), run('\xB2', 16), run('\xB2', 24), yellow}));
 }
 
-TEST_F(PageAnalysisDisplay, LimitMessageOverTheStatusRow) {
+// The limit message has a row of its own below the analysis row, which
+// keeps its label and its full gauge; at the bottom of the screen the rows
+// scroll up and the printing gets the empty row below the message.
+TEST_F(PageAnalysisDisplay, LimitMessageOnARowOfItsOwn) {
   analyze(run('\f', 600));
-  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + limitMessage + "\r\n" + "\r\n");
-  // The message's first 14 characters, then the full gauge drawn over the rest.
-  EXPECT_EQ(t.screen().rowText(statusRow), "Too many pages" + yellow + run(' ', 41));
+  EXPECT_EQ(t.display.transcript, "\r\n" + scale + "\r\n" + box + "\r\n" + "\r\n" + limitMessage + "\r\n");
+  EXPECT_EQ(t.screen().rowText(statusRow), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
   EXPECT_EQ(attributeAt(1), 7);
   EXPECT_EQ(attributeAt(15), 14);
   EXPECT_EQ(attributeAt(39), 14);
-  EXPECT_EQ(t.screen().rowText(statusRow + 1), run(' ', 80));
+  EXPECT_EQ(t.screen().rowText(statusRow + 1), limitMessage + run(' ', 80 - 33));
   EXPECT_EQ(t.screen().cursorRow(), statusRow + 2);
   EXPECT_EQ(t.screen().cursorColumn(), 1);
+
+  TestMachine bottom;
+  InputFile bottomInput{bottom.system};
+  PageAnalysis bottomPages;
+  bottom.console.moveCursor(Row{25}, Column{1});
+  ASSERT_TRUE(
+      analyzePages(dir.write("many.txt", run('\f', 600)), LineRules{}, bottomInput, bottom.console, bottomPages).ok());
+  EXPECT_EQ(bottomPages.statusRow, 25);
+  EXPECT_EQ(bottom.screen().rowText(23), "Analyzing" + run(' ', 5) + yellow + run(' ', 41));
+  EXPECT_EQ(bottom.screen().rowText(24), limitMessage + run(' ', 80 - 33));
+  EXPECT_EQ(bottom.screen().rowText(25), run(' ', 80));
 }
 
 TEST_F(PageAnalysisDisplay, AtTheBottomRowTheLinesScrollUp) {

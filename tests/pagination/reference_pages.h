@@ -40,7 +40,7 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
   auto byteAt = [&](std::int64_t i) { return static_cast<unsigned char>(file[static_cast<std::size_t>(i)]); };
 
   result.pageCount = 1;
-  result.pageTable[1] = 1;
+  result.pageTable.set(1, 1);
   std::int64_t endEntry = length + 1;
   // Page starts are 0-based here, and written 1-based; none at the end.
   auto newPage = [&](std::int64_t start) {
@@ -51,7 +51,7 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
       return false;
     }
     ++result.pageCount;
-    result.pageTable[static_cast<std::size_t>(result.pageCount)] = start + 1;
+    result.pageTable.set(static_cast<std::size_t>(result.pageCount), start + 1);
     return true;
   };
 
@@ -74,9 +74,10 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
       }
       bool printed = false;
       const std::int64_t next = nextColumn(b, column, utf8, printed);
-      if (wrapLines && printed && column >= (linesPerPage - rows) * lineWidth) {
-        // The page is full before this byte: it starts the next page, where
-        // the rest of the line counts from column 0.
+      if (wrapLines && printed && next > (linesPerPage - rows) * lineWidth) {
+        // The page is full before this byte (or before the last blank of
+        // this tab): it starts the next page, where the rest of the line
+        // counts from column 0.
         if (!newPage(j)) {
           going = false;
           break;
@@ -106,7 +107,7 @@ inline ReferencePages referencePages(std::string_view file, bool wrapLines, std:
       going = newPage(i);
     }
   }
-  result.pageTable[static_cast<std::size_t>(result.pageCount + 1)] = endEntry;
+  result.pageTable.set(static_cast<std::size_t>(result.pageCount + 1), endEntry);
   for (std::int64_t k = 0; k + 1 < endEntry; ++k) {
     if (byteAt(k) == '\n' && (k == 0 || byteAt(k - 1) != '\r')) result.bareLineFeeds = true;
   }

@@ -372,5 +372,28 @@ TEST(BookletPreview, RefusesAStreamWithACommandItDoesNotKnow) {
   EXPECT_FALSE(dir.exists("bad.pdf"));
 }
 
+// A text that holds the escape sequences of terminals and of PCL prints as
+// its words only, and the previewer reads the booklet Folix made of it.
+TEST(BookletPreview, ReadsABookletOfATextThatHoldsEscapeSequences) {
+  const TempDir dir;
+  dir.write("log.txt", std::string("ok: \x1B[32mbuilt\x1B(B\x1B[m\r\n") +
+                           "reset\x1B"
+                           "E here\r\n" +
+                           "turn\x1B&l0O here\r\n" +
+                           "title\x1B]0;build\x07 here\x1B"
+                           "c\x0E\r\n");
+  const BinaryRun folix = runFolix({"log.txt", "/A", "/X"}, "out.prn\n", dir.path());
+  ASSERT_EQ(folix.exitCode, 0) << folix.output;
+  const ProgramRun preview = runProgram({FOLIX_PREVIEW_BINARY, "out.prn", "booklet.pdf"}, dir.path());
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(preview.out, "booklet.pdf: 2 sides, 1 sheet, 1 pass\n");
+  std::string error;
+  const std::vector<PdfPage> pdf = readPdfWords(dir.file("booklet.pdf"), error);
+  ASSERT_EQ(pdf.size(), 2u) << error;
+  std::vector<std::string> words;
+  for (const PdfWord& w : pdf[0].words) words.push_back(w.text);
+  EXPECT_EQ(words, (std::vector<std::string>{"ok:", "built", "reset", "here", "turn0O", "here", "title", "here"}));
+}
+
 }  // namespace
 }  // namespace folix::testing

@@ -1,0 +1,2 @@
+#define FOLIX_CHECKSUM_KERNEL portable
+#include "text/checksum_kernel.inc"
