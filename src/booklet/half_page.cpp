@@ -9,6 +9,7 @@
 #include "pagination/page_table.h"
 #include "text/checksum.h"
 #include "text/columns.h"
+#include "text/page_characters.h"
 #include "text/utf8.h"
 
 namespace folix {
@@ -59,48 +60,51 @@ NameRoom nameRoom(const JobOptions& options, std::int64_t labelLength, std::int6
 
 constexpr char formFeed = '\f';
 
-// overlayText on a line of characters: the piece's characters from column
-// start on, as many as fit; nothing when start lies outside the line.
-void overlayCharacters(std::vector<std::string>& line, std::int64_t start, const std::vector<std::string>& piece) {
-  const auto length = static_cast<std::int64_t>(line.size());
-  if (start < 1 || start > length) return;
-  const std::int64_t count = std::min(static_cast<std::int64_t>(piece.size()), length - start + 1);
-  for (std::int64_t i = 0; i < count; ++i) {
-    line[static_cast<std::size_t>(start - 1 + i)] = piece[static_cast<std::size_t>(i)];
+// A character of the header line and the columns it takes by the column
+// rule (text/columns.h): a wide one two, a stand-in as many as it has.
+struct HeaderUnit {
+  std::string bytes;
+  std::int64_t columns = 1;
+};
+
+// The characters of text, each as its bytes: with utf8, each UTF-8
+// character with the marks after it (a stray byte one column), else each
+// byte.
+std::vector<HeaderUnit> unitsOf(std::string_view text, bool utf8) {
+  std::vector<HeaderUnit> units;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8 ? std::max<std::size_t>(1, utf8CharacterLength(text, at)) : 1;
+    const std::string_view bytes = text.substr(at, length);
+    at += length;
+    const std::int64_t columns = length > 1 ? printedFormOf(codePointOf(bytes)).columns() : 1;
+    if (columns == 0) {
+      // What takes no column prints nothing of its own: a mark joins the
+      // character before it, and before the first one it is left out.
+      if (!units.empty()) units.back().bytes += bytes;
+      continue;
+    }
+    units.push_back({std::string(bytes), columns});
   }
+  return units;
 }
 
-// The characters of text, each as its bytes: UTF-8 characters (a broken
-// piece one column), or bytes.
-std::vector<std::string> charactersOf(std::string_view text, bool utf8) {
-  std::vector<std::string> characters;
-  if (!utf8) {
-    for (const char c : text) characters.emplace_back(1, c);
-    return characters;
+std::int64_t columnsOf(const std::vector<HeaderUnit>& units) {
+  std::int64_t columns = 0;
+  for (const HeaderUnit& unit : units) columns += unit.columns;
+  return columns;
+}
+
+// overlayText on a line of cells: the units from column start on, as many
+// as fit whole; a unit of two columns leaves the second cell empty.
+void overlayUnits(std::vector<std::string>& line, std::int64_t start, const std::vector<HeaderUnit>& units) {
+  const auto length = static_cast<std::int64_t>(line.size());
+  std::int64_t column = start;
+  for (const HeaderUnit& unit : units) {
+    if (column < 1 || column + unit.columns - 1 > length) return;
+    line[static_cast<std::size_t>(column - 1)] = unit.bytes;
+    for (std::int64_t k = 1; k < unit.columns; ++k) line[static_cast<std::size_t>(column - 1 + k)].clear();
+    column += unit.columns;
   }
-  Utf8Decoder decoder;
-  std::string pending;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    for (bool again = true; again;) {
-      again = false;
-      const Utf8Decoder::Result result = decoder.feed(byte);
-      if (result == Utf8Decoder::Result::malformedBefore) {
-        // The broken piece stays one column; this byte starts afresh.
-        characters.push_back(pending);
-        pending.clear();
-        again = true;
-        continue;
-      }
-      pending.push_back(c);
-      if (result != Utf8Decoder::Result::more) {
-        characters.push_back(pending);
-        pending.clear();
-      }
-    }
-  }
-  if (!pending.empty()) characters.push_back(pending);
-  return characters;
 }
 
 }  // namespace
@@ -138,24 +142,28 @@ TextValue headerLine(const JobOptions& options, std::string_view fileName, bool 
   std::vector<std::string> line(static_cast<std::size_t>(width), " ");
   if (options.showFileName) {
     // Blanks that end the name (as the command line leaves them) count in
-    // its length; a UTF-8 character takes one column.
-    std::vector<std::string> characters = charactersOf(name, utf8);
-    const auto length = static_cast<std::int64_t>(characters.size());
+    // its length; a UTF-8 character takes the columns of what prints of it.
+    std::vector<HeaderUnit> units = unitsOf(name, utf8);
+    const std::int64_t length = columnsOf(units);
     std::int64_t start = room.startOf(length);
     if (length > room.columns()) {
-      const std::int64_t kept = std::max<std::int64_t>(0, room.columns() - 1);
-      characters.erase(characters.begin(), characters.end() - kept);
-      characters.insert(characters.begin(), std::string(utf8Ellipsis));
+      // The end that fits beside the ellipsis, a wide character at its
+      // left edge left out whole.
+      std::int64_t kept = 0;
+      std::size_t first = units.size();
+      while (first > 0 && kept + units[first - 1].columns <= room.columns() - 1) kept += units[--first].columns;
+      units.erase(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(first));
+      units.insert(units.begin(), HeaderUnit{std::string(utf8Ellipsis), 1});
       start = room.first;
     }
-    overlayCharacters(line, start, characters);
+    overlayUnits(line, start, units);
   }
   if (options.showPageNumbers) {
     // Right-hand items end in column 79, so column 80 stays blank.
-    overlayCharacters(line, odd ? width - static_cast<std::int64_t>(label.size()) : 1, charactersOf(label, false));
+    overlayUnits(line, odd ? width - static_cast<std::int64_t>(label.size()) : 1, unitsOf(label, false));
   }
   if (options.showDate) {
-    overlayCharacters(line, odd ? 1 : width - static_cast<std::int64_t>(date.size()), charactersOf(date, false));
+    overlayUnits(line, odd ? 1 : width - static_cast<std::int64_t>(date.size()), unitsOf(date, false));
   }
   TextValue text;
   for (const std::string& character : line) text += character;
@@ -165,7 +173,7 @@ TextValue headerLine(const JobOptions& options, std::string_view fileName, bool 
 bool headerShortensName(const JobOptions& options, std::string_view fileName, bool utf8, int lastPage) {
   if (!options.showFileName) return false;
   const TextValue name = printableText(fileName);
-  const auto length = static_cast<std::int64_t>(charactersOf(name, utf8).size());
+  const std::int64_t length = columnsOf(unitsOf(name, utf8));
   // The widest page label leaves the least room, on odd and even pages alike.
   const std::int64_t label = static_cast<std::int64_t>(("Page " + numberText(lastPage)).size());
   return length > nameRoom(options, label, dateColumns, true).columns();

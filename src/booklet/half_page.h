@@ -18,8 +18,8 @@ namespace folix {
 // blank from each of them: it moves from the centre where it must, and a
 // name too long for its room is shortened from the left, "…" (with utf8,
 // "..." otherwise) and its end filling the room. With utf8 the line is
-// UTF-8 text of headerLineWidth characters, the file name's characters
-// counted as one column each.
+// UTF-8 text of headerLineWidth columns, the file name's characters
+// counted by the column rule (text/columns.h: a wide one takes two).
 TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date);
 
 // Whether headerLine shortens the name on some page of a booklet of

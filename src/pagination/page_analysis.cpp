@@ -72,17 +72,16 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   console.writeAt("Analyzing", statusRow, Column{1}, labelColour);
   console.writeAt(copiesOf(gaugeCells, emptyShade), statusRow, gaugeColumn, emptyGaugeColour);
 
-  // Wrapped, a UTF-8 character beyond ASCII takes one column when the text
-  // goes out transcoded and one a byte otherwise, and which it is shows
-  // only at the end: both counts run side by side. Unwrapped, columns do
-  // not matter.
+  // Read as UTF-8, a character beyond ASCII takes the columns of what
+  // prints of it, and read as bytes a column a byte; which it is shows only
+  // at the end: once a byte beyond ASCII comes, both readings go on side by
+  // side, the same until then.
   PageScanner bytes(rules.wrapLines, rules.lineWidth, false, rules.limit, rules.checksums);
   std::optional<PageScanner> characters;
-  if (rules.wrapLines) characters.emplace(rules.wrapLines, rules.lineWidth, true, rules.limit, rules.checksums);
   // Counted past the limit, the pages of the whole text are those that
   // sections would print, whose columns the whole text's UTF-8 decides.
   const bool countsWrappedPast = rules.wrapLines && rules.limit.countPast;
-  Utf8Check wholeText;
+  Utf8Census wholeText;
   // The blocks of the head come from it; the others are read into one
   // buffer, each over the one before.
   TextValue buffer;
@@ -103,6 +102,7 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
     const std::int64_t filled = blockStart * gaugeCells / fileLength;
     if (filled > 0) console.writeAt(copiesOf(filled, filledShade), statusRow, gaugeColumn, filledGaugeColour);
 
+    if (!characters && holdsByteBeyondAscii(blockText)) characters.emplace(bytes.readingUtf8());
     if (countsWrappedPast) wholeText.feed(blockText);
     const bool bytesGoOn = bytes.scan(blockText);
     const bool charactersGoOn = characters && characters->scan(blockText);
@@ -115,12 +115,16 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   // printing reads them again.
   bytes.finish();
   if (characters) characters->finish();
-  Utf8Check header;
+  wholeText.finish();
+  Utf8Census header;
   header.feed(rules.headerText);
-  const auto transcoded = [&](const PageScanner& s) {
-    return s.pagesAreUtf8() && header.valid() && (s.pagesBeyondAscii() || header.beyondAscii());
+  header.finish();
+  const auto readsWithHeader = [&](const Utf8Census& text) {
+    return readsAsUtf8(text.characters() + header.characters(), text.strayBytes() + header.strayBytes());
   };
-  const bool utf8 = transcoded(characters ? *characters : bytes);
+  const Utf8Census none;
+  const Utf8Census& onPages = characters ? characters->census() : none;
+  const bool utf8 = readsWithHeader(onPages);
   PageScanner& scanner = utf8 && characters ? *characters : bytes;
   // Moved, not copied: with sections the table grows with the text.
   result.pageTable = scanner.takePageTable();
@@ -128,14 +132,14 @@ Status analyzePages(std::string_view inputName, LineRules rules, InputFile& inpu
   result.limitReached = scanner.limitReached();
   result.textPages = scanner.textPages();
   if (countsWrappedPast && scanner.limitReached()) {
-    const bool wholeUtf8 = wholeText.valid() && header.valid() && (wholeText.beyondAscii() || header.beyondAscii());
-    result.textPages = (wholeUtf8 ? *characters : bytes).textPages();
+    result.textPages = (readsWithHeader(wholeText) && characters ? *characters : bytes).textPages();
   }
   result.textLength = fileLength;
   result.statusRow = statusRow.value;
   result.bareLineFeeds = scanner.bareLineFeeds();
   result.utf8Text = utf8;
-  result.asciiText = !scanner.pagesBeyondAscii();
+  result.asciiText = onPages.characters() == 0 && onPages.strayBytes() == 0;
+  result.summary = scanner.summary();
 
   console.writeAt(copiesOf(gaugeCells, filledShade), statusRow, gaugeColumn, filledGaugeColour);
   console.showStatusRow(statusRow);

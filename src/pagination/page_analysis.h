@@ -45,12 +45,15 @@ struct PageAnalysis {
   // in the text that will print: the printer is then told to take a line
   // feed as CR LF.
   bool bareLineFeeds = false;
-  // The text that will print, headerText included, is well-formed UTF-8
-  // and holds a character beyond ASCII: it goes to the printer transcoded,
-  // and with wrapLines its columns were counted one a character.
+  // The text that will print, headerText included, reads as UTF-8
+  // (Utf8Census: UTF-8 beyond ASCII, but for a few stray bytes at most):
+  // it goes to the printer transcoded, and its columns were counted by
+  // what prints of each character.
   bool utf8Text = false;
   // The text that will print holds no byte beyond ASCII.
   bool asciiText = false;
+  // What the booklet will not show as the text has it.
+  TextSummary summary;
 };
 
 // How lines count: with wrapLines, a line takes one row per lineWidth

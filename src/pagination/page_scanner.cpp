@@ -11,11 +11,29 @@ constexpr char carriageReturnByte = '\r';
 }  // namespace
 
 PageScanner::PageScanner(bool wrapLines, int lineWidth, bool utf8Characters, PageLimit limit, bool checksums)
-    : wrapLines_(wrapLines), lineWidth_(lineWidth), limit_(limit), checksums_(checksums), columns_(utf8Characters) {
+    : wrapLines_(wrapLines),
+      lineWidth_(lineWidth),
+      utf8_(utf8Characters),
+      limit_(limit),
+      checksums_(checksums),
+      columns_(utf8Characters) {
   pageTable_.set(1, 1);
 }
 
+PageScanner PageScanner::readingUtf8() const {
+  PageScanner utf8 = *this;
+  utf8.utf8_ = true;
+  utf8.columns_.readUtf8Characters();
+  // A letter at the end of the bytes so far may take the marks that come.
+  if (lastPrintedAscii_ != 0 && utf8.counting()) {
+    utf8.composer_.add(static_cast<unsigned char>(lastPrintedAscii_), utf8.tally_);
+  }
+  return utf8;
+}
+
 bool PageScanner::startPage(std::int64_t position) {
+  // The last character of a page takes no mark from the next.
+  if (utf8_) composer_.flush(tally_);
   if (limitReached_) {
     ++pagesPast_;
     return true;
@@ -55,6 +73,12 @@ bool PageScanner::settlePending(std::int64_t position, char byte, bool& swallowe
 void PageScanner::lineFeed(std::int64_t position, bool bare) {
   // A line feed past the limit never prints.
   if (bare && !limitReached_) bareLineFeeds_ = true;
+  if (utf8_) composer_.flush(tally_);
+  if (counting()) {
+    if (!wrapLines_ && columns_.width() > lineWidth_) ++tally_.summary.linesCut;
+    if (columns_.formPending()) ++tally_.summary.escapeForms;
+  }
+  lastPrintedAscii_ = 0;
   rowCount_ += wrapLines_ ? wrappedRows(columns_.width(), lineWidth_) : 1;
   columns_.startLine();
   if (rowCount_ < linesPerPage) return;
@@ -64,99 +88,129 @@ void PageScanner::lineFeed(std::int64_t position, bool bare) {
 }
 
 void PageScanner::formFeed(std::int64_t position) {
+  if (utf8_) composer_.flush(tally_);
+  if (counting()) {
+    if (!wrapLines_ && columns_.width() > lineWidth_) ++tally_.summary.linesCut;
+    if (columns_.formPending()) ++tally_.summary.escapeForms;
+  }
+  lastPrintedAscii_ = 0;
   rowCount_ = 0;
   columns_.startLine();
   pending_ = position + 1;
   pendingAfterFullPage_ = false;
 }
 
-bool PageScanner::wrappedByte(std::int64_t position, unsigned char byte) {
-  const ByteStep step = columns_.step(byte);
-  if (step.role != ByteRole::prints) return true;
-  // The page fills inside this line: the byte that would print past the
-  // page's last row (a tab whose blanks would run on past it too) begins
-  // the next page, where the rest of the line counts as a line of its own
-  // from column 0.
-  if (step.next <= (linesPerPage - rowCount_) * lineWidth_) return true;
+bool PageScanner::pageFull(std::int64_t position) {
+  // The step that would print past the page's last row (a tab whose blanks
+  // would run on past it too) begins the next page, where the rest of the
+  // line counts as a line of its own from column 0.
   if (!startPage(position)) return false;
   rowCount_ = 0;
   columns_.startLine();
-  columns_.step(byte);
   return true;
 }
 
-void PageScanner::checkText(std::string_view block) {
-  if (limitReached_) {
-    const std::int64_t onPages = endEntry_ - nextPosition_;
-    if (onPages > 0) text_.feed(block.substr(0, static_cast<std::size_t>(onPages)));
-    return;
-  }
-  text_.feed(block);
-}
-
-bool PageScanner::scanBlock(std::string_view block) {
-  const std::int64_t base = nextPosition_;
-  const auto beforeIndex = [&](std::size_t index) { return index > 0 ? block[index - 1] : previousByte_; };
-  bool swallowed = false;
-  if (wrapLines_) {
-    for (std::size_t index = 0; index < block.size(); ++index) {
-      const char c = block[index];
-      const std::int64_t position = base + static_cast<std::int64_t>(index);
-      if (!settlePending(position, c, swallowed)) return false;
-      if (swallowed) continue;
-      if (c == lineFeedByte) {
-        lineFeed(position, beforeIndex(index) != carriageReturnByte);
-      } else if (c == formFeedByte) {
-        formFeed(position);
-      } else if (!wrappedByte(position, static_cast<unsigned char>(c))) {
-        return false;
-      }
-    }
+bool PageScanner::plainRun(std::string_view run, std::int64_t position) {
+  const bool composing = utf8_ && counting();
+  if (composing) composer_.flush(tally_);
+  lastPrintedAscii_ = run.back();
+  if (!wrapLines_) {
+    columns_.advance(static_cast<std::int64_t>(run.size()));
     return true;
   }
-
-  // Without wrapping only line feeds and form feeds count. find_first_of
-  // tests every byte against the set one at a time; two vectorised
-  // single-byte searches keep the pass near the speed of reading.
-  std::size_t nextLineFeed = block.find(lineFeedByte);
-  std::size_t nextFormFeed = block.find(formFeedByte);
-  while (nextLineFeed != std::string_view::npos || nextFormFeed != std::string_view::npos) {
-    const std::size_t index = nextLineFeed < nextFormFeed ? nextLineFeed : nextFormFeed;
-    const char c = block[index];
-    if (c == lineFeedByte) {
-      nextLineFeed = block.find(lineFeedByte, index + 1);
-    } else {
-      nextFormFeed = block.find(formFeedByte, index + 1);
-    }
-    const std::int64_t position = base + static_cast<std::int64_t>(index);
-    if (!settlePending(position, c, swallowed)) return false;
-    if (swallowed) continue;
-    if (c == lineFeedByte) {
-      lineFeed(position, beforeIndex(index) != carriageReturnByte);
-    } else {
-      formFeed(position);
-    }
+  std::int64_t done = 0;
+  const auto length = static_cast<std::int64_t>(run.size());
+  for (;;) {
+    const std::int64_t room = (linesPerPage - rowCount_) * lineWidth_ - columns_.column();
+    if (room >= length - done) break;
+    columns_.advance(room);
+    done += room;
+    if (!pageFull(position + done)) return false;
   }
-  // A page due at a byte of this block that is neither: it exists, so the
-  // page does.
-  const std::int64_t end = base + static_cast<std::int64_t>(block.size());
-  if (pending_ != 0 && pending_ < end) {
-    return settlePending(pending_, block[static_cast<std::size_t>(pending_ - base)], swallowed);
+  columns_.advance(length - done);
+  if (composing && counting()) composer_.add(static_cast<unsigned char>(run.back()), tally_);
+  return true;
+}
+
+bool PageScanner::stepAt(std::string_view piece, std::size_t index, std::int64_t position, std::size_t& length) {
+  ByteStep s = columns_.step(piece, index);
+  length = s.length;
+  if (wrapLines_ && s.role == ByteRole::prints && s.next > (linesPerPage - rowCount_) * lineWidth_) {
+    if (!pageFull(position)) return false;
+    s = columns_.step(piece, index);
+  }
+  lastPrintedAscii_ = 0;
+  if (!counting()) return true;
+  tally_.step(s);
+  if (!utf8_) return true;
+  if (s.role == ByteRole::prints && s.character != 0 && s.character != kStrayByte) {
+    composer_.add(s.character, tally_);
+  } else {
+    composer_.flush(tally_);
   }
   return true;
 }
 
-void PageScanner::checksumText(std::string_view block) {
+bool PageScanner::scanPiece(std::string_view piece) {
+  const std::int64_t base = nextPosition_;
+  std::size_t index = 0;
+  while (index < piece.size()) {
+    const char c = piece[index];
+    const std::int64_t position = base + static_cast<std::int64_t>(index);
+    if (pending_ != 0) {
+      bool swallowed = false;
+      if (!settlePending(position, c, swallowed)) return false;
+      if (swallowed) {
+        ++index;
+        continue;
+      }
+    }
+    if (columns_.betweenSequences()) {
+      // Runs of plain bytes, the bulk of a text, go at once.
+      const std::size_t end = plainRunEnd(piece, index, !utf8_);
+      if (end > index) {
+        if (!plainRun(piece.substr(index, end - index), position)) return false;
+        index = end;
+        continue;
+      }
+    }
+    if (c == lineFeedByte) {
+      const char before = index > 0 ? piece[index - 1] : previousByte_;
+      lineFeed(position, before != carriageReturnByte);
+      ++index;
+    } else if (c == formFeedByte) {
+      formFeed(position);
+      ++index;
+    } else {
+      std::size_t length = 1;
+      if (!stepAt(piece, index, position, length)) return false;
+      index += length;
+    }
+  }
+  return true;
+}
+
+void PageScanner::checkText(std::string_view piece) {
+  if (!utf8_) return;
+  if (limitReached_) {
+    const std::int64_t onPages = endEntry_ - nextPosition_;
+    if (onPages > 0) census_.feed(piece.substr(0, static_cast<std::size_t>(onPages)));
+    return;
+  }
+  census_.feed(piece);
+}
+
+void PageScanner::checksumText(std::string_view piece) {
   const std::int64_t base = nextPosition_;
   std::int64_t from = base;
-  // Every page recorded so far starts inside this block or before it; each
+  // Every page recorded so far starts inside this piece or before it; each
   // one ends where the next begins.
   while (pagesChecksummed_ + 1 < pageCount_) {
     const std::int64_t pageEnd = pageTable_[static_cast<std::size_t>(pagesChecksummed_) + 2];
     const std::string_view bytes =
-        block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(pageEnd - from));
+        piece.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(pageEnd - from));
     ++pagesChecksummed_;
-    // A page wholly in this block, as most are, is hashed in one call.
+    // A page wholly in this piece, as most are, is hashed in one call.
     if (pageChecksumStarted_) {
       pageChecksum_.add(bytes);
       pageTable_.setChecksum(pagesChecksummed_, pageChecksum_.value());
@@ -167,26 +221,54 @@ void PageScanner::checksumText(std::string_view block) {
     }
     from = pageEnd;
   }
-  std::int64_t to = base + static_cast<std::int64_t>(block.size());
+  std::int64_t to = base + static_cast<std::int64_t>(piece.size());
   if (limitReached_ && endEntry_ < to) to = endEntry_;
   if (to > from) {
-    pageChecksum_.add(block.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(to - from)));
+    pageChecksum_.add(piece.substr(static_cast<std::size_t>(from - base), static_cast<std::size_t>(to - from)));
     pageChecksumStarted_ = true;
   }
+}
+
+bool PageScanner::feedPiece(std::string_view piece) {
+  const bool carried = scanPiece(piece);
+  checkText(piece);
+  if (checksums_) checksumText(piece);
+  previousByte_ = piece.back();
+  nextPosition_ += static_cast<std::int64_t>(piece.size());
+  return carried;
 }
 
 bool PageScanner::scan(std::string_view blockText) {
   if (stopped_) return false;
   if (blockText.empty()) return true;
-  const bool carried = scanBlock(blockText);
-  checkText(blockText);
-  if (checksums_) checksumText(blockText);
-  previousByte_ = blockText.back();
-  nextPosition_ += static_cast<std::int64_t>(blockText.size());
+  if (!utf8_) return feedPiece(blockText);
+  // A character that the end of the block cuts short waits for the next.
+  std::string_view text = blockText;
+  if (!carried_.empty()) {
+    joined_.assign(carried_);
+    joined_.append(blockText);
+    text = joined_;
+  }
+  const std::size_t whole = utf8CompleteLength(text);
+  std::string rest(text.substr(whole));
+  const bool carried = whole == 0 || feedPiece(text.substr(0, whole));
+  carried_ = std::move(rest);
   return carried;
 }
 
 void PageScanner::finish() {
+  // The bytes of a character that the end of the text cut short are stray.
+  if (!carried_.empty() && !stopped_) {
+    const std::string rest = std::move(carried_);
+    carried_.clear();
+    feedPiece(rest);
+  }
+  census_.finish();
+  if (utf8_) composer_.flush(tally_);
+  if (counting()) {
+    if (!wrapLines_ && columns_.width() > lineWidth_) ++tally_.summary.linesCut;
+    if (columns_.formPending()) ++tally_.summary.escapeForms;
+  }
   // A page still due would start at the end of the file: there is none.
   pending_ = 0;
   if (!limitReached_) endEntry_ = nextPosition_;

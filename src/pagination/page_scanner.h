@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "pagination/page_table.h"
+#include "pagination/text_tally.h"
 #include "text/checksum.h"
 #include "text/columns.h"
+#include "text/page_characters.h"
 #include "text/utf8.h"
 
 namespace folix {
@@ -26,11 +29,16 @@ struct PageLimit {
 class PageScanner {
  public:
   // With wrapLines, a line takes one row per lineWidth columns of its width
-  // (by the column rule, with UTF-8 characters one column each when
-  // utf8Characters), and a line that overfills the page goes on at the top
-  // of the next; without, every line takes one row. With checksums, the
-  // table gets the checksum of every page's bytes.
+  // (by the column rule, with UTF-8 characters when utf8Characters), and a
+  // line that overfills the page goes on at the top of the next; without,
+  // every line takes one row, and one wider than lineWidth is cut. With
+  // checksums, the table gets the checksum of every page's bytes.
   PageScanner(bool wrapLines, int lineWidth, bool utf8Characters = false, PageLimit limit = {}, bool checksums = false);
+
+  // The scanner of the same text read as UTF-8 characters, going on from
+  // where this one is: the same while the text held no byte beyond ASCII,
+  // as it must have so far.
+  PageScanner readingUtf8() const;
 
   // Examines the next bytes of the file, those right after the bytes fed so
   // far. False once a page past the limit would start and the limit does
@@ -58,15 +66,22 @@ class PageScanner {
   // True when a line feed on the pages found has no carriage return right
   // before it (a line feed as the file's first byte included).
   bool bareLineFeeds() const { return bareLineFeeds_; }
-  // The bytes on the pages found are well-formed UTF-8 / hold a character
-  // beyond ASCII.
-  bool pagesAreUtf8() const { return text_.valid(); }
-  bool pagesBeyondAscii() const { return text_.beyondAscii(); }
+  // With UTF-8 characters: how much of the bytes on the pages found is
+  // UTF-8 (nothing is counted otherwise).
+  const Utf8Census& census() const { return census_; }
+  // What the pages found will not show as the text has it.
+  const TextSummary& summary() const { return tally_.summary; }
 
  private:
-  // One byte that is not a line feed or form feed, in wrapped mode: false
-  // when the page limit stopped the scan.
-  bool wrappedByte(std::int64_t position, unsigned char byte);
+  // A piece of the text in which no UTF-8 character is cut short but at
+  // the very end of the text: false when the page limit stopped the scan.
+  bool feedPiece(std::string_view piece);
+  bool scanPiece(std::string_view piece);
+  // The step at piece[index], of length bytes: false when the page limit
+  // stopped the scan.
+  bool stepAt(std::string_view piece, std::size_t index, std::int64_t position, std::size_t& length);
+  // A run of plain bytes, which take a column each.
+  bool plainRun(std::string_view run, std::int64_t position);
   void lineFeed(std::int64_t position, bool bare);
   void formFeed(std::int64_t position);
   // A page is due to start at pending_, and the byte there (at position) is
@@ -78,16 +93,20 @@ class PageScanner {
   // Records a page starting at position; at the limit, keeps position as
   // the end entry, and false when the scan stops there.
   bool startPage(std::int64_t position);
-  // The pages of one block; false when the page limit stopped the scan.
-  bool scanBlock(std::string_view block);
-  // Feeds the checker the bytes of block that lie on the pages found.
-  void checkText(std::string_view block);
-  // Adds the bytes of block that lie on the pages found to their pages'
+  // The page fills before the step that would print past its last row:
+  // false when the page limit stopped the scan.
+  bool pageFull(std::int64_t position);
+  // Feeds the census the bytes of piece that lie on the pages found.
+  void checkText(std::string_view piece);
+  // Adds the bytes of piece that lie on the pages found to their pages'
   // checksums, each page's recorded once the next page starts.
-  void checksumText(std::string_view block);
+  void checksumText(std::string_view piece);
+  // Counted only on the pages that print.
+  bool counting() const { return !limitReached_; }
 
   bool wrapLines_;
   std::int64_t lineWidth_;
+  bool utf8_;
   PageLimit limit_;
   bool checksums_;
   PageTable pageTable_{};
@@ -102,11 +121,14 @@ class PageScanner {
   std::int64_t rowCount_ = 0;
   // Columns of the current line, or of its part on the current page.
   ColumnCounter columns_;
-  // File position of the first byte of the next block.
+  // File position of the first byte of the next piece.
   std::int64_t nextPosition_ = 1;
-  // The last byte of the previous block; NUL before the first, which is not
+  // The last byte of the previous piece; NUL before the first, which is not
   // the carriage return that a line feed looks back for.
   char previousByte_ = 0;
+  // The last step printed this ASCII character (0: it did not), which the
+  // marks that follow may compose with.
+  char lastPrintedAscii_ = 0;
   // A page due to start here once a byte there shows that the file goes on
   // (0: none); a page never starts at the end of the file.
   std::int64_t pending_ = 0;
@@ -116,7 +138,12 @@ class PageScanner {
   bool limitReached_ = false;
   bool bareLineFeeds_ = false;
   std::int64_t endEntry_ = 0;
-  Utf8Check text_;
+  Utf8Census census_;
+  TextTally tally_;
+  MarkComposer composer_;
+  // The first bytes of a UTF-8 character that the last block cut short.
+  std::string carried_;
+  std::string joined_;
 };
 
 }  // namespace folix

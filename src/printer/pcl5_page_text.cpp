@@ -15,68 +15,6 @@ namespace folix {
 
 namespace {
 
-constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
-
-// The end of the run of plain bytes (0x20 and up but 0x7F, and with
-// highBytesPlain also 0x80 and up) that starts at i: eight bytes at a time,
-// since a page is mostly such runs.
-std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPlain) {
-#ifdef __SSE2__
-  // Sixteen at a time where the processor has the instructions for it.
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
-  const __m128i delete7F = _mm_set1_epi8(0x7F);
-  while (i + 16 <= bytes.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
-    const __m128i stop = _mm_or_si128(control, _mm_cmpeq_epi8(block, delete7F));
-    int found = _mm_movemask_epi8(stop);
-    if (!highBytesPlain) found |= _mm_movemask_epi8(block);
-    if (found != 0) break;
-    i += 16;
-  }
-#endif
-  constexpr std::uint64_t high = everyByte(0x80);
-  while (i + 8 <= bytes.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    // A byte below 0x20 or equal to 0x7F sets the top bit of its place;
-    // bytes of 0x80 and up set none of them here.
-    const std::uint64_t below = (word - everyByte(0x20)) & ~word & high;
-    const std::uint64_t del = word ^ everyByte(0x7F);
-    const std::uint64_t isDel = (del - everyByte(0x01)) & ~del & high;
-    const std::uint64_t highByte = highBytesPlain ? 0 : word & high;
-    if ((below | isDel | highByte) != 0) break;
-    i += 8;
-  }
-  for (; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && !highBytesPlain)) break;
-  }
-  return i;
-}
-
-// One byte of UTF-8 text on its way to the printer: a finished character
-// goes out as its byte of a symbol set, ASCII as itself.
-void transcodeByte(unsigned char byte, Utf8Decoder& decoder, SymbolSetEncoder& encoder, std::string& out) {
-  for (;;) {
-    switch (decoder.feed(byte)) {
-      case Utf8Decoder::Result::more: return;
-      case Utf8Decoder::Result::character:
-        if (decoder.codePoint() < 0x80) {
-          out.push_back(static_cast<char>(byte));
-        } else {
-          encoder.encode(decoder.codePoint(), out);
-        }
-        return;
-      case Utf8Decoder::Result::malformed: out.push_back('?'); return;
-      case Utf8Decoder::Result::malformedBefore:
-        // The broken character shows as one "?"; this byte starts afresh.
-        out.push_back('?');
-        continue;
-    }
-  }
-}
-
 // The next place of one byte in a page's bytes. The places asked from only
 // grow, so the bytes are searched once over however often it is asked.
 class NextByte {
@@ -190,24 +128,35 @@ std::size_t lastLineEnd(std::string_view bytes, std::size_t begin, std::size_t e
 }  // namespace
 
 PageTextFilter::PageTextFilter(bool transcode, SymbolSetEncoder& encoder)
-    : transcode_(transcode), encoder_(encoder), columns_(transcode) {}
+    : transcode_(transcode), columns_(transcode), encoding_(encoder) {}
+
+void PageTextFilter::Encoding::print(const PrintedForm& form) {
+  for (std::size_t i = 0; i < form.length; ++i) {
+    const char32_t c = form.text[i];
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else {
+      encoder_.encode(c, *out);
+    }
+  }
+}
 
 void PageTextFilter::startPage() {
   columns_.startLine();
-  decoder_.reset();
-}
-
-void PageTextFilter::putCharacterByte(unsigned char byte, std::string& out) {
-  if (!transcode_) {
-    out.push_back(static_cast<char>(byte));
-    return;
-  }
-  transcodeByte(byte, decoder_, encoder_, out);
+  carried_.clear();
 }
 
 void PageTextFilter::put(std::string_view bytes, std::string& out) {
   if (transcode_) {
-    putEach(bytes, out);
+    encoding_.out = &out;
+    if (carried_.empty()) {
+      putCharacters(bytes, out);
+      return;
+    }
+    // The character the last piece cut short goes on in this one.
+    joined_.assign(carried_);
+    joined_.append(bytes);
+    putCharacters(joined_, out);
     return;
   }
   // Without transcoding, a line without a tab or a control byte to leave
@@ -233,70 +182,100 @@ void PageTextFilter::put(std::string_view bytes, std::string& out) {
 }
 
 void PageTextFilter::putEach(std::string_view bytes, std::string& out) {
-  // Runs of plain characters, the bulk of a page, go out whole.
-  const auto plain = [this](unsigned char b) { return b >= 0x20 && b != 0x7F && (b < 0x80 || !transcode_); };
+  // Runs of plain bytes, the bulk of a page, go out whole.
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (columns_.betweenSequences() && !decoder_.midCharacter() && plain(static_cast<unsigned char>(bytes[i]))) {
-      const std::size_t end = plainRunEnd(bytes, i + 1, !transcode_);
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    if (columns_.betweenSequences() && first >= 0x20 && first != 0x7F) {
+      const std::size_t end = plainRunEnd(bytes, i + 1, true);
       out.append(bytes.substr(i, end - i));
       columns_.advance(static_cast<std::int64_t>(end - i));
       i = end;
       continue;
     }
-    if (columns_.betweenSequences() && !decoder_.midCharacter()) {
+    const char c = bytes[i];
+    const ByteStep step = columns_.step(bytes, i++);
+    if (step.role == ByteRole::dropped) continue;
+    if (c == '\t') {
+      // Blanks, so that every printer shows the text at the same columns.
+      out.append(static_cast<std::size_t>(step.next - step.column), ' ');
+      continue;
+    }
+    out.push_back(c);
+    if (c == '\n' || c == '\f') columns_.startLine();
+  }
+}
+
+void PageTextFilter::putCharacters(std::string_view piece, std::string& out) {
+  // A character cut short at the end waits for the rest of it.
+  const std::size_t whole = utf8CompleteLength(piece);
+  carried_.assign(piece.substr(whole));
+  const std::string_view bytes = piece.substr(0, whole);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    if (columns_.betweenSequences() && first >= 0x20 && first < 0x7F) {
+      // A run of ASCII: its characters print as themselves, and only its
+      // last may take the marks that follow.
+      const std::size_t end = plainRunEnd(bytes, i + 1, false);
+      composer_.flush(encoding_);
+      out.append(bytes.substr(i, end - 1 - i));
+      composer_.add(static_cast<unsigned char>(bytes[end - 1]), encoding_);
+      columns_.advance(static_cast<std::int64_t>(end - i));
+      i = end;
+      continue;
+    }
+    const bool crLf = first == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (columns_.betweenSequences() && (first == '\n' || crLf)) {
       // Line ends, one or two a line, go out as they are and start the
       // next line, as the steps below would do one byte at a time.
-      if (bytes[i] == '\n') {
-        out.push_back('\n');
-        columns_.startLine();
-        ++i;
-        continue;
-      }
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-        out.append("\r\n");
-        columns_.startLine();
-        i += 2;
-        continue;
-      }
+      composer_.flush(encoding_);
+      const std::size_t length = first == '\n' ? 1 : 2;
+      out.append(bytes.substr(i, length));
+      columns_.startLine();
+      i += length;
+      continue;
     }
-    const char c = bytes[i++];
-    const auto byte = static_cast<unsigned char>(c);
-    const ByteStep step = columns_.step(byte);
-    const bool outsideCharacters = step.role == ByteRole::dropped || c == '\t';
-    if (outsideCharacters && decoder_.midCharacter()) {
-      // Only text that is not UTF-8 after all gets here.
+    const char c = bytes[i];
+    const ByteStep step = columns_.step(bytes, i);
+    i += step.length;
+    if (step.role == ByteRole::prints && c != '\t' && step.character != kStrayByte) {
+      composer_.add(step.character != 0 ? step.character : static_cast<unsigned char>(c), encoding_);
+      continue;
+    }
+    composer_.flush(encoding_);
+    if (step.role == ByteRole::dropped) continue;
+    if (step.character == kStrayByte) {
       out.push_back('?');
-      decoder_.reset();
-    }
-    switch (step.role) {
-      case ByteRole::dropped: break;
-      case ByteRole::prints:
-        if (c == '\t') {
-          // Blanks, so that every printer shows the text at the same columns.
-          out.append(static_cast<std::size_t>(step.next - step.column), ' ');
-          break;
-        }
-        putCharacterByte(byte, out);
-        break;
-      case ByteRole::control:
-        putCharacterByte(byte, out);
-        if (c == '\n' || c == '\f') columns_.startLine();
-        break;
+    } else if (c == '\t') {
+      out.append(static_cast<std::size_t>(step.next - step.column), ' ');
+    } else {
+      out.push_back(c);
+      if (c == '\n' || c == '\f') columns_.startLine();
     }
   }
 }
 
 void PageTextFilter::finishPage(std::string& out) {
-  if (decoder_.midCharacter()) out.push_back('?');
+  if (transcode_) {
+    encoding_.out = &out;
+    // The bytes of a character cut short by the page's end are stray.
+    const std::string rest = std::move(carried_);
+    carried_.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      composer_.flush(encoding_);
+      out.push_back('?');
+    }
+    composer_.flush(encoding_);
+  }
   columns_.startLine();
-  decoder_.reset();
 }
 
 void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out) {
-  Utf8Decoder decoder;
-  for (const char c : text) transcodeByte(static_cast<unsigned char>(c), decoder, encoder, out);
-  if (decoder.midCharacter()) out.push_back('?');
+  PageTextFilter filter(true, encoder);
+  filter.startPage();
+  filter.put(text, out);
+  filter.finishPage(out);
 }
 
 }  // namespace folix

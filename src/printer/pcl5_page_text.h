@@ -8,7 +8,7 @@
 
 #include "printer/symbol_sets.h"
 #include "text/columns.h"
-#include "text/utf8.h"
+#include "text/page_characters.h"
 
 namespace folix {
 
@@ -20,27 +20,50 @@ class PageTextFilter {
   // leaves out nor expands (a tab) goes unchanged.
   PageTextFilter(bool transcode, SymbolSetEncoder& encoder);
 
+  PageTextFilter(const PageTextFilter&) = delete;
+  PageTextFilter& operator=(const PageTextFilter&) = delete;
+
   // Every page starts at column 0 of its first row, a page that the
   // analysis cut inside a wrapped line included.
   void startPage();
-  // Appends to out the printer bytes of the page's next bytes.
+  // Appends to out the printer bytes of the page's next bytes. A UTF-8
+  // character that the end of bytes cuts short waits for the next call,
+  // and a character's output for the marks that may follow it.
   void put(std::string_view bytes, std::string& out);
-  // The page's bytes are over: a character cut short goes out as "?".
+  // The page's bytes are over: what waits goes out, the bytes of a
+  // character cut short each as "?".
   void finishPage(std::string& out);
 
  private:
+  // What prints of a character goes to the printer through the symbol
+  // sets, one byte a column.
+  class Encoding final : public PrintedSink {
+   public:
+    explicit Encoding(SymbolSetEncoder& encoder) : encoder_(encoder) {}
+    void print(const PrintedForm& form) override;
+    std::string* out = nullptr;
+
+   private:
+    SymbolSetEncoder& encoder_;
+  };
+
   // put's steps, byte by byte where a byte needs it.
   void putEach(std::string_view bytes, std::string& out);
-  void putCharacterByte(unsigned char byte, std::string& out);
+  // UTF-8 text: whole characters, through the composer.
+  void putCharacters(std::string_view bytes, std::string& out);
 
   bool transcode_;
-  SymbolSetEncoder& encoder_;
   ColumnCounter columns_;
-  Utf8Decoder decoder_;
+  Encoding encoding_;
+  MarkComposer composer_;
+  // The first bytes of a character that the last piece cut short.
+  std::string carried_;
+  std::string joined_;
 };
 
-// UTF-8 text, each character in turn, through encoder: ASCII as itself, a
-// character beyond it in a symbol set or as "?", a malformed piece as "?".
+// UTF-8 text on one row (a header line) as a page's text goes, through
+// encoder: ASCII as itself, a character beyond it in a symbol set, as its
+// stand-in or as "?", composed with its marks, each stray byte as "?".
 void encodeUtf8Text(std::string_view text, SymbolSetEncoder& encoder, std::string& out);
 
 }  // namespace folix

@@ -25,6 +25,7 @@ struct RunningChecksum::State {
 std::uint64_t checksumOf(std::string_view bytes) { return kernel().whole(bytes.data(), bytes.size()); }
 
 RunningChecksum::RunningChecksum() : state_(std::make_unique<State>()) { restart(); }
+RunningChecksum::RunningChecksum(const RunningChecksum& other) : state_(std::make_unique<State>(*other.state_)) {}
 RunningChecksum::~RunningChecksum() = default;
 RunningChecksum::RunningChecksum(RunningChecksum&&) noexcept = default;
 RunningChecksum& RunningChecksum::operator=(RunningChecksum&&) noexcept = default;

@@ -16,7 +16,8 @@ class RunningChecksum {
  public:
   RunningChecksum();
   ~RunningChecksum();
-  RunningChecksum(const RunningChecksum&) = delete;
+  // A copy goes on from the bytes added so far, apart from the original.
+  RunningChecksum(const RunningChecksum& other);
   RunningChecksum& operator=(const RunningChecksum&) = delete;
   RunningChecksum(RunningChecksum&&) noexcept;
   RunningChecksum& operator=(RunningChecksum&&) noexcept;

@@ -1,5 +1,14 @@
 #include "text/columns.h"
 
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "text/page_characters.h"
+#include "text/utf8.h"
+
 namespace folix {
 
 namespace {
@@ -23,7 +32,44 @@ bool isEscapeFinal(unsigned char b) { return b >= 0x30 && b <= 0x7E; }
 // application program command (and the operating system command, "]").
 bool opensString(unsigned char b) { return b == 'P' || b == 'X' || b == '^' || b == '_'; }
 
+constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
 }  // namespace
+
+std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPlain) {
+#ifdef __SSE2__
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i delete7F = _mm_set1_epi8(0x7F);
+  while (i + 16 <= bytes.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+    const __m128i stop = _mm_or_si128(control, _mm_cmpeq_epi8(block, delete7F));
+    int found = _mm_movemask_epi8(stop);
+    if (!highBytesPlain) found |= _mm_movemask_epi8(block);
+    if (found != 0) break;
+    i += 16;
+  }
+#endif
+  // Eight at a time where it has not.
+  constexpr std::uint64_t high = everyByte(0x80);
+  while (i + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    // A byte below 0x20 or equal to 0x7F sets the top bit of its place;
+    // bytes of 0x80 and up set none of them here.
+    const std::uint64_t below = (word - everyByte(0x20)) & ~word & high;
+    const std::uint64_t del = word ^ everyByte(0x7F);
+    const std::uint64_t isDel = (del - everyByte(0x01)) & ~del & high;
+    const std::uint64_t highByte = highBytesPlain ? 0 : word & high;
+    if ((below | isDel | highByte) != 0) break;
+    i += 8;
+  }
+  for (; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && !highBytesPlain)) break;
+  }
+  return i;
+}
 
 void ColumnCounter::startLine(std::int64_t column) {
   state_ = State::text;
@@ -51,19 +97,25 @@ bool ColumnCounter::afterEscape(unsigned char byte) {
   return true;
 }
 
-ByteStep ColumnCounter::step(unsigned char byte) {
+ByteStep ColumnCounter::step(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
   ByteStep s;
   s.column = s.next = column_;
   s.role = ByteRole::dropped;
+  s.dropped = Dropped::escapeForm;
   if (byte == lineFeedByte || byte == formFeedByte) {
-    // A line end cuts short whatever is open.
+    // A line end cuts short whatever is open; an ESC that it finds inside
+    // a string was a lone one.
+    if (state_ == State::stringEscape) s.formsBegun = 1;
     state_ = State::text;
     s.role = ByteRole::control;
+    s.dropped = Dropped::no;
     return s;
   }
   switch (state_) {
     case State::text: break;
     case State::escape:
+      if (byte == escapeByte) s.formsBegun = 1;
       if (afterEscape(byte)) return s;
       break;
     case State::controlSequence:
@@ -90,12 +142,22 @@ ByteStep ColumnCounter::step(unsigned char byte) {
         state_ = State::text;
         return s;
       }
+      s.formsBegun = byte == escapeByte ? 2 : 1;
       if (afterEscape(byte)) return s;
       break;
   }
+  stepText(text, at, s);
+  if (column_ > width_) width_ = column_;
+  return s;
+}
 
+void ColumnCounter::stepText(std::string_view text, std::size_t at, ByteStep& s) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  s.dropped = Dropped::no;
   if (byte == escapeByte) {
     state_ = State::escape;
+    s.dropped = Dropped::escapeForm;
+    ++s.formsBegun;
   } else if (byte == tabByte) {
     s.role = ByteRole::prints;
     column_ = (column_ / tabStopEvery + 1) * tabStopEvery;
@@ -108,16 +170,47 @@ ByteStep ColumnCounter::step(unsigned char byte) {
   } else if (byte < 0x20 || byte == deleteByte) {
     // Left out: SO and SI would switch the printer's font, NUL and ^Z
     // print as something on some printers.
-  } else if (utf8Characters_ && byte >= 0x80 && byte <= 0xBF) {
-    // A later byte of a character that its first byte has placed.
-    s.role = ByteRole::control;
+    s.dropped = Dropped::control;
+  } else if (utf8Characters_ && byte >= 0x80) {
+    const std::size_t length = utf8CharacterLength(text, at);
+    if (length == 0) {
+      s.role = ByteRole::prints;
+      s.character = kStrayByte;
+      ++column_;
+    } else {
+      s.length = length;
+      s.character = codePointOf(text.substr(at, length));
+      const PrintedForm form = printedFormOf(s.character);
+      if (form.rendering == Rendering::controlLeftOut) {
+        s.dropped = Dropped::control;
+      } else {
+        s.role = ByteRole::prints;
+        column_ += form.columns();
+      }
+    }
   } else {
     s.role = ByteRole::prints;
     ++column_;
   }
   s.next = column_;
-  if (column_ > width_) width_ = column_;
-  return s;
+}
+
+std::size_t utf8CompleteLength(std::string_view text) {
+  const std::size_t size = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(text[size - back]);
+    if (byte < 0x80) return size;
+    if (byte >= 0xC0) {
+      // A lead byte: the bytes from it on either make a character, fail to
+      // make one, or still wait for more.
+      Utf8Decoder decoder;
+      for (std::size_t i = size - back; i < size; ++i) {
+        if (decoder.feed(static_cast<unsigned char>(text[i])) != Utf8Decoder::Result::more) return size;
+      }
+      return size - back;
+    }
+  }
+  return size;
 }
 
 std::string printableText(std::string_view text) {
@@ -138,7 +231,7 @@ std::int64_t wrappedRows(std::int64_t width, std::int64_t rowWidth) {
 
 std::int64_t lineWidthOf(std::string_view line, bool utf8Characters) {
   ColumnCounter counter(utf8Characters);
-  for (const char c : line) counter.step(static_cast<unsigned char>(c));
+  for (std::size_t i = 0; i < line.size();) i += counter.step(line, i).length;
   return counter.width();
 }
 
@@ -146,9 +239,10 @@ std::size_t wrapSplitIndex(std::string_view line, std::int64_t rowsThatFit, std:
                            bool utf8Characters) {
   const std::int64_t limit = rowsThatFit * rowWidth;
   ColumnCounter counter(utf8Characters);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const ByteStep s = counter.step(static_cast<unsigned char>(line[i]));
+  for (std::size_t i = 0; i < line.size();) {
+    const ByteStep s = counter.step(line, i);
     if (s.role == ByteRole::prints && s.next > limit) return i;
+    i += s.length;
   }
   return std::string_view::npos;
 }

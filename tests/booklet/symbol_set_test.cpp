@@ -165,11 +165,29 @@ TEST(PageText, TabsSequencesAndTranscoding) {
        "e \xFC"
        "ber"},
       {"box drawing", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n", true, pc8 + "\xC9\xCD\xBB\r\n"},
-      {"hyphen U+2010 of man pages",
+      {"hyphen U+2010 of man pages: its stand-in",
        "a\xE2\x80\x90"
        "b",
-       true, "a?b"},
-      {"a cut character", "ab\xE2\x80", true, "ab?"},
+       true, "a-b"},
+      {"a cut character: each of its bytes", "ab\xE2\x80", true, "ab??"},
+      {"a stray byte among characters", "\xC3\xA9\xE9\xC3\xA9", true, "\xE9?\xE9"},
+      {"a decomposed accent, composed", "Cafe\xCC\x81 nai\xCC\x88ve", true, "Caf\xE9 na\xEFve"},
+      {"a mark that composes with nothing, left out", "q\xCC\x83|", true, "q|"},
+      {"a mark after a tab, on nothing", "\t\xCC\x81x", true, "        x"},
+      {"a byte-order mark and zero-width characters, left out",
+       "\xEF\xBB\xBFzero\xE2\x80\x8Bwidth\xE2\x81\xA0\xEF\xBB\xBF|", true, "zerowidth|"},
+      {"letters the printer lacks, as their letter",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xC5\x91",
+       true,
+       "L\xF3"
+       "dz o"},
+      {"wide characters, as ? and a blank", "\xE6\x97\xA5\xE6\x9C\xAC|", true, "? ? |"},
+      {"a wide character before a tab keeps the tab's stop", "\xE6\x97\xA5\tx", true, "?       x"},
+      {"a C1 control left out",
+       "a\xC2\x85"
+       "b",
+       true, "ab"},
   };
   for (const auto& c : cases) {
     // Whole and byte by byte: the same bytes.

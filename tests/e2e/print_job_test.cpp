@@ -145,15 +145,16 @@ class ScopedPaperSize {
 };
 
 // A UTF-8 text goes out in the symbol sets: Windows 3.1 Latin 1 from the
-// set-up on, PC-8 for the box, Latin 1 again for the quotes, "?" for a
-// character in neither.
+// set-up on, PC-8 for the box, Latin 1 again for the quotes, "-" for the
+// hyphen U+2010 that neither holds, "?" for a character (U+E000, of private
+// use) that nothing stands in for.
 TEST_F(PrintJob, Utf8TextInSymbolSets) {
   dir.write("menu.txt",
             "Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"
             "5 Stra\xC3\x9F"
             "e \xC3\xBC"
             "ber\r\n"
-            "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\xA9 \xE2\x80\x9C\xE2\x80\x90\r\n");
+            "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\xA9 \xE2\x80\x9C\xE2\x80\x90\xEE\x80\x80\r\n");
   const BinaryRun run = runFolix({"menu.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
   const std::string page =
@@ -161,7 +162,7 @@ TEST_F(PrintJob, Utf8TextInSymbolSets) {
       "5 Stra\xDF"
       "e \xFC"
       "ber\r\n"
-      "\x1B(10U\xC9\xCD\xBB \x82 \x1B(19U\x93?\r\n";
+      "\x1B(10U\xC9\xCD\xBB \x82 \x1B(19U\x93-?\r\n";
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false, false, true) + expectedSide(std::nullopt, page) +
                                      expectedSide(std::nullopt, std::nullopt) + "\033E");
 }

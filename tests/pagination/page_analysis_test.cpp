@@ -380,9 +380,10 @@ TEST(PageAnalysis, PageLimitAndItsAbsence) {
   EXPECT_EQ(counted.limitMessages(), 1);
 
   // Counted past the limit, the whole text's UTF-8 decides the columns, as
-  // it would for sections: a malformed byte past page 512 makes every byte
-  // a column, and lines of 81 accented letters two rows.
-  const std::string accents = run('\f', 511) + repeated(repeated("\xC3\xA9", 81) + "\n", 70) + "\xFF";
+  // it would for sections: more than one stray byte in a hundred past page
+  // 512 makes every byte a column, and lines of 81 accented letters two
+  // rows (the 100 stray bytes take two more).
+  const std::string accents = run('\f', 511) + repeated(repeated("\xC3\xA9", 81) + "\n", 70) + run('\xFF', 100);
   const Analysis byCharacters(accents, true, {}, PageLimit{512, true});
   EXPECT_TRUE(byCharacters.pages.utf8Text);
   EXPECT_EQ(byCharacters.pages.textPages, 514);

@@ -15,7 +15,9 @@ using testing::run;
 constexpr auto npos = std::string::npos;
 
 // Each case is a line without its line feed, measured both ways: bytes
-// each a column, and UTF-8 characters each a column.
+// each a column, and UTF-8 characters by what prints of them (a character
+// the printer holds one column, a mark or a zero-width character none, a
+// wide one two, a stand-in its length, a stray byte one).
 TEST(ColumnRule, WidthAndRowsOfALine) {
   const struct {
     const char* what;
@@ -62,9 +64,35 @@ TEST(ColumnRule, WidthAndRowsOfALine) {
        "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC"
        "5",
        12, 6},
-      {"a character of four bytes", "\xF0\x9F\x98\x80", 4, 1},
+      {"an emoji of four bytes, two columns wide", "\xF0\x9F\x98\x80", 4, 2},
       {"tab after a UTF-8 character", "\xC3\xA9\t", 8, 8},
       {"tab after 7 UTF-8 characters", repeated("\xC3\xA9", 7) + "\t", 16, 8},
+      {"a decomposed accent: the mark takes no column", "e\xCC\x81x", 4, 2},
+      {"a byte-order mark and a zero-width space",
+       "\xEF\xBB\xBF"
+       "a\xE2\x80\x8B"
+       "b",
+       8, 2},
+      {"joiners and a word joiner",
+       "a\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0"
+       "b",
+       11, 2},
+      {"CJK, two columns each", "\xE6\x97\xA5\xE6\x9C\xAC", 6, 4},
+      {"a full-width letter", "\xEF\xBC\xA1", 3, 2},
+      {"a hyphen the printer lacks: its stand-in",
+       "a\xE2\x80\x90"
+       "b",
+       5, 3},
+      {"an arrow, printed as two characters", "\xE2\x86\x90", 3, 2},
+      {"a C1 control, left out",
+       "a\xC2\x9B"
+       "b",
+       4, 2},
+      {"stray bytes, a column each",
+       "a\xE9\xE2\x82"
+       "b",
+       5, 5},
+      {"a wide character at a tab stop", run('a', 7) + "\xE6\x97\xA5\t", 16, 16},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lineWidthOf(c.line, false), c.byteWidth) << c.what << " (bytes)";
