@@ -175,19 +175,21 @@ bool LineEditor::insert(std::string_view bytes) {
     refusing_ = true;
     return false;
   }
+  // The answer moves and erases by grapheme clusters, as a reader counts
+  // characters: what is typed after a letter may join it (a mark, the rest
+  // of an emoji sequence).
+  Unit* onto = cursor_ > 0 ? &units_[cursor_ - 1] : nullptr;
+  std::vector<std::string> clusters =
+      graphemeClusters((onto != nullptr ? onto->bytes : std::string()) + std::string(bytes));
+  if (onto != nullptr) {
+    onto->bytes = std::move(clusters.front());
+    onto->cells = static_cast<int>(cellsOf(onto->bytes, kNormalAttribute).size());
+    clusters.erase(clusters.begin());
+  }
   std::vector<Unit> added;
-  for (std::string& character : utf8Characters(bytes)) {
-    // A mark goes onto the character before it, in the line or in what is
-    // added, where that character takes marks.
-    const bool mark = character.size() > 1 && takesNoCell(codePointOf(character));
-    Unit* onto = !added.empty() ? &added.back() : cursor_ > 0 ? &units_[cursor_ - 1] : nullptr;
-    if (mark && onto != nullptr &&
-        cellsOf(onto->bytes + character, kNormalAttribute).size() == static_cast<std::size_t>(onto->cells)) {
-      onto->bytes += character;
-      continue;
-    }
-    const int cells = static_cast<int>(cellsOf(character, kNormalAttribute).size());
-    added.push_back({std::move(character), cells});
+  for (std::string& cluster : clusters) {
+    const int cells = static_cast<int>(cellsOf(cluster, kNormalAttribute).size());
+    added.push_back({std::move(cluster), cells});
   }
   units_.insert(units_.begin() + static_cast<std::ptrdiff_t>(cursor_), added.begin(), added.end());
   cursor_ += added.size();

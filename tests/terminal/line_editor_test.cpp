@@ -102,6 +102,16 @@ TEST(LineEditorKeys, MoveEraseAndKill) {
       {"a mark goes onto the letter before the cursor", "ex", {key::left, 0xCC, 0x81}, "e" + kAcute + "x", 4},
       {"a letter and its mark are erased together", "e" + kAcute + "x", {key::backspace, key::backspace}, "", 3},
       {"Delete takes a letter with its mark", "e" + kAcute + "x", {key::home, key::del}, "x", 3},
+      // The flag of Germany is two regional indicators, one cell each; a
+      // reader sees one character.
+      {"a flag is erased whole", "a\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", {key::backspace}, "a", 4},
+      {"an emoji sequence is stepped over whole",
+       "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"
+       "b",
+       {key::left, key::left, 'x'},
+       "x\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"
+       "b",
+       4},
   };
   for (const auto& c : cases) {
     TestMachine t;
