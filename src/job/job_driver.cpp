@@ -206,6 +206,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     job.pages.utf8Text = true;
   }
 
+  showTextSummary(console, job.pages.summary);
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
     if (job.pages.limitReached) showTextPages(console, job.pages.textPages);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/option_table.h"
 
@@ -37,7 +38,44 @@ std::string causeOf(const Job& job, const Status& failure) {
   return name.empty() ? cause : cause + ": " + name;
 }
 
+// "1 line", "3 lines".
+TextValue counted(std::int64_t n, std::string_view one, std::string_view many) {
+  return numberText(n) + " " + TextValue(n == 1 ? one : many);
+}
+
+TextValue strayBytesNote(std::int64_t questionMarks, std::int64_t strayBytes) {
+  if (strayBytes == 0) return {};
+  if (questionMarks == 1) return " (a byte that is not UTF-8)";
+  if (strayBytes == questionMarks) return " (all of them bytes that are not UTF-8)";
+  if (strayBytes == 1) return " (1 of them a byte that is not UTF-8)";
+  return " (" + numberText(strayBytes) + " of them bytes that are not UTF-8)";
+}
+
 }  // namespace
+
+TextValue summaryLine(const TextSummary& s) {
+  std::vector<TextValue> items;
+  if (s.linesCut > 0)
+    items.push_back(counted(s.linesCut, "line", "lines") + " cut at the edge of the half (/W wraps " +
+                    (s.linesCut == 1 ? "it)" : "them)"));
+  if (s.questionMarks > 0) {
+    items.push_back(counted(s.questionMarks, "character", "characters") + " printed as ?" +
+                    strayBytesNote(s.questionMarks, s.strayBytes));
+  }
+  if (s.standIns > 0) {
+    items.push_back(counted(s.standIns, "character", "characters") + " printed as the nearest the printer has");
+  }
+  if (s.marksLeftOut > 0) items.push_back(counted(s.marksLeftOut, "combining mark", "combining marks") + " left out");
+  if (s.escapeForms > 0) items.push_back(counted(s.escapeForms, "escape sequence", "escape sequences") + " left out");
+  if (s.controls > 0) items.push_back(counted(s.controls, "control character", "control characters") + " left out");
+  TextValue line;
+  for (const TextValue& item : items) line += (line.empty() ? "" : ", ") + item;
+  return line;
+}
+
+void showTextSummary(Console& console, const TextSummary& summary) {
+  if (!summary.exact()) console.printLine(summaryLine(summary));
+}
 
 void showBanner(Console& console) {
   const TextValue rule = copiesOf(79, "\xC4");

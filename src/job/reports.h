@@ -6,6 +6,7 @@
 
 #include "job/job.h"
 #include "os/status.h"
+#include "pagination/text_tally.h"
 #include "terminal/console.h"
 
 namespace folix {
@@ -23,6 +24,14 @@ void showSheetCount(Console& console, int bookletPages, int sectionSheets);
 // After the /C report of a text that the page limit cut: the pages the
 // whole text needs, which sections would print.
 void showTextPages(Console& console, std::int64_t textPages);
+
+// What the booklet will not show as the text has it, in one line of the
+// items that are not 0 ("3 lines cut at the edge of the half (/W wraps
+// them), 5 characters printed as ? (2 of them bytes that are not UTF-8)");
+// empty when the booklet shows the text as written.
+TextValue summaryLine(const TextSummary& summary);
+// The line, after the analysis, when there is anything to tell.
+void showTextSummary(Console& console, const TextSummary& summary);
 
 // "Sorry - Can't make INPUT and OUTPUT filenames the same.": the output
 // would be the input, which its open would empty.

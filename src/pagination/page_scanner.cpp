@@ -114,13 +114,9 @@ bool PageScanner::plainRun(std::string_view run, std::int64_t position) {
   const bool composing = utf8_ && counting();
   if (composing) composer_.flush(tally_);
   lastPrintedAscii_ = run.back();
-  if (!wrapLines_) {
-    columns_.advance(static_cast<std::int64_t>(run.size()));
-    return true;
-  }
   std::int64_t done = 0;
   const auto length = static_cast<std::int64_t>(run.size());
-  for (;;) {
+  while (wrapLines_) {
     const std::int64_t room = (linesPerPage - rowCount_) * lineWidth_ - columns_.column();
     if (room >= length - done) break;
     columns_.advance(room);
@@ -128,6 +124,7 @@ bool PageScanner::plainRun(std::string_view run, std::int64_t position) {
     if (!pageFull(position + done)) return false;
   }
   columns_.advance(length - done);
+  // The run's last letter may take the marks that follow it.
   if (composing && counting()) composer_.add(static_cast<unsigned char>(run.back()), tally_);
   return true;
 }

@@ -119,7 +119,9 @@ TEST_F(Endings, AStalledPrinterDoesNotHoldTheExit) {
   ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
   first.emplace(std::vector<std::string>{"long.txt", "/A", "/X"}, dir.path());
   first->type("out.fifo\n");
-  ASSERT_TRUE(first->waitForOutputEnding(kAnalysis + waitingLine("out.fifo"), 10)) << first->output();
+  ASSERT_TRUE(first->waitForOutputEnding(
+      kAnalysis + "60 lines cut at the edge of the half (/W wraps them)\n" + waitingLine("out.fifo"), 10))
+      << first->output();
 
   // A reader that reads nothing: the printer that stalled.
   const int reader = ::open(dir.file("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -339,7 +339,11 @@ TEST_F(Faults, SheetCountCoversThePagesFoundPastTwoGiB) {
   const BinaryRun run = runFolix({"big.txt", "/C"}, "", dir.path(), 100);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, kBanner + kAnalysis + sheetReport("4 sheets"));
+  // The line of zeros is cut at the edge of the half, its zeros left out.
+  EXPECT_EQ(run.output, kBanner + kAnalysis +
+                            "1 line cut at the edge of the half (/W wraps it), 2362166399 control characters left "
+                            "out\n" +
+                            sheetReport("4 sheets"));
   std::filesystem::remove(path);
 }
 
@@ -588,8 +592,9 @@ TEST_F(Faults, EscapesAndControlsNeverReachThePrinterHighBytesDo) {
   dir.write("odd.txt", text);
   const BinaryRun run = runFolix({"odd.txt", "/A", "/X"}, "out.prn\n", dir.path());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output,
-            kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis + printingLine(2) + "\nPrinting completed\n");
+  EXPECT_EQ(run.output, kBanner + alternatePrompt("out.prn") + "\n" + kAnalysis +
+                            "4 escape sequences left out, 4 control characters left out\n" + printingLine(2) +
+                            "\nPrinting completed\n");
   EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + expectedSide(std::nullopt, printed) +
                                      expectedSide(std::nullopt, std::nullopt) + kReset);
   EXPECT_EQ(dir.read("odd.txt"), text);

@@ -76,6 +76,51 @@ TEST(TextContent, SheetCountBeyondTheLimitSaysWhatTheTextNeeds) {
                                  "In 20 sections of up to 8 sheets.\n");
 }
 
+// A booklet that will not show the text exactly as written says so after
+// the analysis, in one line; with /C before the sheet count. A UTF-8 text
+// with a Latin-1 byte in it still prints as UTF-8, that byte as "?".
+TEST(TextContent, TheSummarySaysWhatTheBookletChanges) {
+  const TempDir dir;
+  std::string text;
+  for (int i = 0; i < 6; ++i)
+    text +=
+        "speci\xE2\x80\x90"
+        "fied\r\n";
+  for (int i = 0; i < 100; ++i)
+    text +=
+        "Gr\xC3\xBC\xC3\x9F"
+        "e aus K\xC3\xB6ln\r\n";
+  text += "caf\xE9\r\n\x1B[1mbold\x1B[0m\r\n" + std::string(90, 'x') + "\r\n";
+  dir.write("man.txt", text);
+  const std::string summary =
+      "1 line cut at the edge of the half (/W wraps it), 1 character printed as ? (a byte that is not UTF-8), 6 "
+      "characters printed as the nearest the printer has, 2 escape sequences left out\n";
+
+  const BinaryRun count = runFolix({"man.txt", "/C"}, "", dir.path());
+  EXPECT_EQ(count.exitCode, 0);
+  EXPECT_EQ(count.output, kBanner + kAnalysis + summary + "\nYou will need 1 sheet of paper.\n");
+
+  // 109 lines are two pages, a booklet of four: the last half sent is page 2.
+  const BinaryRun run = runFolix({"man.txt", "/A", "/X"}, "out.prn\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kBanner + "\nEnter alternate output file: out.prn\n\n" + kAnalysis + summary + printingLine(2) +
+                            "\nPrinting completed\n");
+  const std::string printed = dir.read("out.prn");
+  EXPECT_NE(printed.find("speci-fied\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("Gr\xFC\xDF"
+                         "e aus K\xF6ln\r\n"),
+            std::string::npos);
+  EXPECT_NE(printed.find("caf?\r\nbold\r\n"), std::string::npos);
+
+  // Wrapped, no line is cut; a text shown as written says nothing.
+  const BinaryRun wrapped = runFolix({"man.txt", "/C", "/W"}, "", dir.path());
+  EXPECT_EQ(wrapped.output,
+            kBanner + kAnalysis + summary.substr(summary.find(", ") + 2) + "\nYou will need 1 sheet of paper.\n");
+  dir.write("plain.txt", "plain\r\n");
+  EXPECT_EQ(runFolix({"plain.txt", "/C"}, "", dir.path()).output,
+            kBanner + kAnalysis + "\nYou will need 1 sheet of paper.\n");
+}
+
 // 2,000 pages with /B8: 63 sections of up to 32 pages (the last of 16), every page once, each
 // section's sides in the order of a booklet of its own.
 TEST(TextContent, TwoThousandPagesPrintAsTheirSections) {

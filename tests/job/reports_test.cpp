@@ -95,5 +95,46 @@ TEST(ErrorReport, EndOfInputEndsTheKeyWait) {
   EXPECT_EQ(t.display.transcript, kExitNotice);
 }
 
+// The summary after the analysis: the items that are not 0, in one line.
+TEST(TextSummaryLine, TheItemsThatAreNotZero) {
+  const auto summary = [](std::int64_t cut, std::int64_t question, std::int64_t stray, std::int64_t nearest,
+                          std::int64_t marks, std::int64_t escapes, std::int64_t controls) {
+    TextSummary s;
+    s.linesCut = cut;
+    s.questionMarks = question;
+    s.strayBytes = stray;
+    s.standIns = nearest;
+    s.marksLeftOut = marks;
+    s.escapeForms = escapes;
+    s.controls = controls;
+    return s;
+  };
+  const struct {
+    TextSummary summary;
+    const char* line;
+  } cases[] = {
+      {summary(3, 5, 2, 0, 0, 2, 0),
+       "3 lines cut at the edge of the half (/W wraps them), 5 characters printed as ? (2 of them bytes that are "
+       "not UTF-8), 2 escape sequences left out"},
+      {summary(1, 0, 0, 0, 0, 0, 0), "1 line cut at the edge of the half (/W wraps it)"},
+      {summary(0, 1, 1, 0, 0, 0, 0), "1 character printed as ? (a byte that is not UTF-8)"},
+      {summary(0, 4, 4, 0, 0, 0, 0), "4 characters printed as ? (all of them bytes that are not UTF-8)"},
+      {summary(0, 4, 1, 0, 0, 0, 0), "4 characters printed as ? (1 of them a byte that is not UTF-8)"},
+      {summary(0, 2, 0, 0, 0, 0, 0), "2 characters printed as ?"},
+      {summary(0, 0, 0, 6, 1, 0, 0), "6 characters printed as the nearest the printer has, 1 combining mark left out"},
+      {summary(0, 0, 0, 1, 2, 1, 1),
+       "1 character printed as the nearest the printer has, 2 combining marks left out, 1 escape sequence left out, "
+       "1 control character left out"},
+      {summary(0, 0, 0, 0, 0, 0, 12), "12 control characters left out"},
+      {summary(0, 0, 0, 0, 0, 0, 0), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summaryLine(c.summary), c.line);
+    TestMachine t;
+    showTextSummary(t.console, c.summary);
+    EXPECT_EQ(t.display.transcript, *c.line == '\0' ? std::string() : std::string(c.line) + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace folix
