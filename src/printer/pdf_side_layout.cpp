@@ -17,6 +17,9 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr int kMostGlyphsInCell = 4;
 
 constexpr unsigned char kEscape = 0x1B;
+// Enough for any emoji sequence and a letter with several marks; marks
+// past it would only blot the cell.
+constexpr std::size_t kMostClusterBytes = 64;
 
 const PaperType& paperOf(PaperSize size) {
   for (const PaperType& type : paperTypes) {
@@ -48,15 +51,40 @@ PdfSideLayout::PdfSideLayout(const PrintSetup& setup)
   startSide();
 }
 
+void PdfSideCells::fill(render::Page* page) const {
+  const pdf::SheetSize sheet = pdf::sheetSize(paper_);
+  page->width = sheet.width;
+  page->height = sheet.height;
+  page->upsideDown = false;
+  page->marks.clear();
+  page->cells.resize(glyphs_.size());
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    const Glyph& glyph = glyphs_[i];
+    render::CellText& cell = page->cells[i];
+    cell.x = pdf::columnLeft(glyph.column);
+    cell.baseline = pdf::baselineOf(glyph.row);
+    cell.cellWidth = pdf::columnWidth;
+    cell.cells = glyph.cells;
+    cell.text.assign(texts_, glyph.text, glyph.length);
+  }
+}
+
 void PdfSideLayout::startSide() {
-  const pdf::SheetSize sheet = pdf::sheetSize(setup_.paper);
-  page_.width = sheet.width;
-  page_.height = sheet.height;
-  page_.upsideDown = false;
-  page_.marks.clear();
-  page_.cells.clear();
+  side_.paper_ = setup_.paper;
+  side_.glyphs_.clear();
+  side_.texts_.clear();
+  // A side is much like the one before it.
+  side_.glyphs_.reserve(roomForGlyphs_);
+  side_.texts_.reserve(roomForGlyphs_);
   overprints_.clear();
   lastInCell_.assign(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(lastRow_ + 1), kNone);
+}
+
+PdfSideCells PdfSideLayout::takeSide() {
+  roomForGlyphs_ = side_.glyphs_.size();
+  PdfSideCells taken = std::move(side_);
+  side_ = PdfSideCells();
+  return taken;
 }
 
 void PdfSideLayout::startHalf(SheetHalf half) {
@@ -92,9 +120,9 @@ void PdfSideLayout::text(std::string_view bytes) {
       while (end < size && isPlainAscii(static_cast<unsigned char>(bytes[end]))) ++end;
       columns_.advance(static_cast<std::int64_t>(end - i));
       // The last one may still take marks that follow it.
-      for (; i + 1 < end; ++i) place(bytes.substr(i, 1), 1);
-      character(static_cast<unsigned char>(bytes[i]), bytes.substr(i, 1));
-      ++i;
+      placeRun(bytes.substr(i, end - 1 - i));
+      character(static_cast<unsigned char>(bytes[end - 1]), bytes.substr(end - 1, 1));
+      i = end;
       continue;
     }
     const ByteStep step = columns_.step(byte);
@@ -193,7 +221,7 @@ void PdfSideLayout::character(char32_t codePoint, std::string_view utf8) {
   if (!cluster_.empty()) {
     const bool secondIndicator = isRegionalIndicator(codePoint) && clusterRegionalIndicators_ == 1;
     if (clusterLast_ == kZeroWidthJoiner || secondIndicator || drawsOnThePrevious(codePoint)) {
-      cluster_.append(utf8);
+      if (cluster_.size() + utf8.size() <= kMostClusterBytes) cluster_.append(utf8);
       clusterLast_ = codePoint;
       // A pair of regional indicators is a flag, as wide as an emoji.
       if (secondIndicator) {
@@ -223,24 +251,75 @@ void PdfSideLayout::place(std::string_view text, int cells) {
     carriageReturn();
     lineFeed();
   }
-  if (text != " " && text != "\u00A0") addCell(text, cells);
+  addGlyph(text, cells);
   column_ += cells;
 }
 
-void PdfSideLayout::addCell(std::string_view text, int cells) {
+void PdfSideLayout::placeRun(std::string_view run) {
+  while (!run.empty()) {
+    if (column_ >= rightEdge_) {
+      if (!setup_.wrapLines) return;
+      carriageReturn();
+      lineFeed();
+    }
+    const std::size_t fits = std::min(run.size(), static_cast<std::size_t>(rightEdge_ - column_));
+    if (row_ <= lastRow_) {
+      for (std::size_t k = 0; k < fits; ++k) {
+        const std::size_t cell = cellAt(row_, column_ + static_cast<int>(k));
+        if (lastInCell_[cell] == kNone) {
+          // Most cells: nothing struck there yet.
+          lastInCell_[cell] = static_cast<std::uint32_t>(side_.glyphs_.size());
+          side_.glyphs_.push_back(PdfSideCells::Glyph{static_cast<std::uint16_t>(column_ + static_cast<int>(k)),
+                                                      static_cast<std::uint16_t>(row_), 1, 1,
+                                                      static_cast<std::uint32_t>(side_.texts_.size())});
+          side_.texts_.push_back(run[k]);
+          overprints_.push_back(kNone);
+        } else {
+          const int column = column_;
+          column_ += static_cast<int>(k);
+          addGlyph(run.substr(k, 1), 1);
+          column_ = column;
+        }
+      }
+    }
+    column_ += static_cast<int>(fits);
+    run.remove_prefix(fits);
+  }
+}
+
+std::size_t PdfSideLayout::cellAt(int row, int column) const {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_) + static_cast<std::size_t>(column);
+}
+
+void PdfSideLayout::addGlyph(std::string_view text, int cells) {
   if (row_ > lastRow_) return;
-  const std::size_t cell =
-      static_cast<std::size_t>(row_) * static_cast<std::size_t>(gridColumns_) + static_cast<std::size_t>(column_);
+  const std::size_t cell = cellAt(row_, column_);
+  // A blank is a glyph only in a cell of its own: it keeps a row's glyphs
+  // one run, and a glyph struck later takes its place.
+  const bool blank = text == " ";
+  if (const std::uint32_t last = lastInCell_[cell]; last != kNone) {
+    if (blank) return;
+    PdfSideCells::Glyph& alone = side_.glyphs_[last];
+    if (overprints_[last] == kNone && alone.length == 1 && side_.texts_[alone.text] == ' ') {
+      alone =
+          PdfSideCells::Glyph{alone.column, alone.row, static_cast<std::uint8_t>(cells),
+                              static_cast<std::uint8_t>(text.size()), static_cast<std::uint32_t>(side_.texts_.size())};
+      side_.texts_.append(text);
+      return;
+    }
+  }
   int struck = 0;
   for (std::uint32_t at = lastInCell_[cell]; at != kNone; at = overprints_[at], ++struck) {
-    const render::CellText& drawn = page_.cells[at];
-    if (drawn.cells == cells && drawn.text == text) return;
+    const PdfSideCells::Glyph& drawn = side_.glyphs_[at];
+    if (drawn.cells == cells && std::string_view(side_.texts_).substr(drawn.text, drawn.length) == text) return;
   }
   if (struck >= kMostGlyphsInCell) return;
-  page_.cells.push_back(
-      render::CellText{pdf::columnLeft(column_), pdf::baselineOf(row_), pdf::columnWidth, cells, std::string(text)});
+  side_.glyphs_.push_back(PdfSideCells::Glyph{static_cast<std::uint16_t>(column_), static_cast<std::uint16_t>(row_),
+                                              static_cast<std::uint8_t>(cells), static_cast<std::uint8_t>(text.size()),
+                                              static_cast<std::uint32_t>(side_.texts_.size())});
+  side_.texts_.append(text);
   overprints_.push_back(lastInCell_[cell]);
-  lastInCell_[cell] = static_cast<std::uint32_t>(page_.cells.size() - 1);
+  lastInCell_[cell] = static_cast<std::uint32_t>(side_.glyphs_.size() - 1);
 }
 
 void PdfSideLayout::carriageReturn() { column_ = left_; }

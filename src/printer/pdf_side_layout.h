@@ -26,13 +26,38 @@ namespace folix {
 // bytes do nothing. UTF-8 text prints character by character in the fonts
 // that have them (a character with marks joined to it, or an emoji
 // sequence, is one cluster in one cell; an East Asian wide character or an
-// emoji takes two); other text prints its bytes 80 to FF as code page 437,
-// the printer's own set. Rows below the sheet's last are not printed.
+// emoji takes two; a cluster keeps its first 64 bytes); other text prints
+// its bytes 80 to FF as code page 437, the printer's own set. Rows below the
+// sheet's last are not printed.
+// A side as the layout keeps it: each glyph's cell and text, packed, so
+// that sides waiting to be drawn take little room.
+class PdfSideCells {
+ public:
+  // Refills *page with the side, in points, its cells in the order they
+  // were printed.
+  void fill(render::Page* page) const;
+  std::size_t glyphCount() const { return glyphs_.size(); }
+
+ private:
+  friend class PdfSideLayout;
+  struct Glyph {
+    std::uint16_t column;
+    std::uint16_t row;
+    std::uint8_t cells;
+    std::uint8_t length;  // of its text
+    std::uint32_t text;   // where its text starts in texts_
+  };
+
+  PaperSize paper_ = PaperSize::letter;
+  std::vector<Glyph> glyphs_;
+  std::string texts_;
+};
+
 class PdfSideLayout {
  public:
   explicit PdfSideLayout(const PrintSetup& setup);
 
-  // A new side: the page is empty, of the paper's size.
+  // A new side, empty.
   void startSide();
   // Row 0 at the half's left margin; a page starts afresh.
   void startHalf(SheetHalf half);
@@ -43,9 +68,10 @@ class PdfSideLayout {
   // The page's bytes are over: a character cut short prints as "?".
   void endHalf();
 
-  // The side so far. The caller may take its cells (and leave an emptied
-  // page in their place) once the side is over.
-  render::Page& page() { return page_; }
+  // The side so far.
+  const PdfSideCells& side() const { return side_; }
+  // The side, once it is over; the layout is then empty until startSide.
+  PdfSideCells takeSide();
 
  private:
   void putByte(unsigned char byte);
@@ -53,7 +79,10 @@ class PdfSideLayout {
   void character(char32_t codePoint, std::string_view utf8);
   void flushCluster();
   void place(std::string_view text, int cells);
-  void addCell(std::string_view text, int cells);
+  // place for each of a run of printable ASCII characters.
+  void placeRun(std::string_view run);
+  void addGlyph(std::string_view text, int cells);
+  std::size_t cellAt(int row, int column) const;
   void carriageReturn();
   void lineFeed();
   void backspace();
@@ -74,11 +103,12 @@ class PdfSideLayout {
   int clusterCells_ = 0;
   char32_t clusterLast_ = 0;
   int clusterRegionalIndicators_ = 0;
-  render::Page page_;
-  // For each cell of the sheet, the last of the glyphs drawn there (an
-  // index of page_.cells, or none), chained through overprints_: the same
-  // glyph struck twice is drawn once, and a cell takes a few glyphs at most,
-  // so that no stream of backspaces grows a side without end.
+  PdfSideCells side_;
+  std::size_t roomForGlyphs_ = 0;
+  // For each cell of the sheet, the last of the glyphs struck there (an
+  // index of the side's glyphs, or none), chained through overprints_: the
+  // same glyph struck twice is drawn once, and a cell takes a few glyphs at
+  // most, so that no stream of backspaces grows a side without end.
   std::vector<std::uint32_t> lastInCell_;
   std::vector<std::uint32_t> overprints_;
 };

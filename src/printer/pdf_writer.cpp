@@ -1,5 +1,7 @@
 #include "printer/pdf_writer.h"
 
+#include <memory>
+
 namespace folix {
 
 namespace {
@@ -66,7 +68,13 @@ Status PdfWriter::endHalf() {
 
 Status PdfWriter::endSide() {
   if (document_ == nullptr) return notStarted();
-  if (const render::Status added = document_->addPage(&layout_.page()); !added.ok()) return drawingFailure(added);
+  // The side waits packed; the thread that draws it unpacks it.
+  auto side = std::make_shared<const PdfSideCells>(layout_.takeSide());
+  const render::Status added = document_->addPage([side](render::Page* page) {
+    side->fill(page);
+    return render::Status();
+  });
+  if (!added.ok()) return drawingFailure(added);
   return {};
 }
 

@@ -14,10 +14,14 @@ namespace folix::render {
 
 namespace {
 
-constexpr unsigned kMostThreads = 8;
-// Pages waiting for each thread besides the one it draws: enough that a
-// thread never waits for the writer, few enough that the pages held stay
-// a handful.
+constexpr unsigned kMostThreads = 16;
+// The first pages go to one thread, so that a short document is one part
+// that embeds each font once; the later ones go each to the thread with the
+// fewest pages waiting.
+constexpr std::size_t kFirstPages = 8;
+// Pages that may wait for a thread besides the one it draws: enough that
+// no thread waits for the writer, few enough that the pages held stay a
+// handful whatever the length of the document.
 constexpr std::size_t kWaitingPages = 2;
 
 unsigned threadsFor(unsigned asked) {
@@ -25,22 +29,15 @@ unsigned threadsFor(unsigned asked) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
-// A page as a fresh one is, its vectors' room kept.
-void empty(Page& page) {
-  const Page fresh;
-  page.width = fresh.width;
-  page.height = fresh.height;
-  page.upsideDown = fresh.upsideDown;
-  page.marks.clear();
-  page.cells.clear();
-}
-
 }  // namespace
 
 struct PdfStream::Drawer {
   std::thread thread;
   std::condition_variable wake;
-  std::deque<Page> waiting;
+  std::deque<PageFill> waiting;
+  // Pages the thread was given, in the order it draws them: its part's
+  // pages.
+  std::size_t given = 0;
   // Its part of the document, as cairo writes it.
   std::string bytes;
   std::unique_ptr<PdfDocument> document;
@@ -50,8 +47,10 @@ struct PdfStream::Shared {
   std::mutex mutex;
   std::condition_variable room;
   std::vector<std::unique_ptr<Drawer>> drawers;
-  // Pages drawn, emptied, for the writer to fill again.
-  std::vector<Page> spare;
+  // For each page added, the thread that draws it and its place in that
+  // thread's part.
+  std::vector<PartPage> places;
+  std::size_t turn = 0;  // the thread of the page being handed out
   Status failure;
   bool closing = false;
 };
@@ -75,40 +74,40 @@ PdfStream::~PdfStream() {
 }
 
 void PdfStream::startDrawer() {
-  auto owned = std::make_unique<Drawer>();
-  Drawer& drawer = *owned;
-  shared_->drawers.push_back(std::move(owned));
+  shared_->drawers.push_back(std::make_unique<Drawer>());
+  Drawer& drawer = *shared_->drawers.back();
   Shared& shared = *shared_;
   const FontSet& fonts = fonts_;
   const DocumentInfo& info = options_.info;
-  const std::size_t spareLimit = options_.threads + kWaitingPages;
-  drawer.thread = std::thread([&shared, &drawer, &fonts, &info, spareLimit] {
+  drawer.thread = std::thread([&shared, &drawer, &fonts, &info] {
+    Page page;
     for (;;) {
-      Page page;
+      PageFill fill;
       bool failed = false;
       {
         std::unique_lock lock(shared.mutex);
         drawer.wake.wait(lock, [&] { return !drawer.waiting.empty() || shared.closing; });
         if (drawer.waiting.empty()) return;
-        page = std::move(drawer.waiting.front());
+        fill = std::move(drawer.waiting.front());
         drawer.waiting.pop_front();
         failed = !shared.failure.ok();
       }
       shared.room.notify_all();
-      Status drawn;
-      if (!failed) {
-        if (drawer.document == nullptr)
-          drawn = PdfDocument::createInMemory(fonts, &drawer.bytes, info, &drawer.document);
-        if (drawn.ok()) drawn = drawer.document->addPage(page);
+      if (failed) continue;
+      Status drawn = fill(&page);
+      fill = nullptr;
+      if (drawn.ok() && drawer.document == nullptr) {
+        drawn = PdfDocument::createInMemory(fonts, &drawer.bytes, info, &drawer.document);
       }
-      empty(page);
-      {
-        std::lock_guard lock(shared.mutex);
-        if (!drawn.ok() && shared.failure.ok()) shared.failure = drawn;
-        if (shared.spare.size() < spareLimit) shared.spare.push_back(std::move(page));
+      if (drawn.ok()) drawn = drawer.document->addPage(page);
+      if (!drawn.ok()) {
+        {
+          std::lock_guard lock(shared.mutex);
+          if (shared.failure.ok()) shared.failure = drawn;
+        }
+        // A writer waiting for room learns of the failure.
+        shared.room.notify_all();
       }
-      // A writer waiting for room learns of the failure.
-      if (!drawn.ok()) shared.room.notify_all();
     }
   });
 }
@@ -118,25 +117,31 @@ Status PdfStream::firstFailure() const {
   return shared_->failure;
 }
 
-Status PdfStream::addPage(Page* page) {
+Status PdfStream::addPage(PageFill fill) {
   if (finished_) return Status::error("the PDF is finished: no page can be added");
-  const std::size_t turn = pagesAdded_ % options_.threads;
-  // Threads start as the first pages come: a short document needs few.
-  if (turn == shared_->drawers.size()) startDrawer();
-  Drawer& drawer = *shared_->drawers[turn];
-  std::unique_lock lock(shared_->mutex);
-  shared_->room.wait(lock, [&] { return drawer.waiting.size() < kWaitingPages || !shared_->failure.ok(); });
-  if (!shared_->failure.ok()) {
-    empty(*page);
-    return shared_->failure;
+  Shared& shared = *shared_;
+  std::unique_lock lock(shared.mutex);
+  if (shared.drawers.empty()) {
+    startDrawer();
+  } else if (pagesAdded_ >= kFirstPages) {
+    // A thread more while there are fewer than allowed and all have pages
+    // waiting: which thread draws which page follows the drawing.
+    std::size_t least = 0;
+    for (std::size_t k = 1; k < shared.drawers.size(); ++k) {
+      if (shared.drawers[k]->waiting.size() < shared.drawers[least]->waiting.size()) least = k;
+    }
+    if (shared.drawers.size() < options_.threads && !shared.drawers[least]->waiting.empty()) {
+      least = shared.drawers.size();
+      startDrawer();
+    }
+    shared.turn = least;
   }
-  drawer.waiting.push_back(std::move(*page));
-  if (shared_->spare.empty()) {
-    *page = Page();
-  } else {
-    *page = std::move(shared_->spare.back());
-    shared_->spare.pop_back();
-  }
+  Drawer& drawer = *shared.drawers[shared.turn];
+  const std::size_t room = pagesAdded_ < kFirstPages ? kFirstPages : kWaitingPages;
+  shared.room.wait(lock, [&] { return drawer.waiting.size() < room || !shared.failure.ok(); });
+  if (!shared.failure.ok()) return shared.failure;
+  drawer.waiting.push_back(std::move(fill));
+  shared.places.push_back(PartPage{shared.turn, drawer.given++});
   ++pagesAdded_;
   lock.unlock();
   drawer.wake.notify_one();
@@ -154,15 +159,12 @@ Status PdfStream::finish() {
   for (const auto& drawer : shared_->drawers) drawer->thread.join();
   if (Status failed = firstFailure(); !failed.ok()) return failed;
 
-  // The drawers' documents in turn order, then page i of the stream is page
-  // i / threads of drawer i % threads.
   std::vector<std::string> parts;
   for (const auto& drawer : shared_->drawers) {
     if (Status finished = drawer->document->finish(); !finished.ok()) return finished;
     parts.push_back(std::move(drawer->bytes));
   }
-  std::vector<PartPage> order;
-  for (std::size_t i = 0; i < pagesAdded_; ++i) order.push_back(PartPage{i % options_.threads, i / options_.threads});
+  std::vector<PartPage> order = std::move(shared_->places);
   if (parts.empty()) {
     std::unique_ptr<PdfDocument> blank;
     parts.emplace_back();

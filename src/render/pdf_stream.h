@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "render/font_set.h"
@@ -14,11 +15,17 @@
 
 namespace folix::render {
 
+// Fills *page with the page to draw, on the thread that draws it. *page
+// holds the page that thread drew before (or a fresh one): refill it, so
+// that its vectors keep their room. A failure stops the document.
+using PageFill = std::function<Status(Page* page)>;
+
 struct StreamOptions {
   DocumentInfo info;
-  // Threads that draw; 0 for one a processor, at most 8. Pages go to them
-  // in turn, and each thread draws its pages into a PDF of its own, with its
-  // own subsets of the fonts, until finish joins them.
+  // Threads that draw; 0 for one a processor, at most 16. Each thread
+  // draws its pages into a PDF of its own, with its own subsets of the
+  // fonts, until finish joins them; the first 8 pages go to one thread, so
+  // that a document of up to 8 pages embeds each font once.
   unsigned threads = 0;
 };
 
@@ -31,12 +38,12 @@ class PdfStream {
   PdfStream(const PdfStream&) = delete;
   PdfStream& operator=(const PdfStream&) = delete;
 
-  // Takes *page as the PDF's next page and leaves in *page an empty page
-  // (one drawn before, whose vectors keep their room). Waits while the
-  // thread whose turn it is has pages waiting, so that the pages held
-  // never grow with the document. Gives the first failure of a page drawn
-  // so far: the page is then dropped, as is every later one.
-  Status addPage(Page* page);
+  // The PDF's next page: fill makes it on the thread that draws it, so
+  // that what waits is only what fill holds. Waits while every thread has
+  // pages waiting, so that the pages held never grow with the document.
+  // Gives the first failure of a page drawn so far: the page is then
+  // dropped, as is every later one.
+  Status addPage(PageFill fill);
 
   // Waits until every page is drawn, then writes the PDF through sink: one
   // document, its pages in the order they were added (one blank letter

@@ -24,6 +24,7 @@ constexpr double kA4Width = 297 * 72 / 25.4, kA4Height = 210 * 72 / 25.4;
 // Page index (from 0) as the test expects to find it: "sheet N" on row
 // N % 7, every fourth page A4 and every fifth upside down.
 void fill(std::size_t index, Page& page) {
+  page = Page();
   if (index % 4 == 1) {
     page.width = kA4Width;
     page.height = kA4Height;
@@ -36,6 +37,13 @@ struct Collected {
   std::string bytes;
   std::vector<std::size_t> pieces;
 };
+
+render::PageFill filling(std::size_t index) {
+  return [index](Page* page) {
+    fill(index, *page);
+    return Status();
+  };
+}
 
 render::ByteSink collectInto(Collected& collected) {
   return [&collected](const unsigned char* bytes, std::size_t length) {
@@ -50,16 +58,9 @@ TEST(PdfStream, PagesComeOutInTheOrderGivenWithTheirSizeTurnAndText) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     Collected collected;
     render::PdfStream stream(*defaultFonts(), collectInto(collected), {{"a stream", "folix"}, threads});
-    constexpr std::size_t kPages = 13;
-    Page page;
-    for (std::size_t i = 0; i < kPages; ++i) {
-      fill(i, page);
-      ASSERT_TRUE(stream.addPage(&page).ok());
-      // What comes back is an empty page to fill again.
-      EXPECT_TRUE(page.cells.empty());
-      EXPECT_FALSE(page.upsideDown);
-      EXPECT_EQ(page.width, kLetterWidth);
-    }
+    // Runs of 8 pages go to the threads in turn, and come back round.
+    constexpr std::size_t kPages = 29;
+    for (std::size_t i = 0; i < kPages; ++i) ASSERT_TRUE(stream.addPage(filling(i)).ok());
     EXPECT_TRUE(collected.bytes.empty()) << "bytes before the stream was finished";
     const Status finished = stream.finish();
     ASSERT_TRUE(finished.ok()) << finished.message();
@@ -91,6 +92,30 @@ TEST(PdfStream, PagesComeOutInTheOrderGivenWithTheirSizeTurnAndText) {
   }
 }
 
+TEST(PdfStream, AShortDocumentEmbedsItsFontOnce) {
+  Collected collected;
+  render::PdfStream stream(*defaultFonts(), collectInto(collected), {{}, 8});
+  for (std::size_t i = 0; i < 8; ++i) ASSERT_TRUE(stream.addPage(filling(i)).ok());
+  ASSERT_TRUE(stream.finish().ok());
+  TempDir dir;
+  std::string error;
+  const std::vector<PdfFont> fonts = readFonts(dir.write("short.pdf", collected.bytes), 1, 8, &error);
+  ASSERT_EQ(fonts.size(), 1u) << error;
+  EXPECT_TRUE(fonts[0].embedded && fonts[0].subset);
+}
+
+TEST(PdfStream, APageThatCannotBeMadeStopsTheDocument) {
+  Collected collected;
+  render::PdfStream stream(*defaultFonts(), collectInto(collected), {{}, 2});
+  Status added;
+  for (std::size_t i = 0; i < 40 && added.ok(); ++i) {
+    added = stream.addPage(i == 3 ? render::PageFill([](Page*) { return Status::error("page 4 cannot be read"); })
+                                  : filling(i));
+  }
+  EXPECT_EQ(stream.finish().message(), "page 4 cannot be read");
+  EXPECT_TRUE(collected.bytes.empty());
+}
+
 TEST(PdfStream, AStreamOfNoPageIsOneBlankLetterPage) {
   Collected collected;
   render::PdfStream stream(*defaultFonts(), collectInto(collected), {});
@@ -112,15 +137,10 @@ TEST(PdfStream, ASinkThatFailsEndsTheStreamInItsWords) {
     return Status::error("the disk is full");
   };
   render::PdfStream stream(*defaultFonts(), refusing, {{}, 2});
-  Page page;
-  for (std::size_t i = 0; i < 5; ++i) {
-    fill(i, page);
-    ASSERT_TRUE(stream.addPage(&page).ok());
-  }
+  for (std::size_t i = 0; i < 5; ++i) ASSERT_TRUE(stream.addPage(filling(i)).ok());
   EXPECT_EQ(stream.finish().message(), "the disk is full");
   EXPECT_EQ(calls, 1u);
-  fill(5, page);
-  EXPECT_FALSE(stream.addPage(&page).ok());
+  EXPECT_FALSE(stream.addPage(filling(5)).ok());
   EXPECT_FALSE(stream.finish().ok());
 }
 
