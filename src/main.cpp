@@ -8,6 +8,7 @@
 #include "options/command_line.h"
 #include "os/signals.h"
 #include "os/system_paper.h"
+#include "printer/pdf_plugin.h"
 #include "terminal/console_devices.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
                   argumentsFrom(argc, argv),
                   choosePaper(libpaperName(), localePaper()),
                   boundDevices(DeviceMap::systemPorts(system), queues.bindings),
-                  queues};
+                  queues,
+                  pdfPluginFolders(system)};
   const JobEnd end = runJob(machine);
   console.finish();
   return exitStatus(end);

@@ -12,6 +12,7 @@
 #include "os/files.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
+#include "printer/pdf_plugin.h"
 
 namespace folix {
 
@@ -36,17 +37,38 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
     return failedWith(job, console, status);
   };
 
-  if (const Status s = openJobOutput(job, machine, output); !s.ok()) return failed(s);
+  // The PDF writer is a plugin, loaded before any file is made or job
+  // created, so that its absence leaves nothing behind.
+  PdfLanguageFactory newPdfLanguage = nullptr;
+  const LanguageReady ready = [&](PrinterKind kind) {
+    return kind == PrinterKind::pdf ? loadPdfPlugin(machine.system, machine.pdfPluginFolders, newPdfLanguage)
+                                    : Status{};
+  };
+  PrinterKind kind = PrinterKind::pcl5;
+  if (const Status s = openJobOutput(job, machine, ready, output, kind); !s.ok()) return failed(s);
   const PrintSetup setup{job.paper.size, job.options.duplex, job.options.wrapLines, job.pages.bareLineFeeds,
                          job.pages.utf8Text};
-  Pcl5Writer language(*output, setup);
-  output->armInterruptReset(language.interruptReset());
+  std::unique_ptr<PrinterLanguage> language;
+  if (kind == PrinterKind::pdf) {
+    language.reset(newPdfLanguage(output.get(), &setup, pdfFontFamily, job.inputName.c_str()));
+    if (language == nullptr) {
+      return failed(Status(ErrorNumber::deviceIoError, Operation::open, printerChannel, "The PDF writer cannot start"));
+    }
+  } else {
+    language = std::make_unique<Pcl5Writer>(*output, setup);
+  }
+  output->armInterruptReset(language->interruptReset());
 
+  // A PDF that is not a queue's holds every side in one document, in the
+  // order a duplex printer needs: nothing is printed yet, so no paper waits
+  // to be turned.
+  JobOptions options = job.options;
+  if (kind == PrinterKind::pdf && !output->passesAreJobs()) options.duplex = true;
   // The input is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
   PageReader reader(job.pages.pageTable, input);
-  const BookletJob booklet{job.options, job.pages, job.bookletPages, job.inputName};
-  const Status printed = printBooklet(booklet, reader, language, *output, console, machine.clock);
+  const BookletJob booklet{options, job.pages, job.bookletPages, job.inputName, kind == PrinterKind::pdf ? "PDF" : ""};
+  const Status printed = printBooklet(booklet, reader, *language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
   if (printed.isAbandoned()) return JobEnd::abandoned;
@@ -73,6 +95,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   job.commandText = commandLine.optionText;
   job.inputName = commandLine.inputName;
   applyOptions(job.commandText, job.options);
+  job.options.language = commandLine.language;
   if (commandLine.help) {
     showHelp(console);
     return JobEnd::help;

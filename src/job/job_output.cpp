@@ -3,7 +3,6 @@
 #include "os/name_resolution.h"
 #include "output/file_output.h"
 #include "output/queue_output.h"
-#include "printer/pcl5_writer.h"
 
 namespace folix {
 
@@ -12,7 +11,8 @@ namespace {
 Status noServer() { return Status(ErrorNumber::deviceUnavailable, Operation::open, printerChannel, "No CUPS server"); }
 
 Status openQueue(const Job& job, Machine& machine, const QueueDestination& destination,
-                 std::unique_ptr<PrintQueue> queue, std::unique_ptr<Output>& output) {
+                 std::unique_ptr<PrintQueue> queue, const LanguageReady& ready, std::unique_ptr<Output>& output,
+                 PrinterKind& kind) {
   if (!machine.queues) return noServer();
   if (queue == nullptr) {
     if (const Status opened = PrintQueue::open(machine.queues->server, destination.queue, machine.system, queue);
@@ -20,17 +20,28 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
       return opened;
     }
   }
-  if (const Status ready = queue->checkReady(pcl5PrinterCheck); !ready.ok()) return ready;
-  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.inputName, pcl5PrinterCheck);
+  // The language is chosen from the state the readiness check reads, once
+  // the queue is known to accept jobs at all.
+  QueueLanguage language;
+  const PrinterCheck choose = [&](const std::string& name, const QueueState& state) {
+    return languageForQueue(name, state, job.options, job.paper.size, language);
+  };
+  if (const Status checked = queue->checkReady(choose); !checked.ok()) return checked;
+  if (const Status prepared = ready(language.kind); !prepared.ok()) return prepared;
+  auto queueOutput =
+      std::make_unique<QueueOutput>(std::move(queue), job.inputName, language.check, std::move(language.ticket));
   if (const Status started = queueOutput->startFirstJob(); !started.ok()) return started;
   output = std::move(queueOutput);
+  kind = language.kind;
   return {};
 }
 
 }  // namespace
 
-Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& output) {
+Status openJobOutput(const Job& job, Machine& machine, const LanguageReady& ready, std::unique_ptr<Output>& output,
+                     PrinterKind& language) {
   output.reset();
+  language = PrinterKind::pcl5;
   const TextValue& name = job.options.outputName;
   // The default queue found while deciding where LPT1 goes is the one used.
   std::unique_ptr<PrintQueue> defaultQueue;
@@ -40,6 +51,10 @@ Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& 
     hasDefaultQueue = [&] { return PrintQueue::open(machine.queues->server, "", machine.system, defaultQueue).ok(); };
   }
   const Destination destination = destinationOf(name, machine.ports, bindings, machine.system, hasDefaultQueue);
+  if (!std::holds_alternative<QueueDestination>(destination)) {
+    language = languageForFile(name, job.options.language);
+    if (const Status prepared = ready(language); !prepared.ok()) return prepared;
+  }
   if (const auto* file = std::get_if<FileDestination>(&destination)) {
     std::unique_ptr<FileOutput> opened;
     const Status status = FileOutput::openFile(machine.system, *file, opened);
@@ -52,7 +67,8 @@ Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& 
     output = std::move(opened);
     return status;
   }
-  return openQueue(job, machine, std::get<QueueDestination>(destination), std::move(defaultQueue), output);
+  return openQueue(job, machine, std::get<QueueDestination>(destination), std::move(defaultQueue), ready, output,
+                   language);
 }
 
 std::string pathOfOutputName(const TextValue& name, const Machine& machine) {

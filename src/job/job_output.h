@@ -2,18 +2,28 @@
 // and checked before any byte is sent.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "job/job.h"
 #include "job/machine.h"
 #include "output/output.h"
+#include "printer/language_choice.h"
 
 namespace folix {
 
-// Opens the output of job. A queue is reached, checked (accepting, not
-// stopped, paper, PCL) and its first job started before any byte is sent;
-// a failure then has the queue's own words.
-Status openJobOutput(const Job& job, Machine& machine, std::unique_ptr<Output>& output);
+// Makes ready what a job in this language needs (the PDF plugin), before
+// the output is opened; a failure ends the job there.
+using LanguageReady = std::function<Status(PrinterKind language)>;
+
+// Opens the output of job and tells the language it is to get: for a file
+// or a port from its name (languageForFile), for a queue from its printer
+// (languageForQueue). A queue is reached, checked (accepting, not stopped,
+// paper, the language) and its first job started before any byte is sent;
+// a failure then has the queue's own words. ready is asked once the
+// language is known, before a file is made or a job created.
+Status openJobOutput(const Job& job, Machine& machine, const LanguageReady& ready, std::unique_ptr<Output>& output,
+                     PrinterKind& language);
 
 // The file or device path that name reaches (a port name its device, with
 // bindings applied), to tell whether two names reach one file; empty for a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "os/clock.h"
@@ -29,6 +30,9 @@ struct Machine {
   // The print queues, when the run may use them; without, a queue name
   // finds no server and LPT1 is only the port.
   std::optional<QueueAccess> queues;
+  // Where the PDF plugin may be (printer/pdf_plugin.h); none: PDF jobs are
+  // refused.
+  std::vector<std::string> pdfPluginFolders = {};
 };
 
 }  // namespace folix

@@ -40,11 +40,20 @@ bool isWord(const TextValue& word, std::initializer_list<const char*> spellings)
 
 bool isHelpWord(const TextValue& word) { return isWord(word, {"--help", "-h", "-?"}); }
 bool isVersionWord(const TextValue& word) { return isWord(word, {"--version"}); }
+bool isLanguageWord(const TextValue& word) { return isWord(word, {"--language=pcl", "--language=pdf"}); }
 
 }  // namespace
 
-CommandLine readCommandLine(const std::vector<TextValue>& words, const PathTest& isPath) {
+CommandLine readCommandLine(const std::vector<TextValue>& allWords, const PathTest& isPath) {
   CommandLine line;
+  std::vector<TextValue> words;
+  for (const TextValue& word : allWords) {
+    if (!isLanguageWord(word)) {
+      words.push_back(word);
+    } else {
+      line.language = isWord(word, {"--language=pdf"}) ? LanguageChoice::pdf : LanguageChoice::pcl5;
+    }
+  }
   std::size_t nameWord = words.size();
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (isHelpWord(words[i])) line.help = true;

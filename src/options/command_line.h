@@ -22,6 +22,9 @@ struct CommandLine {
   bool help = false;
   // --version (any letter case) among the words.
   bool version = false;
+  // --language=pcl or --language=pdf (any letter case) among the words: the
+  // last one counts.
+  LanguageChoice language = LanguageChoice::automatic;
 };
 
 // True for a word that is a path on this machine: it names an existing file,
@@ -34,7 +37,8 @@ using PathTest = std::function<bool(const TextValue& word)>;
 // the words joined by one blank form the command tail, and the name is the
 // text of that tail (leading blanks and NULs removed) before its first "/",
 // blanks before that "/" included; none when the tail starts with "/". The
-// words --help, -h, -? and --version are never the name.
+// words --help, -h, -? and --version are never the name, and the words
+// --language=pcl and --language=pdf are neither the name nor in the tail.
 CommandLine readCommandLine(const std::vector<TextValue>& words, const PathTest& isPath);
 
 // The path test of the running machine: a file that exists, or an

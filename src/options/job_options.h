@@ -6,6 +6,10 @@
 
 namespace folix {
 
+// The printer language the user asked for; automatic lets the output decide
+// (a ".pdf" file, what a queue's printer takes).
+enum class LanguageChoice { automatic, pcl5, pdf };
+
 struct JobOptions {
   bool showDate = false;            // /D
   bool showFileName = false;        // /F
@@ -19,6 +23,8 @@ struct JobOptions {
   // section of all the sheets.
   int sectionSheets = 0;
   TextValue outputName = "LPT1";  // /2 gives "Lpt2"; the /A answer replaces it
+  // --language=pcl or --language=pdf
+  LanguageChoice language = LanguageChoice::automatic;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

@@ -12,12 +12,12 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check)
-    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)) {}
+QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, JobTicket ticket)
+    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)), ticket_(std::move(ticket)) {}
 
 QueueOutput::~QueueOutput() { queue_->cancelJob(); }
 
-Status QueueOutput::startFirstJob() { return queue_->startJob(title_); }
+Status QueueOutput::startFirstJob() { return queue_->startJob(title_, ticket_); }
 
 Status QueueOutput::append(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -48,7 +48,7 @@ Status QueueOutput::endPass(const PassProgress& progress) {
 
 Status QueueOutput::beginPass() {
   if (const Status ready = queue_->checkReady(check_); !ready.ok()) return ready;
-  return queue_->startJob(title_);
+  return queue_->startJob(title_, ticket_);
 }
 
 Status QueueOutput::close() {

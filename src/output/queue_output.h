@@ -13,8 +13,9 @@ namespace folix {
 class QueueOutput final : public Output {
  public:
   // queue has passed its checks; title names the jobs on the server; check
-  // is asked again before every pass after the first.
-  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check);
+  // is asked again before every pass after the first; every job gets
+  // ticket.
+  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, JobTicket ticket = {});
   // A job still open is canceled.
   ~QueueOutput() override;
   QueueOutput(const QueueOutput&) = delete;
@@ -39,6 +40,7 @@ class QueueOutput final : public Output {
   std::unique_ptr<PrintQueue> queue_;
   std::string title_;
   PrinterCheck check_;
+  JobTicket ticket_;
   std::string pending_;
 };
 
