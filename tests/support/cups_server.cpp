@@ -129,7 +129,7 @@ std::string CupsServer::obstacle() {
   return {};
 }
 
-CupsServer::CupsServer() {
+CupsServer::CupsServer(bool withFilters) {
   if (const std::string why = obstacle(); !why.empty()) {
     failure_ = why;
     return;
@@ -151,6 +151,12 @@ CupsServer::CupsServer() {
   ::chmod((folder_ + "/bin/backend").c_str(), 0755);
   fs::create_symlink(std::string(kCupsLib) + "/daemon", folder_ + "/bin/daemon");
   fs::create_symlink(std::string(kCupsLib) + "/notifier", folder_ + "/bin/notifier");
+  if (withFilters) {
+    // Filters run as the scheduler's user, who must reach them and the
+    // spooled files through the folder.
+    fs::create_symlink(std::string(kCupsLib) + "/filter", folder_ + "/bin/filter");
+    ::chmod(folder_.c_str(), 0711);
+  }
   writeFile(folder_ + "/bin/backend/capture", kBackend, 0700);
 
   std::string user = "lp";
