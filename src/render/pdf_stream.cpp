@@ -41,6 +41,7 @@ struct PdfStream::Drawer {
   // Its part of the document, as cairo writes it.
   std::string bytes;
   std::unique_ptr<PdfDocument> document;
+  Status finished;
 };
 
 struct PdfStream::Shared {
@@ -87,7 +88,14 @@ void PdfStream::startDrawer() {
       {
         std::unique_lock lock(shared.mutex);
         drawer.wake.wait(lock, [&] { return !drawer.waiting.empty() || shared.closing; });
-        if (drawer.waiting.empty()) return;
+        if (drawer.waiting.empty()) {
+          failed = !shared.failure.ok();
+          lock.unlock();
+          // Each thread finishes its own part (the font subsets, the page
+          // tree), all of them at once.
+          if (!failed && drawer.document != nullptr) drawer.finished = drawer.document->finish();
+          return;
+        }
         fill = std::move(drawer.waiting.front());
         drawer.waiting.pop_front();
         failed = !shared.failure.ok();
@@ -161,7 +169,7 @@ Status PdfStream::finish() {
 
   std::vector<std::string> parts;
   for (const auto& drawer : shared_->drawers) {
-    if (Status finished = drawer->document->finish(); !finished.ok()) return finished;
+    if (!drawer->finished.ok()) return drawer->finished;
     parts.push_back(std::move(drawer->bytes));
   }
   std::vector<PartPage> order = std::move(shared_->places);
