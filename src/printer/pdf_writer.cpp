@@ -1,6 +1,8 @@
 #include "printer/pdf_writer.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace folix {
 
@@ -8,11 +10,44 @@ namespace {
 
 constexpr const char* kCreator = "folix " FOLIX_VERSION;
 
+// The bytes of a side kept for a drawing thread to lay out: a few pages of
+// text, so that the sides waiting stay small; a side of more (a page of
+// long lines) is laid out as it comes, in cells no larger than the sheet.
+constexpr std::size_t kMostKeptBytes = 128 * 1024;
+
 Status notStarted() {
   return Status(ErrorNumber::badChannel, Operation::write, printerChannel, "PDF: no document is open");
 }
 
 }  // namespace
+
+struct PdfWriter::SideScript {
+  enum class Kind { startHalf, header, text, endHalf };
+  struct Step {
+    Kind kind;
+    SheetHalf half;
+    std::size_t begin, end;  // of its bytes
+  };
+  std::vector<Step> steps;
+  std::string bytes;
+
+  void add(Kind kind, SheetHalf half, std::string_view text = {}) {
+    steps.push_back(Step{kind, half, bytes.size(), bytes.size() + text.size()});
+    bytes.append(text);
+  }
+
+  void playInto(PdfSideLayout& layout) const {
+    for (const Step& step : steps) {
+      const std::string_view text = std::string_view(bytes).substr(step.begin, step.end - step.begin);
+      switch (step.kind) {
+        case Kind::startHalf: layout.startHalf(step.half); break;
+        case Kind::header: layout.headerLine(text); break;
+        case Kind::text: layout.text(text); break;
+        case Kind::endHalf: layout.endHalf(); break;
+      }
+    }
+  }
+};
 
 PdfWriter::PdfWriter(Output& out, PrintSetup setup, std::string fontFamily, std::string title)
     : out_(out), setup_(setup), fontFamily_(std::move(fontFamily)), title_(std::move(title)), layout_(setup) {}
@@ -42,39 +77,72 @@ Status PdfWriter::startJob() {
 
 Status PdfWriter::startSide() {
   if (document_ == nullptr) return notStarted();
-  layout_.startSide();
+  script_ = std::make_shared<SideScript>();
   return {};
 }
 
+void PdfWriter::layOutHere() {
+  layout_.startSide();
+  script_->playInto(layout_);
+  script_.reset();
+}
+
 Status PdfWriter::startHalf(SheetHalf half) {
-  layout_.startHalf(half);
+  if (script_ != nullptr) {
+    script_->add(SideScript::Kind::startHalf, half);
+  } else {
+    layout_.startHalf(half);
+  }
   return {};
 }
 
 Status PdfWriter::headerLine(std::string_view line) {
-  layout_.headerLine(line);
+  if (script_ != nullptr) {
+    script_->add(SideScript::Kind::header, SheetHalf::left, line);
+  } else {
+    layout_.headerLine(line);
+  }
   return {};
 }
 
 Status PdfWriter::text(std::string_view bytes) {
-  layout_.text(bytes);
+  if (script_ != nullptr && script_->bytes.size() + bytes.size() > kMostKeptBytes) layOutHere();
+  if (script_ != nullptr) {
+    script_->add(SideScript::Kind::text, SheetHalf::left, bytes);
+  } else {
+    layout_.text(bytes);
+  }
   return {};
 }
 
 Status PdfWriter::endHalf() {
-  layout_.endHalf();
+  if (script_ != nullptr) {
+    script_->add(SideScript::Kind::endHalf, SheetHalf::left);
+  } else {
+    layout_.endHalf();
+  }
   return {};
 }
 
 Status PdfWriter::endSide() {
   if (document_ == nullptr) return notStarted();
-  // The side waits packed; the thread that draws it unpacks it.
-  auto side = std::make_shared<const PdfSideCells>(layout_.takeSide());
-  const render::Status added = document_->addPage([side](render::Page* page) {
-    side->fill(page);
-    return render::Status();
-  });
-  if (!added.ok()) return drawingFailure(added);
+  render::PageFill fill;
+  if (script_ != nullptr) {
+    // The thread that draws the side lays it out first.
+    fill = [script = std::move(script_), setup = setup_](render::Page* page) {
+      PdfSideLayout layout(setup);
+      script->playInto(layout);
+      layout.side().fill(page);
+      return render::Status();
+    };
+  } else {
+    auto side = std::make_shared<const PdfSideCells>(layout_.takeSide());
+    fill = [side](render::Page* page) {
+      side->fill(page);
+      return render::Status();
+    };
+  }
+  if (const render::Status added = document_->addPage(std::move(fill)); !added.ok()) return drawingFailure(added);
   return {};
 }
 

@@ -33,8 +33,9 @@ class PdfWriter final : public PrinterLanguage {
   Status headerLine(std::string_view line) override;
   Status text(std::string_view bytes) override;
   Status endHalf() override;
-  // Hands the side to a thread that draws it, while the next one is laid
-  // out; a side that could not be drawn shows here or at endJob (57).
+  // Hands the side to a thread that lays it out and draws it, while the
+  // next one comes; a side that could not be drawn shows here or at endJob
+  // (57).
   Status endSide() override;
   // Waits until every side is drawn, then sends the whole document to out:
   // nothing reaches out before, so a failed job leaves no half a document.
@@ -44,7 +45,12 @@ class PdfWriter final : public PrinterLanguage {
   std::string interruptReset() const override { return {}; }
 
  private:
+  struct SideScript;
+
   Status drawingFailure(const render::Status& failure) const;
+  // Lays out here what the side's script holds, and the rest of the side
+  // as it comes.
+  void layOutHere();
 
   Output& out_;
   PrintSetup setup_;
@@ -52,6 +58,10 @@ class PdfWriter final : public PrinterLanguage {
   std::string title_;
   std::unique_ptr<render::FontSet> fonts_;
   std::unique_ptr<render::PdfStream> document_;
+  // What the print run asked of the side so far, for a drawing thread to
+  // lay out; null once the side's bytes grew too many to keep, and layout_
+  // then lays it out as they come.
+  std::shared_ptr<SideScript> script_;
   PdfSideLayout layout_;
   // The first failure of out while the document went to it.
   Status sent_;

@@ -142,6 +142,45 @@ TEST(PdfWriter, ABookletIsOneDocumentThatReachesTheOutputWhenFinished) {
   expectBooklet(twice.waiting.substr(first));
 }
 
+// A side of more bytes than are kept for a drawing thread is laid out as
+// they come, from the half it has reached on, the same cells all the same.
+TEST(PdfWriter, ASideOfManyBytesPrintsTheSame) {
+  MemoryOutput out;
+  PdfWriter writer(out, letterSetup(), "DejaVu Sans Mono", "NOTES.TXT");
+  ASSERT_TRUE(writer.startJob().ok());
+  ASSERT_TRUE(writer.startSide().ok());
+  ASSERT_TRUE(writer.startHalf(SheetHalf::right).ok());
+  ASSERT_TRUE(writer.text("right half\n").ok());
+  ASSERT_TRUE(writer.endHalf().ok());
+  ASSERT_TRUE(writer.startHalf(SheetHalf::left).ok());
+  ASSERT_TRUE(writer.headerLine("Page 2").ok());
+  // A line of 300,000 characters, cut at the half's edge, in the pieces of
+  // 64 KiB a page of that size is sent in.
+  const std::string line = std::string(299999, 'w') + "z\nlast line\n";
+  for (std::size_t at = 0; at < line.size(); at += 65536) ASSERT_TRUE(writer.text(line.substr(at, 65536)).ok());
+  ASSERT_TRUE(writer.endHalf().ok());
+  ASSERT_TRUE(writer.endSide().ok());
+  ASSERT_TRUE(writer.endJob().ok());
+  TempDir dir;
+  std::string error;
+  const std::vector<PdfPage> pages = readWords(dir.write("long.pdf", out.waiting), &error);
+  ASSERT_EQ(pages.size(), 1u) << error;
+  const struct {
+    std::string word;
+    int column;
+    int row;
+  } expected[] = {{"right", 95, 0}, {"Page", 0, 0}, {std::string(81, 'w'), 0, 2}, {"last", 0, 3}};
+  ASSERT_EQ(pages[0].words.size(), 7u);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.word.substr(0, 8));
+    const PdfWord* word = findWord(pages[0], e.word);
+    ASSERT_NE(word, nullptr);
+    EXPECT_NEAR(word->xMin, columnX(e.column), kHalfMillimetre);
+    EXPECT_LT(word->yMin, rowBaseline(e.row));
+    EXPECT_GT(word->yMax, rowBaseline(e.row));
+  }
+}
+
 TEST(PdfWriter, FailuresComeBackInWords) {
   // The family must be fixed-pitch: the cells are the printer's.
   MemoryOutput out;
