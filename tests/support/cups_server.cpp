@@ -151,12 +151,7 @@ CupsServer::CupsServer(bool withFilters) {
   ::chmod((folder_ + "/bin/backend").c_str(), 0755);
   fs::create_symlink(std::string(kCupsLib) + "/daemon", folder_ + "/bin/daemon");
   fs::create_symlink(std::string(kCupsLib) + "/notifier", folder_ + "/bin/notifier");
-  if (withFilters) {
-    // Filters run as the scheduler's user, who must reach them and the
-    // spooled files through the folder.
-    fs::create_symlink(std::string(kCupsLib) + "/filter", folder_ + "/bin/filter");
-    ::chmod(folder_.c_str(), 0711);
-  }
+  if (withFilters) giveFilters();
   writeFile(folder_ + "/bin/backend/capture", kBackend, 0700);
 
   std::string user = "lp";

@@ -113,6 +113,7 @@ class CupsServer {
 
  private:
   bool runTool(const std::vector<std::string>& argv);
+  void giveFilters();
   std::string queueFolder(const std::string& name) const { return folder_ + "/jobs/" + name; }
 
   std::string folder_;

@@ -1,6 +1,7 @@
 // The private scheduler's PDF queues: the filters of cups-filters, queues
 // made from a PPD, and what the server recorded of a job.
 #include <cups/cups.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,13 @@ std::string CupsServer::filterObstacle() {
   }
   if (::access(kGenericPdfPpd, R_OK) != 0) return std::string("no ") + kGenericPdfPpd + " (cups-filters)";
   return {};
+}
+
+void CupsServer::giveFilters() {
+  std::filesystem::create_symlink("/usr/lib/cups/filter", folder_ + "/bin/filter");
+  // Filters run as the scheduler's user, who must reach them and the
+  // spooled files through the folder.
+  ::chmod(folder_.c_str(), 0711);
 }
 
 bool CupsServer::addQueueWithPpd(const std::string& name, const std::string& ppdPath) {
