@@ -39,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
   double seconds = 0;
+  double processorSeconds = 0;  // user and system, the process and those it waited for
   long maxResidentKb = 0;
 };
 
@@ -82,7 +83,11 @@ Run run(std::vector<std::string> args, const std::string& folder, const std::str
     ::usleep(200);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(args[0] + " did not end with exit code 0");
-  return Run{std::chrono::duration<double>(Clock::now() - started).count(), usage.ru_maxrss};
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return Run{std::chrono::duration<double>(Clock::now() - started).count(),
+             seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 double median(std::vector<double> values) {
@@ -185,31 +190,37 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pipeline = {
         "/bin/sh", "-c", "enscript -q -p - booklet.txt | psbook -q | psnup -q -2 | ps2pdf - pipeline.pdf"};
     constexpr int kRuns = 5;
-    std::vector<double> jobTimes, pipelineTimes;
+    std::vector<double> jobTimes, pipelineTimes, jobProcessor, pipelineProcessor;
     long jobPeak = 0, pipelinePeak = 0;
     run(job, folder, "booklet.pdf\n");  // the binary, its plugin, fonts and text into the caches
     for (int i = 0; i < kRuns; ++i) {
       const Run pdf = run(job, folder, "booklet.pdf\n");
       jobTimes.push_back(pdf.seconds);
+      jobProcessor.push_back(pdf.processorSeconds);
       jobPeak = std::max(jobPeak, pdf.maxResidentKb);
       if (pipelineThere) {
         const Run other = run(pipeline, folder, "");
         pipelineTimes.push_back(other.seconds);
+        pipelineProcessor.push_back(other.processorSeconds);
         pipelinePeak = std::max(pipelinePeak, other.maxResidentKb);
       }
     }
     const double jobTime = median(jobTimes);
     const std::int64_t jobSize = fileSize(file("booklet.pdf"));
     std::printf("a. the booklet as a PDF, median of %d, in turns\n", kRuns);
-    std::printf("   %-38s %8.3f s  %9s  peak RSS %6ld KiB\n", "folix booklet.txt /A /X /P (.pdf)", jobTime,
-                megabytes(jobSize).c_str(), jobPeak);
+    std::printf("   %-38s %8.3f s  %9s  peak RSS %6ld KiB  processor %.3f s\n", "folix booklet.txt /A /X /P (.pdf)",
+                jobTime, megabytes(jobSize).c_str(), jobPeak, median(jobProcessor));
     if (pipelineThere) {
       const double pipelineTime = median(pipelineTimes);
       const std::int64_t pipelineSize = fileSize(file("pipeline.pdf"));
-      std::printf("   %-38s %8.3f s  %9s  peak RSS %6ld KiB (its largest process)\n",
-                  "enscript | psbook | psnup -2 | ps2pdf", pipelineTime, megabytes(pipelineSize).c_str(), pipelinePeak);
-      std::printf("   folix is %.1f times faster; its file is %.2f times the pipeline's\n\n", pipelineTime / jobTime,
-                  static_cast<double>(jobSize) / static_cast<double>(pipelineSize));
+      std::printf("   %-38s %8.3f s  %9s  peak RSS %6ld KiB  processor %.3f s (the peak of its largest process)\n",
+                  "enscript | psbook | psnup -2 | ps2pdf", pipelineTime, megabytes(pipelineSize).c_str(), pipelinePeak,
+                  median(pipelineProcessor));
+      std::printf(
+          "   folix is %.1f times faster, with %.2f times the pipeline's processor time (its threads draw the\n"
+          "   sides on the processors the machine has free); its file is %.2f times the pipeline's\n\n",
+          pipelineTime / jobTime, median(jobProcessor) / median(pipelineProcessor),
+          static_cast<double>(jobSize) / static_cast<double>(pipelineSize));
     } else {
       std::printf("   the pipeline is not measured: enscript, psutils or ps2pdf (ghostscript) is not installed\n\n");
     }

@@ -46,8 +46,8 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   };
   PrinterKind kind = PrinterKind::pcl5;
   if (const Status s = openJobOutput(job, machine, ready, output, kind); !s.ok()) return failed(s);
-  const PrintSetup setup{job.paper.size, job.options.duplex, job.options.wrapLines, job.pages.bareLineFeeds,
-                         job.pages.utf8Text};
+  const PrintSetup setup{job.paper.size,          job.options.duplex, job.options.wrapLines,
+                         job.pages.bareLineFeeds, job.pages.utf8Text, job.bookletPages / 2};
   std::unique_ptr<PrinterLanguage> language;
   if (kind == PrinterKind::pdf) {
     language.reset(newPdfLanguage(output.get(), &setup, pdfFontFamily, job.inputName.c_str()));

@@ -15,6 +15,11 @@ constexpr const char* kCreator = "folix " FOLIX_VERSION;
 // long lines) is laid out as it comes, in cells no larger than the sheet.
 constexpr std::size_t kMostKeptBytes = 128 * 1024;
 
+// Each thread that draws a document embeds its own subsets of the fonts: a
+// thread for every 16 sides at most, so that they cost a booklet of few
+// sheets little, and a long one is drawn by every processor.
+constexpr int kSidesPerThread = 16;
+
 Status notStarted() {
   return Status(ErrorNumber::badChannel, Operation::write, printerChannel, "PDF: no document is open");
 }
@@ -71,7 +76,9 @@ Status PdfWriter::startJob() {
     // endJob gives out's own failure; these words only stop the join.
     return sent_.ok() ? render::Status() : render::Status::error("the output refused the PDF");
   };
-  document_ = std::make_unique<render::PdfStream>(*fonts_, sink, render::StreamOptions{{title_, kCreator}, 0});
+  const int threads = setup_.sides > 0 ? (setup_.sides + kSidesPerThread - 1) / kSidesPerThread : 0;
+  document_ = std::make_unique<render::PdfStream>(
+      *fonts_, sink, render::StreamOptions{{title_, kCreator}, static_cast<unsigned>(threads)});
   return {};
 }
 

@@ -25,8 +25,8 @@ constexpr std::size_t kFirstPages = 8;
 constexpr std::size_t kWaitingPages = 2;
 
 unsigned threadsFor(unsigned asked) {
-  if (asked > 0) return asked;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  return asked > 0 ? std::min(asked, processors) : processors;
 }
 
 }  // namespace

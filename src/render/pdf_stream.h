@@ -22,10 +22,11 @@ using PageFill = std::function<Status(Page* page)>;
 
 struct StreamOptions {
   DocumentInfo info;
-  // Threads that draw; 0 for one a processor, at most 16. Each thread
-  // draws its pages into a PDF of its own, with its own subsets of the
-  // fonts, until finish joins them; the first 8 pages go to one thread, so
-  // that a document of up to 8 pages embeds each font once.
+  // Threads that draw, at most one a processor and 16 in all; 0 for as
+  // many as that. Each thread draws its pages into a PDF of its own, with
+  // its own subsets of the fonts, until finish joins them; the first 8
+  // pages go to one thread, so that a document of up to 8 pages embeds each
+  // font once.
   unsigned threads = 0;
 };
 
