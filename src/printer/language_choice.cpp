@@ -18,21 +18,6 @@ bool holds(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// Whether a device ID names the command sets its printer takes.
-bool namesCommandSets(std::string_view deviceId) {
-  for (std::size_t start = 0; start < deviceId.size();) {
-    std::size_t end = deviceId.find(';', start);
-    if (end == std::string_view::npos) end = deviceId.size();
-    const std::string_view field = deviceId.substr(start, end - start);
-    start = end + 1;
-    const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string key = lowerCase(trimBlanksAndTabs(field.substr(0, colon)));
-    if (key == "cmd" || key == "command set") return true;
-  }
-  return false;
-}
-
 Status refused(std::string words) {
   return Status(ErrorNumber::deviceUnavailable, Operation::open, printerChannel, std::move(words));
 }
@@ -61,7 +46,7 @@ PrinterKind languageForFile(std::string_view outputName, LanguageChoice chosen) 
 
 Status languageForQueue(const std::string& queue, const QueueState& state, const JobOptions& options, PaperSize paper,
                         QueueLanguage& language) {
-  const bool named = namesCommandSets(state.deviceId);
+  const bool named = deviceIdCommandSets(state.deviceId).has_value();
   const bool takesPcl = !deviceIdRefusesPcl(state.deviceId);
   const bool takesPdf = holds(state.documentFormats, kPdfFormat);
   // A printer with a driver that says nothing of PCL is sent PDF, where it
