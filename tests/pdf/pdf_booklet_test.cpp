@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "poppler_readback.h"
+#include "printed_places.h"
 #include "run_binary.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
@@ -20,15 +21,7 @@
 namespace folix::testing {
 namespace {
 
-// Measured on the printer (landscape): column 0 at 0.19 in, 16.66 columns
-// an inch, rows 5.45/48 in apart, row 0's baseline 0.31 in down; the halves
-// at columns 0-80 and 95-175 on letter, 6-86 and 101-181 on A4.
-constexpr double kInch = 72;
-constexpr double kHalfMillimetre = kInch / 25.4 / 2;
-constexpr double kColumn = kInch / 16.66;
-constexpr double kRow = kInch * 5.45 / 48;
-double columnX(int column) { return 0.19 * kInch + column * kColumn; }
-double rowBaseline(int row) { return 0.31 * kInch + row * kRow; }
+// The halves at columns 0-80 and 95-175 on letter, 6-86 and 101-181 on A4.
 
 struct Layout {
   double width, height;

@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "printed_places.h"
 #include "printer/pdf_side_layout.h"
 
 namespace folix::testing {
 namespace {
-
-// Measured on the printer: column 0 of the landscape page 0.19 in from the
-// sheet's left edge, 16.66 columns an inch; rows 5.45/48 in apart, row 0's
-// baseline 0.31 in from the top edge. The baselines are held to half a
-// millimetre, the columns to a hundredth of a point.
-constexpr double kInch = 72;
-constexpr double kHalfMillimetre = kInch / 25.4 / 2;
-
-double columnX(int column) { return 0.19 * kInch + column * kInch / 16.66; }
-double rowBaseline(int row) { return 0.31 * kInch + row * kInch * 5.45 / 48; }
 
 // Today's halves: columns 0-80 and 95-175 on letter, 6-86 and 101-181 on A4.
 constexpr int kLetterLeft = 0, kLetterRight = 95, kA4Left = 6, kA4Right = 101;
@@ -54,9 +45,10 @@ void expectCells(const PdfSideLayout& layout, const std::vector<Cell>& expected)
     SCOPED_TRACE("cell " + std::to_string(i) + " \"" + want.text + "\"");
     EXPECT_EQ(got.text, want.text);
     EXPECT_EQ(got.cells, want.cells);
+    // The columns to a hundredth of a point, the rows to half a millimetre.
     EXPECT_NEAR(got.x, columnX(want.column), 0.01);
     EXPECT_NEAR(got.baseline, rowBaseline(want.row), kHalfMillimetre);
-    EXPECT_NEAR(got.cellWidth, kInch / 16.66, 1e-9);
+    EXPECT_NEAR(got.cellWidth, kColumn, 1e-9);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "poppler_readback.h"
+#include "printed_places.h"
 #include "printer/pdf_plugin.h"
 #include "printer/pdf_writer.h"
 #include "support/temp_dir.h"
@@ -17,11 +18,6 @@
 
 namespace folix::testing {
 namespace {
-
-constexpr double kInch = 72;
-constexpr double kHalfMillimetre = kInch / 25.4 / 2;
-double columnX(int column) { return 0.19 * kInch + column * kInch / 16.66; }
-double rowBaseline(int row) { return 0.31 * kInch + row * kInch * 5.45 / 48; }
 
 // An output whose appends fail from a number of bytes on, as a full disk
 // would.
