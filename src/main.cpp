@@ -13,6 +13,7 @@
 #include "os/home_folder.h"
 #include "os/signals.h"
 #include "os/system_paper.h"
+#include "printer/pdf_plugin.h"
 #include "terminal/console_devices.h"
 #include "terminal/locale_charset.h"
 #include "terminal/no_terminal_keyboard.h"
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
                   configPlace(std::getenv("FOLIX_CONFIG"), std::getenv("XDG_CONFIG_HOME"), homeFolder()),
                   STDIN_FILENO,
                   ::isatty(STDIN_FILENO) == 1,
-                  temporaryFolder()};
+                  temporaryFolder(),
+                  pdfPluginFolders(system)};
   const JobEnd end = runJob(machine);
   console.finish();
   return exitStatus(end);

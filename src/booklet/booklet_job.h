@@ -16,6 +16,9 @@ struct BookletJob {
   int bookletPages = 4;
   // The input name as the header lines show it.
   std::string_view fileName;
+  // What the status row calls the output ("PDF"), right of the gauge; empty
+  // for the printer stream of old.
+  std::string_view outputLabel = {};
 };
 
 }  // namespace folix

@@ -110,6 +110,13 @@ void restoreGauge(Console& console, Row statusRow, const std::vector<Cell>& cell
   }
 }
 
+// The output's name in the queue status's columns, the rest of them blank.
+void showOutputLabel(Console& console, Row statusRow, std::string_view label) {
+  std::string text(label.substr(0, std::min(label.size(), queueStatusWidth)));
+  text.resize(queueStatusWidth, ' ');
+  console.writeAt(text, statusRow, queueStatusColumn, lightGrey);
+}
+
 // True for Enter, false for Escape; every other key is ignored. readKey
 // waits briefly for a key, so the poll does not keep a processor busy. A
 // window that changes its width meanwhile gets the prompt that fits it.
@@ -162,7 +169,7 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
       if (!status.line.empty()) console.showNote(status.line);
     });
     // What stood there while the job printed is done with.
-    if (!shown.empty()) console.writeAt(std::string(queueStatusWidth, ' '), statusRow, queueStatusColumn, lightGrey);
+    if (!shown.empty()) showOutputLabel(console, statusRow, job.outputLabel);
     return printed;
   };
   // The end of a run that is one stream: the reset, and every byte out.
@@ -200,6 +207,7 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
         if (const Status s = language.startJob(); !s.ok()) return s;
       }
     }
+    if (!job.outputLabel.empty()) showOutputLabel(console, statusRow, job.outputLabel);
     // Each pass's gauge runs from empty to full in equal steps, one a side.
     const auto sidesInPass = static_cast<int>(passEnd - passStart);
     for (auto side = passStart; side != passEnd; ++side) {

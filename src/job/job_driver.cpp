@@ -16,6 +16,7 @@
 #include "os/files.h"
 #include "pagination/page_analysis.h"
 #include "printer/pcl5_writer.h"
+#include "printer/pdf_plugin.h"
 #include "text/columns.h"
 
 namespace folix {
@@ -58,7 +59,15 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
 
   std::optional<FileIdentity> inputIdentity;
   if (FileIdentity identity; input.identity(identity.device, identity.inode)) inputIdentity = identity;
-  if (const Status s = openJobOutput(job, machine, inputIdentity, output); !s.ok()) {
+  // The PDF writer is a plugin, loaded before any file is made or job
+  // created, so that its absence leaves nothing behind.
+  PdfLanguageFactory newPdfLanguage = nullptr;
+  const LanguageReady ready = [&](PrinterKind kind) {
+    return kind == PrinterKind::pdf ? loadPdfPlugin(machine.system, machine.pdfPluginFolders, newPdfLanguage)
+                                    : Status{};
+  };
+  PrinterKind kind = PrinterKind::pcl5;
+  if (const Status s = openJobOutput(job, machine, inputIdentity, ready, output, kind); !s.ok()) {
     // Found only now that the file is open: a name that reached the input
     // after the prompt, or one no name test can see (/proc/self/fd/N).
     if (s.isRefused()) {
@@ -68,16 +77,29 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
     if (s.isAbandoned()) return abandonedWith(console, s);
     return failed(s);
   }
-  const PrintSetup setup{job.paper.size, job.options.duplex, job.options.wrapLines, job.pages.bareLineFeeds,
-                         job.pages.utf8Text};
-  Pcl5Writer language(*output, setup);
-  output->armInterruptReset(language.interruptReset());
+  const PrintSetup setup{job.paper.size,          job.options.duplex, job.options.wrapLines,
+                         job.pages.bareLineFeeds, job.pages.utf8Text, job.bookletPages / 2};
+  std::unique_ptr<PrinterLanguage> language;
+  if (kind == PrinterKind::pdf) {
+    language.reset(newPdfLanguage(output.get(), &setup, pdfFontFamily, job.shownName.c_str()));
+    if (language == nullptr) {
+      return failed(Status(ErrorNumber::deviceIoError, Operation::open, printerChannel, "The PDF writer cannot start"));
+    }
+  } else {
+    language = std::make_unique<Pcl5Writer>(*output, setup);
+  }
+  output->armInterruptReset(language->interruptReset());
 
+  // A PDF that is not a queue's holds every side in one document, in the
+  // order a duplex printer needs: nothing is printed yet, so no paper waits
+  // to be turned.
+  JobOptions options = job.options;
+  if (kind == PrinterKind::pdf && !output->passesAreJobs()) options.duplex = true;
   // The input is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
   PageReader reader(job.pages.pageTable, input);
-  const BookletJob booklet{job.options, job.pages, job.bookletPages, job.shownName};
-  const Status printed = printBooklet(booklet, reader, language, *output, console, machine.clock);
+  const BookletJob booklet{options, job.pages, job.bookletPages, job.shownName, kind == PrinterKind::pdf ? "PDF" : ""};
+  const Status printed = printBooklet(booklet, reader, *language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
   if (printed.isAbandoned()) return abandonedWith(console, printed);

@@ -5,7 +5,6 @@
 #include "os/name_resolution.h"
 #include "output/file_output.h"
 #include "output/queue_output.h"
-#include "printer/pcl5_writer.h"
 
 namespace folix {
 
@@ -14,7 +13,8 @@ namespace {
 Status noServer() { return Status(ErrorNumber::deviceUnavailable, Operation::open, printerChannel, "No CUPS server"); }
 
 Status openQueue(const Job& job, Machine& machine, const QueueDestination& destination,
-                 std::unique_ptr<PrintQueue> queue, std::unique_ptr<Output>& output) {
+                 std::unique_ptr<PrintQueue> queue, const LanguageReady& ready, std::unique_ptr<Output>& output,
+                 PrinterKind& kind) {
   if (!machine.queues) return noServer();
   if (queue == nullptr) {
     if (const Status opened = PrintQueue::open(machine.queues->server, destination.queue, machine.system, queue);
@@ -22,13 +22,22 @@ Status openQueue(const Job& job, Machine& machine, const QueueDestination& desti
       return opened;
     }
   }
-  if (const Status ready = queue->checkReady(pcl5PrinterCheck); !ready.ok()) return ready;
+  // The language is chosen from the state the readiness check reads, once
+  // the queue is known to accept jobs at all.
+  QueueLanguage language;
+  const PrinterCheck choose = [&](const std::string& name, const QueueState& state) {
+    return languageForQueue(name, state, job.options, job.paper.size, language);
+  };
+  if (const Status checked = queue->checkReady(choose); !checked.ok()) return checked;
+  if (const Status prepared = ready(language.kind); !prepared.ok()) return prepared;
   // What the status row cannot hold goes below everything shown.
   queue->setNotice([&console = machine.console](const std::string& line) { console.printLine(line); });
   const QueueWait wait{QueueWait{}.pollInterval, std::chrono::seconds(job.options.queueWaitSeconds)};
-  auto queueOutput = std::make_unique<QueueOutput>(std::move(queue), job.shownName, pcl5PrinterCheck, wait);
+  auto queueOutput =
+      std::make_unique<QueueOutput>(std::move(queue), job.shownName, language.check, wait, std::move(language.ticket));
   if (const Status started = queueOutput->startFirstJob(); !started.ok()) return started;
   output = std::move(queueOutput);
+  kind = language.kind;
   return {};
 }
 
@@ -52,8 +61,9 @@ Status withPortAdvice(Status status, const PortDestination& port, const PortBind
 }  // namespace
 
 Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileIdentity>& input,
-                     std::unique_ptr<Output>& output) {
+                     const LanguageReady& ready, std::unique_ptr<Output>& output, PrinterKind& language) {
   output.reset();
+  language = PrinterKind::pcl5;
   const TextValue& name = job.options.outputName;
   // The default queue found while deciding where LPT1 goes is the one used.
   std::unique_ptr<PrintQueue> defaultQueue;
@@ -63,6 +73,10 @@ Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileI
     hasDefaultQueue = [&] { return PrintQueue::open(machine.queues->server, "", machine.system, defaultQueue).ok(); };
   }
   const Destination destination = destinationOf(name, machine.ports, bindings, machine.system, hasDefaultQueue);
+  if (!std::holds_alternative<QueueDestination>(destination)) {
+    language = languageForFile(name, job.options.language);
+    if (const Status prepared = ready(language); !prepared.ok()) return prepared;
+  }
   const auto* file = std::get_if<FileDestination>(&destination);
   const auto* port = std::get_if<PortDestination>(&destination);
   if (file != nullptr || port != nullptr) {
@@ -78,7 +92,8 @@ Status openJobOutput(const Job& job, Machine& machine, const std::optional<FileI
     output = std::move(opened);
     return status;
   }
-  return openQueue(job, machine, std::get<QueueDestination>(destination), std::move(defaultQueue), output);
+  return openQueue(job, machine, std::get<QueueDestination>(destination), std::move(defaultQueue), ready, output,
+                   language);
 }
 
 std::string pathOfOutputName(const TextValue& name, const Machine& machine) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "options/config_file.h"
@@ -40,6 +41,9 @@ struct Machine {
   bool standardInputIsTerminal = false;
   // Where the copy of a text that comes as a stream is made.
   std::string temporaryFolder = "/tmp";
+  // Where the PDF plugin may be (printer/pdf_plugin.h); none: PDF jobs are
+  // refused.
+  std::vector<std::string> pdfPluginFolders = {};
 };
 
 }  // namespace folix

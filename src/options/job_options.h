@@ -6,6 +6,10 @@
 
 namespace folix {
 
+// The printer language the user asked for; automatic lets the output decide
+// (a ".pdf" file, what a queue's printer takes).
+enum class LanguageChoice { automatic, pcl5, pdf };
+
 struct JobOptions {
   bool showDate = false;            // /D
   bool showFileName = false;        // /F
@@ -28,6 +32,8 @@ struct JobOptions {
   // --title: the name the header line and a queue's job show instead of
   // the input's; empty for the input's name.
   TextValue title;
+  // --language=pcl or --language=pdf
+  LanguageChoice language = LanguageChoice::automatic;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

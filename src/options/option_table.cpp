@@ -45,6 +45,18 @@ TextValue setPrinter(OptionChoices& c, bool, Value value) {
   return {};
 }
 
+// PDF or PCL 5 whatever the output would choose (a queue that takes both).
+TextValue setLanguage(OptionChoices& c, bool, Value value) {
+  if (sameNameIgnoringCase(*value, "pdf")) {
+    c.job.language = LanguageChoice::pdf;
+  } else if (sameNameIgnoringCase(*value, "pcl")) {
+    c.job.language = LanguageChoice::pcl5;
+  } else {
+    return "pdf or pcl, not '" + TextValue(*value) + "'";
+  }
+  return {};
+}
+
 // Whole seconds, 0 for no limit; a day at most, so that a typo of many
 // digits is no limit of its own.
 TextValue setQueueWait(OptionChoices& c, bool, Value value) {
@@ -78,7 +90,7 @@ TextValue setLpt2(OptionChoices& c, bool on, Value) {
     return TextValue{};                  \
   }
 
-const std::array<OptionRow, 17> rows{{
+const std::array<OptionRow, 18> rows{{
     {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
      true},
     {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
@@ -100,6 +112,7 @@ const std::array<OptionRow, 17> rows{{
        c.job.title = TextValue(*value);
        return TextValue{};
      }},
+    {"language", "", "", OptionValue::required, "pdf|pcl", "the printer language; a .pdf name gives PDF", setLanguage},
     {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
      setQueueWait},
     {"no-config", "", "", OptionValue::none, "", "read no configuration file", FOLIX_RUN_FLAG(noConfig), false, false},

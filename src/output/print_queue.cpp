@@ -77,7 +77,7 @@ Status PrintQueue::checkReady(const PrinterCheck& check) {
 
 Status PrintQueue::canceled() const { return failure(ErrorNumber::deviceFault, Operation::write, "Job canceled"); }
 
-Status PrintQueue::startJob(std::string_view title) {
+Status PrintQueue::startJob(std::string_view title, const JobTicket& ticket) {
   if (jobOpen()) return failure(ErrorNumber::channelAlreadyOpen, Operation::open, "A job is already open");
   if (!connection_->usable()) return connection_->lastFailure(ErrorNumber::deviceUnavailable, "No CUPS server");
   if (owed_.id != 0) tryOwedCancel();
@@ -90,7 +90,13 @@ Status PrintQueue::startJob(std::string_view title) {
     holdingSignals_ = true;
   }
   connection_->arm();
-  const int id = cups.createJob(connection_->http(), name_.c_str(), jobTitle.c_str(), 0, nullptr);
+  cups_option_t* options = nullptr;
+  int optionCount = 0;
+  for (const auto& [name, value] : ticket.attributes) {
+    optionCount = cups.addOption(name.c_str(), value.c_str(), optionCount, &options);
+  }
+  const int id = cups.createJob(connection_->http(), name_.c_str(), jobTitle.c_str(), optionCount, options);
+  cups.freeOptions(optionCount, options);
   if (id != 0) {
     jobId_ = id;
     lastJobId_ = id;
@@ -116,7 +122,7 @@ Status PrintQueue::startJob(std::string_view title) {
   if (signals::pendingEndingSignal() != 0) return endOnSignal();
   connection_->arm();
   const http_status_t started =
-      cups.startDocument(connection_->http(), name_.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW, 1);
+      cups.startDocument(connection_->http(), name_.c_str(), id, jobTitle.c_str(), ticket.documentFormat.c_str(), 1);
   if (signals::pendingEndingSignal() != 0) return endOnSignal();
   if (started != HTTP_STATUS_CONTINUE) {
     return failJob(connection_->lastFailure(ErrorNumber::deviceIoError, "Lost the connection to the CUPS server"));

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "os/status.h"
 #include "os/system.h"
@@ -36,6 +38,14 @@ struct QueueWait {
 // Where the program tells the user what the status row cannot: a cancel the
 // server has not confirmed yet, a job that may be left on it.
 using QueueNotice = std::function<void(const std::string& line)>;
+
+// What a job tells the server besides its bytes: their format, and the
+// job's attributes as IPP keywords ("sides", "two-sided-short-edge"). A raw
+// job passes the server's filters by and asks for nothing.
+struct JobTicket {
+  std::string documentFormat = CUPS_FORMAT_RAW;
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
 
 class PrintQueue {
  public:
@@ -63,11 +73,11 @@ class PrintQueue {
   // name the queue and give the server's.
   [[nodiscard]] Status checkReady(const PrinterCheck& check = {});
 
-  // Creates a job titled title and opens its one raw document. While the
-  // job is open, and while its cancel is owed, SIGINT, SIGTERM and SIGHUP
-  // are held (os/signals.h): the job is canceled on the server before
-  // their own action runs.
-  [[nodiscard]] Status startJob(std::string_view title);
+  // Creates a job titled title, with ticket's attributes, and opens its
+  // one document, in ticket's format. While the job is open, and while its
+  // cancel is owed, SIGINT, SIGTERM and SIGHUP are held (os/signals.h): the
+  // job is canceled on the server before their own action runs.
+  [[nodiscard]] Status startJob(std::string_view title, const JobTicket& ticket = {});
   // Sends bytes of the open document. A failed write cancels the job.
   [[nodiscard]] Status write(std::string_view bytes);
   // Ends the upload, then waits until the server has finished the job,

@@ -26,13 +26,27 @@ const char* const kPrinterAttributes[] = {"printer-name",
                                           "printer-state-message",
                                           "printer-is-accepting-jobs",
                                           "printer-make-and-model",
-                                          "printer-device-id"};
+                                          "printer-device-id",
+                                          "document-format-supported",
+                                          "sides-supported"};
+
+std::vector<std::string> attributeTexts(const CupsLibrary& cups, ipp_t* response, const char* name) {
+  std::vector<std::string> texts;
+  if (ipp_attribute_t* a = cups.findAttribute(response, name, IPP_TAG_ZERO)) {
+    for (int i = 0; i < cups.getCount(a); ++i) {
+      if (const char* text = cups.getString(a, i, nullptr); text != nullptr) texts.emplace_back(text);
+    }
+  }
+  return texts;
+}
 
 QueueState queueStateFrom(const CupsLibrary& cups, ipp_t* response) {
   QueueState state;
   state.makeAndModel = attributeText(cups, response, "printer-make-and-model");
   state.deviceId = attributeText(cups, response, "printer-device-id");
   state.message = attributeText(cups, response, "printer-state-message");
+  state.documentFormats = attributeTexts(cups, response, "document-format-supported");
+  state.sides = attributeTexts(cups, response, "sides-supported");
   if (ipp_attribute_t* a = cups.findAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
     state.acceptingJobs = cups.getBoolean(a, 0) != 0;
   }

@@ -15,12 +15,17 @@ constexpr std::chrono::milliseconds kLastingTurn{1000};
 
 }  // namespace
 
-QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait)
-    : queue_(std::move(queue)), title_(std::move(title)), check_(std::move(check)), wait_(wait) {}
+QueueOutput::QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait,
+                         JobTicket ticket)
+    : queue_(std::move(queue)),
+      title_(std::move(title)),
+      check_(std::move(check)),
+      wait_(wait),
+      ticket_(std::move(ticket)) {}
 
 QueueOutput::~QueueOutput() { queue_->cancelJob(); }
 
-Status QueueOutput::startFirstJob() { return queue_->startJob(title_); }
+Status QueueOutput::startFirstJob() { return queue_->startJob(title_, ticket_); }
 
 Status QueueOutput::append(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -72,7 +77,7 @@ Status QueueOutput::endPass(const PassProgress& progress) {
 
 Status QueueOutput::beginPass() {
   if (const Status ready = queue_->checkReady(check_); !ready.ok()) return ready;
-  return queue_->startJob(title_);
+  return queue_->startJob(title_, ticket_);
 }
 
 Status QueueOutput::close() {

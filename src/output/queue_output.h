@@ -14,8 +14,9 @@ class QueueOutput final : public Output {
  public:
   // queue has passed its checks; title names the jobs on the server; check
   // is asked again before every pass after the first; wait bounds the wait
-  // for each pass's job.
-  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait = {});
+  // for each pass's job; every job gets ticket.
+  QueueOutput(std::unique_ptr<PrintQueue> queue, std::string title, PrinterCheck check, QueueWait wait = {},
+              JobTicket ticket = {});
   // A job still open is canceled.
   ~QueueOutput() override;
   QueueOutput(const QueueOutput&) = delete;
@@ -43,6 +44,7 @@ class QueueOutput final : public Output {
   std::string title_;
   PrinterCheck check_;
   QueueWait wait_;
+  JobTicket ticket_;
   std::string pending_;
 };
 

@@ -22,6 +22,11 @@ struct QueueState {
   std::string message;               // printer-state-message
   std::string makeAndModel;
   std::string deviceId;  // the printer's IEEE 1284 device ID, if known
+  // What the queue takes (document-format-supported: "application/pdf",
+  // ...) and how it can print on the sheet (sides-supported: "one-sided",
+  // "two-sided-short-edge", ...).
+  std::vector<std::string> documentFormats;
+  std::vector<std::string> sides;
 };
 
 enum class JobState { pending = 3, held = 4, processing = 5, stopped = 6, canceled = 7, aborted = 8, completed = 9 };

@@ -91,8 +91,8 @@ Status Pcl5Writer::endJob() { return send(pcl5::reset); }
 
 std::string Pcl5Writer::interruptReset() const { return std::string(pcl5::reset); }
 
-bool deviceIdRefusesPcl(std::string_view deviceId) {
-  bool listed = false;
+std::optional<std::vector<std::string>> deviceIdCommandSets(std::string_view deviceId) {
+  std::optional<std::vector<std::string>> listed;
   std::size_t start = 0;
   while (start < deviceId.size()) {
     std::size_t end = deviceId.find(';', start);
@@ -103,24 +103,32 @@ bool deviceIdRefusesPcl(std::string_view deviceId) {
     if (colon == std::string_view::npos) continue;
     const std::string key = lowerCase(trimBlanksAndTabs(field.substr(0, colon)));
     if (key != "cmd" && key != "command set") continue;
-    listed = true;
+    if (!listed) listed.emplace();
     std::string_view sets = field.substr(colon + 1);
     std::size_t from = 0;
     while (from <= sets.size()) {
       std::size_t to = sets.find(',', from);
       if (to == std::string_view::npos) to = sets.size();
-      const std::string set = lowerCase(trimBlanksAndTabs(sets.substr(from, to - from)));
+      listed->push_back(lowerCase(trimBlanksAndTabs(sets.substr(from, to - from))));
       from = to + 1;
-      // PCL, or PCL with a level from 5: PCLXL and PCL3GUI are other
-      // languages that share the letters.
-      if (set == "pcl") return false;
-      if (set.size() > 3 && set.rfind("pcl", 0) == 0 && std::isdigit(static_cast<unsigned char>(set[3])) &&
-          set[3] >= '5') {
-        return false;
-      }
     }
   }
   return listed;
+}
+
+bool deviceIdRefusesPcl(std::string_view deviceId) {
+  const std::optional<std::vector<std::string>> sets = deviceIdCommandSets(deviceId);
+  if (!sets) return false;
+  for (const std::string& set : *sets) {
+    // PCL, or PCL with a level from 5: PCLXL and PCL3GUI are other
+    // languages that share the letters.
+    if (set == "pcl") return false;
+    if (set.size() > 3 && set.rfind("pcl", 0) == 0 && std::isdigit(static_cast<unsigned char>(set[3])) &&
+        set[3] >= '5') {
+      return false;
+    }
+  }
+  return true;
 }
 
 Status pcl5PrinterCheck(const std::string& queue, const QueueState& state) {

@@ -3,8 +3,10 @@
 // in a macro of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/output.h"
 #include "output/queue_state.h"
@@ -50,6 +52,10 @@ class Pcl5Writer final : public PrinterLanguage {
   PageTextFilter filter_;
   std::string scratch_;
 };
+
+// The command sets an IEEE 1284 device ID lists (its CMD or COMMAND SET
+// field), in lower case; none when it lists none.
+std::optional<std::vector<std::string>> deviceIdCommandSets(std::string_view deviceId);
 
 // Whether a queue's printer takes PCL 5: a device ID that names the command
 // sets it takes (CMD or COMMAND SET) and lists no PCL of level 5 or more

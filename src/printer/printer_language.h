@@ -21,6 +21,9 @@ struct PrintSetup {
   bool bareLineFeeds = false;
   // The text that prints (the header lines included) is UTF-8 beyond ASCII.
   bool utf8Text = false;
+  // The sides the booklet prints, both passes together; 0 where it is not
+  // known.
+  int sides = 0;
 };
 
 // Calls come in this order: startJob; for each side, startSide, then for

@@ -4,8 +4,9 @@
 // from its top edge. A FontSet is opened once and shared: any thread may
 // draw with it at once. A PdfDocument is one thread's at a time and writes
 // its pages as they come; writePdfBook draws a book's pages on several
-// threads into one PDF; PNG pages may be drawn on many threads at once,
-// each its own image.
+// threads into one PDF, and a PdfStream does the same with pages handed to
+// it one at a time; PNG pages may be drawn on many threads at once, each
+// its own image.
 //
 // Every failure comes back as a Status with its words; none is silent and
 // none ends the program.
@@ -15,5 +16,6 @@
 #include "render/page.h"
 #include "render/pdf_book.h"
 #include "render/pdf_document.h"
+#include "render/pdf_stream.h"
 #include "render/png_image.h"
 #include "render/status.h"

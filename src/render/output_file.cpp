@@ -41,6 +41,13 @@ std::unique_ptr<OutputFile> OutputFile::inMemory(std::string* bytes) {
   return output;
 }
 
+std::unique_ptr<OutputFile> OutputFile::forSink(ByteSink sink) {
+  std::unique_ptr<OutputFile> output(new OutputFile(-1, false, "the output"));
+  output->sink_ = std::move(sink);
+  output->buffer_.reserve(kBufferSize);
+  return output;
+}
+
 Status OutputFile::fail(const char* doing, int error) {
   if (status_.ok()) status_ = Status::error(std::string("cannot ") + doing + " " + name_ + ": " + std::strerror(error));
   return status_;
@@ -66,7 +73,12 @@ Status OutputFile::write(const unsigned char* bytes, std::size_t length) {
 }
 
 Status OutputFile::flush() {
-  if (!status_.ok()) return status_;
+  if (!status_.ok() || memory_ != nullptr) return status_;
+  if (sink_) {
+    if (!buffer_.empty()) status_ = sink_(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return status_;
+  }
   std::size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);

@@ -1,10 +1,11 @@
 // Where a PDF or a PNG goes: a file made at a path, a descriptor the caller
-// owns (both written through one buffer) or bytes in memory; its first
-// failure kept in words.
+// owns, a sink of the caller's (all written through one buffer) or bytes in
+// memory; its first failure kept in words.
 #pragma once
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "render/status.h"
 
 namespace folix::render {
+
+// Takes the next length bytes wherever the caller sends them; a failure in
+// words stops the output.
+using ByteSink = std::function<Status(const unsigned char* bytes, std::size_t length)>;
 
 class OutputFile {
  public:
@@ -23,6 +28,9 @@ class OutputFile {
   static std::unique_ptr<OutputFile> forDescriptor(int fd, const std::string& name);
   // Appends to *bytes, which must outlive it; never fails.
   static std::unique_ptr<OutputFile> inMemory(std::string* bytes);
+  // Hands the bytes to sink, 64 KiB at a time, and the rest at flush and
+  // close; the first failure sink gives is the output's.
+  static std::unique_ptr<OutputFile> forSink(ByteSink sink);
 
   // Closes a file made by create (its errors are lost: call close first).
   ~OutputFile();
@@ -50,6 +58,7 @@ class OutputFile {
   int fd_;
   bool owned_;
   std::string* memory_ = nullptr;
+  ByteSink sink_;
   std::string name_;
   std::vector<unsigned char> buffer_;
   Status status_;

@@ -168,10 +168,36 @@ Status copyObject(const Object& object, const std::map<int, int>& renumbered, bo
 }  // namespace
 
 Status joinPdfs(const std::vector<std::string>& parts, OutputFile& output) {
+  std::vector<PartPage> order;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Part read;
+    if (Status understood = readPart(i, parts[i], &read); !understood.ok()) return understood;
+    for (std::size_t page = 0; page < read.kids.size(); ++page) order.push_back(PartPage{i, page});
+  }
+  return joinPdfs(parts, order, output);
+}
+
+Status joinPdfs(const std::vector<std::string>& parts, const std::vector<PartPage>& order, OutputFile& output) {
   if (parts.empty()) return Status::error("cannot join the parts of the PDF: there are none");
   std::vector<Part> read(parts.size());
+  std::size_t pagesInParts = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (Status understood = readPart(i, parts[i], &read[i]); !understood.ok()) return understood;
+    pagesInParts += read[i].kids.size();
+  }
+  // Each page once: a page left out would leave its objects behind with no
+  // page to show them, and a page object that stands twice in the page tree
+  // has two places and one parent.
+  std::vector<std::vector<bool>> placed(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) placed[i].assign(read[i].kids.size(), false);
+  for (const PartPage& page : order) {
+    if (page.part >= parts.size() || page.page >= read[page.part].kids.size() || placed[page.part][page.page]) {
+      return Status::error("cannot join the parts of the PDF: the order names a page that is not there, or twice");
+    }
+    placed[page.part][page.page] = true;
+  }
+  if (order.size() != pagesInParts) {
+    return Status::error("cannot join the parts of the PDF: the order leaves pages out");
   }
   // Every kept object a number of its own, from 1 on; the page tree and the
   // catalog last.
@@ -208,12 +234,12 @@ Status joinPdfs(const std::vector<std::string>& parts, OutputFile& output) {
       offsets[static_cast<std::size_t>(number->second)] = written;
       if (Status wrote = emit(chunk); !wrote.ok()) return wrote;
     }
-    for (const int kid : read[i].kids) {
-      const auto number = numbers[i].find(kid);
-      if (number == numbers[i].end()) return notUnderstood(i, "names a page that is not there");
-      kids += " " + std::to_string(number->second) + " 0 R";
-      ++pageCount;
-    }
+  }
+  for (const PartPage& page : order) {
+    const auto number = numbers[page.part].find(read[page.part].kids[page.page]);
+    if (number == numbers[page.part].end()) return notUnderstood(page.part, "names a page that is not there");
+    kids += " " + std::to_string(number->second) + " 0 R";
+    ++pageCount;
   }
   offsets[static_cast<std::size_t>(pageTree)] = written;
   if (Status wrote = emit(std::to_string(pageTree) + " 0 obj\n<< /Type /Pages\n   /Kids [" + kids + " ]\n   /Count " +

@@ -68,11 +68,10 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the twenty-one help lines scroll it
+  // The banner ends at the bottom row; the twenty-two help lines scroll it
   // up.
-  EXPECT_EQ(t.screenText(23 - 21, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(22 - 21, 1, 80), kRule + " ");
-  EXPECT_EQ(t.screenText(24 - 21, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(23 - 22, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+  EXPECT_EQ(t.screenText(24 - 22, 1, 80), kRule + " ");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {

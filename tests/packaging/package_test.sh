@@ -58,6 +58,14 @@ if [ -x "$build/src/preview/folix-preview" ]; then
 ./usr/bin/folix-preview
 ./usr/share/man/man1/folix-preview.1"
 fi
+# The PDF writer, a plugin the program loads from the library folder beside
+# its own.
+plugin=$(find "$build" -maxdepth 3 -name folix-pdf.so -print -quit)
+if [ -n "$plugin" ]; then
+  libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+  wanted+="
+./usr/${libdir:-lib}/folix/folix-pdf.so"
+fi
 listed=$(cd "$scratch/root" && find . -type f | sort)
 [ "$listed" = "$(sort <<<"$wanted")" ] || fail "the package holds:
 $listed
@@ -67,6 +75,16 @@ $(sort <<<"$wanted")"
 # What it holds is what the build made, and it runs.
 cmp -s "$scratch/root/usr/share/man/man1/folix.1" "$source_dir/folix.1" || fail "the manual page is not folix.1"
 [ "$("$scratch/root/usr/bin/folix" --version)" = "folix $version" ] || fail "folix --version from the package"
+if [ -n "$plugin" ]; then
+  grep -qE "(^|, )libpango-1.0-0( |,|$)" <<<"$depends" || fail "Depends lacks libpango-1.0-0 (the PDF plugin): $depends"
+  # The packaged program finds the packaged plugin: a PDF is written.
+  printf 'page one\n' >"$scratch/text.txt"
+  if ! (cd "$scratch" && "$scratch/root/usr/bin/folix" text.txt -o booklet.pdf </dev/null >"$scratch/pdf.log" 2>&1); then
+    cat "$scratch/pdf.log"
+    fail "the packaged folix made no PDF"
+  fi
+  [ "$(head -c 5 "$scratch/booklet.pdf" 2>/dev/null)" = "%PDF-" ] || fail "booklet.pdf is no PDF"
+fi
 grep -q '^complete -F _folix folix$' "$scratch/root/usr/share/bash-completion/completions/folix" ||
   fail "the completion script does not complete folix"
 

@@ -141,7 +141,7 @@ std::string CupsServer::obstacle() {
   return {};
 }
 
-CupsServer::CupsServer() {
+CupsServer::CupsServer(bool withFilters) {
   if (const std::string why = obstacle(); !why.empty()) {
     failure_ = why;
     return;
@@ -163,6 +163,7 @@ CupsServer::CupsServer() {
   ::chmod((folder_ + "/bin/backend").c_str(), 0755);
   fs::create_symlink(std::string(kCupsLib) + "/daemon", folder_ + "/bin/daemon");
   fs::create_symlink(std::string(kCupsLib) + "/notifier", folder_ + "/bin/notifier");
+  if (withFilters) giveFilters();
   writeFile(folder_ + "/bin/backend/capture", kBackend, 0700);
 
   std::string user = "lp";

@@ -32,15 +32,25 @@ enum class BackendMode {
   paperOut,    // reports media-empty while printing until released, then prints
 };
 
+// Where cups-filters keeps the PPD of its "Generic PDF Printer" (device ID
+// CMD:PJL,PDF), a printer that takes PDF and prints on both sides.
+inline constexpr const char* kGenericPdfPpd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
 class CupsServer {
  public:
   // Why no private server can run here (cupsd or a tool missing), or the
   // empty text when one can.
   static std::string obstacle();
+  // The same for a server with the filters of cups-filters and its PDF
+  // printer (withFilters).
+  static std::string filterObstacle();
 
   // Starts the scheduler and waits until its socket answers; started()
-  // tells whether it did, failure() why not.
-  CupsServer();
+  // tells whether it did, failure() why not. withFilters gives it the
+  // machine's filters (cups-filters), so that a queue with a driver takes
+  // the formats they convert; without, a queue takes only its printer's
+  // own.
+  explicit CupsServer(bool withFilters = false);
   // Stops the scheduler (thawing it first) and removes the folder.
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
@@ -64,6 +74,9 @@ class CupsServer {
   // printer's IEEE 1284 device ID (through a small PPD). False with the
   // tool's output in failure() when lpadmin refuses.
   bool addQueue(const std::string& name, const std::string& deviceId = {});
+  // A queue on the capture backend made from the PPD at ppdPath (needs
+  // withFilters to take more than the PPD's own format).
+  bool addQueueWithPpd(const std::string& name, const std::string& ppdPath);
   bool setDefault(const std::string& name);
   bool reject(const std::string& name, const std::string& reason);
   bool disable(const std::string& name, const std::string& reason);
@@ -89,6 +102,16 @@ class CupsServer {
   int capturedJobs(const std::string& name) const;
   // The job's state as the server tells it (3 to 9), 0 when it cannot.
   int jobState(int id) const;
+  // The first value of each of the job's attributes named (as text: a
+  // keyword, a format, a number), as the server recorded them; a name it
+  // did not record is left out.
+  std::map<std::string, std::string> jobAttributes(int id, const std::vector<std::string>& names) const;
+  // The server's page log: a line per page the filters printed, with the
+  // job's media and sides at its end.
+  std::string pageLog() const;
+  // The document of job id as the program sent it, before any filter (the
+  // server keeps it); empty when there is none.
+  std::string jobDocument(int id) const;
   // Waits until job id has state or timeout passes; true on the state.
   bool waitForJobState(int id, int state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Whether the backend of queue has begun job id (wait mode).
@@ -103,6 +126,7 @@ class CupsServer {
 
  private:
   bool runTool(const std::vector<std::string>& argv);
+  void giveFilters();
   std::string queueFolder(const std::string& name) const { return folder_ + "/jobs/" + name; }
 
   std::string folder_;
