@@ -138,6 +138,39 @@ bool chooseOptions(const CommandLine& line, Machine& machine, JobOptions& option
   return true;
 }
 
+// A text in another encoding is read as UTF-8 from here on. The analysis
+// would open a file itself: its failure then comes below the line it
+// starts with.
+JobEnd decodeText(Job& job, Machine& machine, InputFile& input) {
+  Console& console = machine.console;
+  if (!input.isOpen()) {
+    if (const Status s = input.open(job.inputName); !s.ok()) {
+      console.printLine("");
+      return failedWith(job, console, s);
+    }
+  }
+  std::string encoding;
+  if (const Status s = textEncodingOf(machine, job.options.encoding, input, encoding); !s.ok()) {
+    static_cast<void>(input.close());
+    console.printLine("");
+    return failedWith(job, console, s);
+  }
+  if (encoding.empty()) return JobEnd::completed;
+  std::int64_t failedAt = -1;
+  if (const Status s = decodeIntoCopy(machine, encoding, input, failedAt); !s.ok()) {
+    static_cast<void>(input.close());
+    console.printLine("");
+    return failedWith(job, console, s);
+  }
+  if (failedAt >= 0) {
+    console.printLine("");
+    console.printLine(job.shownName + ": byte " + numberText(failedAt + 1) + " is not " + encoding +
+                      " text: not printed");
+    return JobEnd::undecodable;
+  }
+  return JobEnd::completed;
+}
+
 JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   Console& console = machine.console;
 
@@ -207,6 +240,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
       return failedWith(job, console, s);
     }
   }
+  if (const JobEnd end = decodeText(job, machine, input); end != JobEnd::completed) return end;
   if (const Status s = analyzePages(job.inputName, rules, input, console, job.pages); !s.ok()) {
     return failedWith(job, console, s);
   }
@@ -259,6 +293,7 @@ int exitStatus(JobEnd end) {
     case JobEnd::inputMissing:
     case JobEnd::emptyInput:
     case JobEnd::binaryInput:
+    case JobEnd::undecodable:
     case JobEnd::sameNameRefused:
     case JobEnd::errorReport:
     case JobEnd::abandoned: return 1;

@@ -16,6 +16,7 @@ enum class JobEnd {
   inputMissing,     // "Does not exist!"
   emptyInput,       // a job of an empty file
   binaryInput,      // a NUL among the first 64 KiB
+  undecodable,      // a byte that is no part of a character of the text's encoding
   sameNameRefused,  // the output would have been the input
   errorReport,      // a failure was reported
   abandoned,        // Escape at the reinsert prompt

@@ -14,6 +14,7 @@
 #include "output/destination.h"
 #include "printer/paper_table.h"
 #include "terminal/console.h"
+#include "terminal/locale_charset.h"
 #include "text/text_value.h"
 
 namespace folix {
@@ -44,6 +45,9 @@ struct Machine {
   // Where the PDF plugin may be (printer/pdf_plugin.h); none: PDF jobs are
   // refused.
   std::vector<std::string> pdfPluginFolders = {};
+  // The encoding of the user's locale when it is neither UTF-8 nor ASCII
+  // (terminal/locale_charset.h), asked only of a text that is not UTF-8.
+  std::string (*localeEncoding)() = localeTextEncoding;
 };
 
 }  // namespace folix

@@ -2,6 +2,9 @@
 // (standard input, a pipe, a process substitution) kept in a copy first.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "job/machine.h"
 #include "os/input_file.h"
 #include "text/text_value.h"
@@ -26,5 +29,18 @@ TextValue shownNameOf(const TextValue& inputName, TextSource source, const TextV
 // Opens input on a copy of the stream (standard input, or name opened for
 // reading), made in the machine's temporary folder.
 Status openStreamCopy(Machine& machine, TextSource source, const TextValue& name, InputFile& input);
+
+// The encoding input's text is read in before everything else: asked, when
+// the user named one (--encoding); else UTF-16 for a text that starts with
+// its byte-order mark; else the locale's encoding (Machine::localeEncoding)
+// for a text that is not valid UTF-8; else none, and the text is read as it
+// is. Fails as reading input fails.
+Status textEncodingOf(Machine& machine, const std::string& asked, InputFile& input, std::string& encoding);
+
+// Decodes input's text from encoding into a copy in UTF-8, made in the
+// machine's temporary folder a block at a time, which input then reads.
+// failedAt is the offset (from 0) of the first byte that is no part of a
+// character of the encoding, and input is then closed; else -1.
+Status decodeIntoCopy(Machine& machine, const std::string& encoding, InputFile& input, std::int64_t& failedAt);
 
 }  // namespace folix

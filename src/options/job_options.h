@@ -32,6 +32,9 @@ struct JobOptions {
   // --title: the name the header line and a queue's job show instead of
   // the input's; empty for the input's name.
   TextValue title;
+  // --encoding: what the text is written in (any name iconv knows), decoded
+  // before everything else; empty: UTF-8, or as the text shows.
+  TextValue encoding;
   // --language=pcl or --language=pdf
   LanguageChoice language = LanguageChoice::automatic;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#include "text/text_decoder.h"
 
 namespace folix {
 
@@ -57,6 +60,15 @@ TextValue setLanguage(OptionChoices& c, bool, Value value) {
   return {};
 }
 
+// Known at once, so that a misspelt name stops the run before any prompt.
+TextValue setEncoding(OptionChoices& c, bool, Value value) {
+  if (!knowsEncoding(std::string(*value))) {
+    return "an encoding iconv knows (latin1, cp1252, utf-16 ...), not '" + TextValue(*value) + "'";
+  }
+  c.job.encoding = TextValue(*value);
+  return {};
+}
+
 // Whole seconds, 0 for no limit; a day at most, so that a typo of many
 // digits is no limit of its own.
 TextValue setQueueWait(OptionChoices& c, bool, Value value) {
@@ -90,7 +102,7 @@ TextValue setLpt2(OptionChoices& c, bool on, Value) {
     return TextValue{};                  \
   }
 
-const std::array<OptionRow, 18> rows{{
+const std::array<OptionRow, 19> rows{{
     {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
      true},
     {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
@@ -112,6 +124,8 @@ const std::array<OptionRow, 18> rows{{
        c.job.title = TextValue(*value);
        return TextValue{};
      }},
+    {"encoding", "", "", OptionValue::required, "NAME", "the text's encoding (latin1, cp1252, utf-16 ...)",
+     setEncoding},
     {"language", "", "", OptionValue::required, "pdf|pcl", "the printer language; a .pdf name gives PDF", setLanguage},
     {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
      setQueueWait},

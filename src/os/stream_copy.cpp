@@ -51,14 +51,32 @@ bool awaitInput(int fd, int firstWaitMs, bool first) {
   }
 }
 
-Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs) {
+Status makeCopyFile(System& system, const std::string& folder, int& copy) {
   copy = -1;
   SystemResult made = system.openFile(folder, O_TMPFILE | O_RDWR, 0600);
   // Some file systems have no O_TMPFILE; older kernels take it for a plain
   // open of the folder.
   if (made.error == EOPNOTSUPP || made.error == EISDIR || made.error == EINVAL) made = makeNamelessFile(system, folder);
   if (made.failed()) return copyFailure(made.error, folder);
-  const int file = static_cast<int>(made.value);
+  copy = static_cast<int>(made.value);
+  return {};
+}
+
+Status writeToCopy(System& system, int copy, std::string_view bytes, const std::string& folder) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const SystemResult written = system.write(copy, bytes.data() + done, bytes.size() - done);
+    if (written.error == EINTR) continue;
+    if (written.failed() || written.value == 0) return copyFailure(written.failed() ? written.error : ENOSPC, folder);
+    done += static_cast<std::size_t>(written.value);
+  }
+  return {};
+}
+
+Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs) {
+  copy = -1;
+  int file = -1;
+  if (const Status made = makeCopyFile(system, folder, file); !made.ok()) return made;
   std::vector<char> buffer(copyBuffer);
   // A FIFO opened without waiting reads as ended until a writer comes: the
   // first byte or end is waited for, the rest come as the writer sends them.
@@ -76,16 +94,11 @@ Status copyStreamToFile(System& system, int fd, const std::string& folder, int& 
       return Status(errorNumberForErrno(read.error, false), Operation::read, inputChannel);
     }
     if (read.value == 0) break;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(read.value)) {
-      const SystemResult written =
-          system.write(file, buffer.data() + done, static_cast<std::size_t>(read.value) - done);
-      if (written.error == EINTR) continue;
-      if (written.failed() || written.value == 0) {
-        static_cast<void>(system.close(file));
-        return copyFailure(written.failed() ? written.error : ENOSPC, folder);
-      }
-      done += static_cast<std::size_t>(written.value);
+    const Status written =
+        writeToCopy(system, file, std::string_view(buffer.data(), static_cast<std::size_t>(read.value)), folder);
+    if (!written.ok()) {
+      static_cast<void>(system.close(file));
+      return written;
     }
   }
   copy = file;

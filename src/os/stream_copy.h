@@ -4,11 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "os/status.h"
 #include "os/system.h"
 
 namespace folix {
+
+// A new file in folder that no name reaches, open for reading and writing:
+// O_TMPFILE, or where the file system has none a file removed as soon as it
+// is made. A failure has its number and the folder in its words.
+Status makeCopyFile(System& system, const std::string& folder, int& copy);
+// Writes the whole of bytes to copy, a file makeCopyFile made in folder.
+Status writeToCopy(System& system, int copy, std::string_view bytes, const std::string& folder);
 
 // Copies what fd delivers, up to its end and as it comes (never more than
 // a buffer in memory), into a new file in folder that no name reaches:

@@ -18,25 +18,50 @@ bool namesUtf8(std::string_view name) {
   return false;
 }
 
-bool localeUsesUtf8() {
+namespace {
+
+// The character set the environment's LC_CTYPE locale uses, or where the
+// system lacks that locale, what follows the "." of its name ("" for none).
+std::string localeCharacterSet() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
-  bool utf8 = false;
+  std::string set;
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* codeset = ::nl_langinfo(CODESET);
-    utf8 = codeset != nullptr && namesUtf8(codeset);
+    if (codeset != nullptr) set = codeset;
   } else {
     // The first of these that is set names the locale in force.
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
       const char* value = std::getenv(variable);
       if (value != nullptr && *value != '\0') {
-        utf8 = namesUtf8(value);
+        const std::string name = value;
+        const std::size_t dot = name.find('.');
+        if (dot != std::string::npos) set = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+        // A name such as "en_US.utf8" that is no locale of the system.
+        if (namesUtf8(name)) set = "UTF-8";
         break;
       }
     }
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  return set;
+}
+
+bool namesAscii(std::string_view name) {
+  for (const std::string_view ascii : {"ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {
+    if (sameNameIgnoringCase(name, ascii)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool localeUsesUtf8() { return namesUtf8(localeCharacterSet()); }
+
+std::string localeTextEncoding() {
+  const std::string set = localeCharacterSet();
+  if (set.empty() || namesUtf8(set) || namesAscii(set)) return {};
+  return set;
 }
 
 }  // namespace folix

@@ -2,6 +2,7 @@
 // from the character set of the locale that the environment names.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace folix {
@@ -11,6 +12,12 @@ namespace folix {
 // of the program (numbers, letter case) follows it. A locale that the
 // system does not have is judged by its name.
 bool localeUsesUtf8();
+
+// The character set of the environment's LC_CTYPE locale when it is
+// neither UTF-8 nor ASCII ("ISO-8859-1" for de_DE.ISO-8859-1), the
+// encoding a user of that locale writes texts in; empty otherwise. A locale
+// that the system does not have is judged by its name, as above.
+std::string localeTextEncoding();
 
 // True when name (a character set such as "UTF-8", or a locale name such as
 // "en_US.utf8") names UTF-8, in any letter case.

@@ -69,6 +69,7 @@ inline const std::vector<std::string> kHelpLines = {
     "-o     --output=FILE    print into FILE, a device, LPT1, LPT2 or lp:QUEUE",
     "-d,-P  --printer=QUEUE  print to the CUPS queue QUEUE (as lp -d, lpr -P)",
     "       --title=TEXT     the name in the header line instead of the file's",
+    "       --encoding=NAME  the text's encoding (latin1, cp1252, utf-16 ...)",
     "       --language=pdf|pcl the printer language; a .pdf name gives PDF",
     "       --queue-wait=SECONDS how long a queue's job may stall (0: no limit)",
     "       --no-config      read no configuration file",

@@ -68,10 +68,10 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the twenty-two help lines scroll it
-  // up.
-  EXPECT_EQ(t.screenText(23 - 22, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(24 - 22, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the twenty-three help lines scroll
+  // it up, its title off the screen.
+  EXPECT_EQ(t.screenText(24 - 23, 1, 80), kRule + " ");
+  EXPECT_EQ(t.screenText(25 - 23, 1, 6), "Usage:");
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
@@ -482,13 +482,16 @@ TEST_F(JobTest, FaultsDuringTheJobAreReported) {
        kAnalysis + report + "Device Fault\r\n" + port + " reports a fault\r\n"},
       {"port will not open", Call::open, ETIMEDOUT, "port1", 0,
        kAnalysis + report + "Device timed out\r\n" + port + " did not answer in time\r\n"},
-      // The first read comes before the scale and the box: it tells a text
-      // from an empty or binary file.
-      {"analysis read", Call::read, EIO, "notes.txt", 0,
+      // The first read looks for a UTF-16 byte-order mark, the second tells
+      // a text from an empty or binary file: both come before the scale and
+      // the box.
+      {"byte-order mark read", Call::read, EIO, "notes.txt", 0,
+       "\r\n" + report + "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
+      {"analysis read", Call::read, EIO, "notes.txt", 1,
        "\r\n" + report + "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
       {"analysis length", Call::statOpen, EIO, "notes.txt", 0,
        "\r\n" + report + "Error number 57 \r\nCannot look at notes.txt: Input/output error\r\n"},
-      {"read while printing", Call::read, EIO, "notes.txt", 1,
+      {"read while printing", Call::read, EIO, "notes.txt", 2,
        kAnalysis + report + "Error number 57 \r\nReading notes.txt failed: Input/output error\r\n"},
       // A close that fails can be a write the disk held back: it comes
       // before the completion message, which then never shows.
