@@ -59,7 +59,11 @@ TestMachine::TestMachine(Arguments arguments, DeviceMap ports)
                                           Paper{},      std::move(ports),
                                           std::nullopt, ConfigPlace{},  // no configuration file unless a test names one
                                           STDIN_FILENO, false,
-                                          "/tmp"} {}
+                                          "/tmp"} {
+  // The tests' texts are read as the locale of no test machine would have
+  // them; a test of a Latin-1 locale says so.
+  machine.localeEncoding = [] { return std::string(); };
+}
 
 Status MemoryOutput::append(std::string_view bytes) {
   waiting.append(bytes);

@@ -2,6 +2,9 @@
 // stand in for the PC ones.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "terminal/locale_charset.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -51,6 +54,38 @@ TEST(Charset, CellsOfACharacterOnATerminal) {
       {0xFF21, 2}, {0xFF61, 1}, {0x3000, 2}, {0x1100, 2}, {0x1F600, 2}, {0x20000, 2}, {0x10FFFF, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(cellsFor(c.codePoint), c.cells) << std::hex << static_cast<long>(c.codePoint);
+}
+
+// The locale's encoding is the default only where it is neither UTF-8 nor
+// ASCII; a locale the system lacks is judged by its name.
+TEST(Charset, TheLocalesEncodingOfTexts) {
+  const struct {
+    const char* lang;
+    const char* encoding;
+  } cases[] = {
+      {"de_DE.ISO-8859-1", "ISO-8859-1"},
+      {"fr_FR.ISO-8859-15@euro", "ISO-8859-15"},
+      {"en_US.UTF-8", ""},
+      {"xx_XX.utf8", ""},
+      {"C", ""},
+      {"POSIX", ""},
+  };
+  const char* saved[3] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+  const std::string kept[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_CTYPE");
+  for (const auto& c : cases) {
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(localeTextEncoding(), c.encoding) << c.lang;
+  }
+  const char* names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (int k = 0; k < 3; ++k) {
+    if (saved[k] != nullptr) {
+      ::setenv(names[k], kept[k].c_str(), 1);
+    } else {
+      ::unsetenv(names[k]);
+    }
+  }
 }
 
 }  // namespace
