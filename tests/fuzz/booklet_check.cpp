@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_choices.h"
 #include "fuzz/page_model.h"
 #include "fuzz/stream_model.h"
+#include "fuzz/utf8_model.h"
 #include "options/job_options.h"
 #include "os/input_file.h"
 #include "output/file_output.h"
@@ -179,8 +180,7 @@ void checkCountPastLimit(std::string_view text, bool wrap, const PageAnalysis& l
               " and " + std::to_string(unlimited.pagesFound));
   // Wrapped, the UTF-8 of the text decides the columns, and text past page
   // 512 counts for the whole text only.
-  require(unlimited.utf8Text == (wellFormedUtf8(text) && beyondAscii(text)),
-          "without a limit UTF-8 is chosen from the whole text");
+  require(unlimited.utf8Text == readsAsUtf8(text), "without a limit UTF-8 is chosen from the whole text");
   if (wrap && unlimited.utf8Text != limited.utf8Text) return;
   for (int k = 1; k <= pageLimit + 1; ++k) {
     require(unlimited.pageTable[static_cast<std::size_t>(k)] == limited.pageTable[static_cast<std::size_t>(k)],
@@ -241,12 +241,13 @@ void checkBooklet(std::string_view input) {
   // down with text that qualifies then needs a malformed byte further on.
   const std::string_view onPages =
       text.substr(0, static_cast<std::size_t>(pages.pageTable[static_cast<std::size_t>(pages.pagesFound) + 1] - 1));
-  const bool qualifies = wellFormedUtf8(onPages) && beyondAscii(onPages);
+  const bool qualifies = readsAsUtf8(onPages);
   if (pages.utf8Text) {
-    require(qualifies, "only well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
+    require(qualifies, "only UTF-8 beyond ASCII on the pages (a stray byte in 100 at most) goes out transcoded");
   } else {
-    require(!qualifies || (messages == 1 && !wellFormedUtf8(text)),
-            "well-formed UTF-8 beyond ASCII on the pages goes out transcoded");
+    // Cut by the limit, the pages of the two readings hold different text.
+    require(!qualifies || messages == 1,
+            "UTF-8 beyond ASCII on the pages (a stray byte in 100 at most) goes out transcoded");
   }
   checkPageTable(pages, text, c.wrap, pages.utf8Text, messages == 1, c.sectionSheets == 0);
   require(pages.limitReached == (messages == 1), "the analysis says the limit cut the text exactly when it says so");

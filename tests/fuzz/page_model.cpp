@@ -7,6 +7,7 @@
 #include <xxhash.h>
 
 #include "fuzz/broken_rule.h"
+#include "fuzz/utf8_model.h"
 
 namespace folix::fuzz {
 
@@ -47,13 +48,12 @@ std::size_t escapeFormLength(std::string_view text, std::size_t at) {
 }
 
 // Where the printer puts the bytes of a line: a character one column (a
-// UTF-8 character one in all, when the text goes out transcoded), a tab to
-// the next multiple of 8, a backspace back one but not below 0, a carriage
-// return back to 0; a byte that never reaches the printer nothing at all.
+// UTF-8 character the columns of what prints of it, a stray byte one, when
+// the text goes out transcoded), a tab to the next multiple of 8, a
+// backspace back one but not below 0, a carriage return back to 0; a byte
+// that never reaches the printer nothing at all.
 class LineWalk {
  public:
-  explicit LineWalk(bool utf8) : utf8_(utf8) {}
-
   // True when b prints; from and to are then the columns it takes.
   bool feed(unsigned char b, bool omitted, std::int64_t& from, std::int64_t& to) {
     from = to = column_;
@@ -66,7 +66,7 @@ class LineWalk {
       if (column_ > 0) --column_;
     } else if (b == '\r') {
       column_ = 0;
-    } else if (b >= 0x20 && b != 0x7F && !(utf8_ && b >= 0x80 && b <= 0xBF)) {
+    } else if (b >= 0x20 && b != 0x7F) {
       ++column_;
       prints = true;
     }
@@ -74,11 +74,31 @@ class LineWalk {
     width_ = std::max(width_, column_);
     return prints;
   }
+  // A character of UTF-8 text beyond ASCII, or a stray byte: it prints.
+  bool feedCharacter(int columns, std::int64_t& from, std::int64_t& to) {
+    from = column_;
+    column_ += columns;
+    to = column_;
+    width_ = std::max(width_, column_);
+    return true;
+  }
+  // The byte of text at i, or in UTF-8 text the character that starts
+  // there; the bytes it took.
+  std::size_t step(std::string_view text, std::size_t i, bool omitted, bool utf8, std::int64_t& from, std::int64_t& to,
+                   bool& prints) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (utf8 && b >= 0x80 && !omitted) {
+      const Utf8Unit unit = utf8UnitAt(text, i);
+      prints = feedCharacter(unit.stray ? 1 : columnsOf(unit.codePoint), from, to);
+      return unit.length;
+    }
+    prints = feed(b, omitted, from, to);
+    return 1;
+  }
   void newLine() { column_ = width_ = 0; }
   std::int64_t width() const { return width_; }
 
  private:
-  bool utf8_;
   std::int64_t column_ = 0;
   std::int64_t width_ = 0;
 };
@@ -92,8 +112,6 @@ enum class PageEnd { nothing, atLineFeed, atFormFeed, insideLine };
 
 // How one page's bytes fill the rows of a half.
 struct PageShape {
-  explicit PageShape(bool utf8) : walk(utf8) {}
-
   std::int64_t rows = 0;
   // Rows of the lines the page holds whole (ended on it).
   std::int64_t wholeLineRows = 0;
@@ -108,7 +126,7 @@ struct PageShape {
 };
 
 PageShape shapeOf(std::string_view page, const std::vector<bool>& omitted, bool wrap, bool utf8) {
-  PageShape shape(utf8);
+  PageShape shape;
   std::int64_t ignored = 0;
   bool partLine = false;
   for (std::size_t i = 0; i < page.size(); ++i) {
@@ -127,7 +145,8 @@ PageShape shapeOf(std::string_view page, const std::vector<bool>& omitted, bool 
       const bool formFeedTaken = i + 2 == page.size() && page[i + 1] == formFeed;
       if (shape.wholeLineRows >= rowsPerPage && !last && !formFeedTaken) shape.fullBeforeEnd = true;
     } else {
-      shape.walk.feed(static_cast<unsigned char>(c), omitted[i], ignored, ignored);
+      bool prints = false;
+      i += shape.walk.step(page, i, omitted[i], utf8, ignored, ignored, prints) - 1;
       partLine = true;
     }
   }
@@ -149,7 +168,7 @@ PageShape shapeOf(std::string_view page, const std::vector<bool>& omitted, bool 
 // True when a page ending as shape does, at the 1-based position pageEnd
 // (one past its last byte), makes a next page begin there.
 bool startsNextPage(const PageShape& shape, std::string_view text, const std::vector<bool>& omitted,
-                    std::int64_t pageEnd, bool wrap) {
+                    std::int64_t pageEnd, bool wrap, bool utf8) {
   // No page begins at the end of the text.
   if (pageEnd == static_cast<std::int64_t>(text.size()) + 1) return false;
   const char next = text[static_cast<std::size_t>(pageEnd - 1)];
@@ -166,8 +185,9 @@ bool startsNextPage(const PageShape& shape, std::string_view text, const std::ve
       LineWalk walk = shape.walk;
       std::int64_t from = 0;
       std::int64_t to = 0;
-      const bool prints =
-          walk.feed(static_cast<unsigned char>(next), omitted[static_cast<std::size_t>(pageEnd - 1)], from, to);
+      bool prints = false;
+      const auto at = static_cast<std::size_t>(pageEnd - 1);
+      walk.step(text, at, omitted[at], utf8, from, to, prints);
       return prints && to > (rowsPerPage - shape.wholeLineRows) * rowWidth;
     }
   }
@@ -176,10 +196,16 @@ bool startsNextPage(const PageShape& shape, std::string_view text, const std::ve
 
 }  // namespace
 
-std::vector<bool> omittedBytes(std::string_view text) {
+std::vector<bool> omittedBytes(std::string_view text, bool utf8) {
   std::vector<bool> omitted(text.size(), false);
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
+    if (utf8 && b >= 0x80) {
+      const Utf8Unit unit = utf8UnitAt(text, i);
+      for (std::size_t k = i; k < i + unit.length; ++k) omitted[k] = !unit.stray && isC1(unit.codePoint);
+      i += unit.length;
+      continue;
+    }
     if (b == 0x1B) {
       const std::size_t length = escapeFormLength(text, i);
       for (std::size_t k = i; k < i + length; ++k) omitted[k] = true;
@@ -227,7 +253,7 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
   // Escape forms never run across a line end, and a page cut inside a line
   // is cut before a byte that prints: the forms of the whole text are
   // those of its pages.
-  const std::vector<bool> omitted = omittedBytes(text);
+  const std::vector<bool> omitted = omittedBytes(text, utf8);
   for (int p = 1; p <= n; ++p) {
     const std::string which = " (page " + std::to_string(p) + " of " + std::to_string(n) + ")";
     const auto start = static_cast<std::size_t>(entry(p) - 1);
@@ -241,7 +267,7 @@ void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap,
     require(shape.rows <= rowsPerPage, "a page holds at most 66 rows, not " + std::to_string(shape.rows) + which);
     require(!shape.fullBeforeEnd,
             "a page ends with the line feed of its 66th row (or a form feed right after it)" + which);
-    const bool next = startsNextPage(shape, text, omitted, entry(p + 1), wrap);
+    const bool next = startsNextPage(shape, text, omitted, entry(p + 1), wrap, utf8);
     if (p < n) {
       require(next, "a page ends only where the next one must begin" + which);
     } else {

@@ -24,8 +24,9 @@ inline constexpr int pageLimit = 512;
 
 // For every byte of text, whether it never reaches the printer: the bytes
 // of every escape form of a terminal (an ESC alone included), the control
-// bytes other than BS, TAB, LF, FF and CR, and DEL.
-std::vector<bool> omittedBytes(std::string_view text);
+// bytes other than BS, TAB, LF, FF and CR, and DEL, and in UTF-8 text the
+// C1 control characters.
+std::vector<bool> omittedBytes(std::string_view text, bool utf8 = false);
 
 // The bytes of page p of text as table places them.
 std::string_view pageBytes(const PageTable& table, std::string_view text, int p);
@@ -35,7 +36,7 @@ std::string_view pageBytes(const PageTable& table, std::string_view text, int p)
 // 66th row, a wrapped line cut at its row), the last at the end of the
 // text unless limitShown says the 512-page limit cut it; every page's
 // checksum that of its bytes. utf8: the text was taken as UTF-8, each
-// character one column. limited: the analysis had the 512-page limit
+// character the columns of what prints of it. limited: the analysis had the 512-page limit
 // (the booklet folds as one), else any number of pages.
 void checkPageTable(const PageAnalysis& pages, std::string_view text, bool wrap, bool utf8, bool limitShown,
                     bool limited);

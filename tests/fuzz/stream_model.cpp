@@ -12,6 +12,7 @@
 
 #include "fuzz/broken_rule.h"
 #include "fuzz/page_model.h"
+#include "fuzz/utf8_model.h"
 
 namespace folix::fuzz {
 
@@ -271,55 +272,65 @@ struct SymbolSetState {
   }
 };
 
-// Characters of well-formed UTF-8 text, from index i on; i moves past it.
-char32_t nextCharacter(std::string_view text, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  std::uint32_t cp = length == 1 ? b : length == 2 ? (b & 0x1Fu) : length == 3 ? (b & 0x0Fu) : (b & 0x07u);
-  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-  }
-  i += length;
-  return cp;
-}
-
 // A page's text (up to its form feed) as the printer must get it: escape
 // forms and stray control bytes left out, tabs as blanks to the next
-// multiple of 8 from the page's column 0, and with utf8 every character
-// through the symbol sets.
+// multiple of 8 from the page's column 0, and with utf8 every cluster of
+// characters as it prints (utf8_model.h), through the symbol sets, and a
+// stray byte as "?".
 std::string printerText(std::string_view page, bool utf8, SymbolSetState& set) {
-  const std::vector<bool> omitted = omittedBytes(page);
+  const std::vector<bool> omitted = omittedBytes(page, utf8);
   std::string out;
   std::int64_t column = 0;
+  ClusterPrinter clusters;
+  std::u32string printed;
+  const auto sendCluster = [&] {
+    clusters.flush(printed);
+    for (const char32_t c : printed) set.put(c, out);
+    column += static_cast<std::int64_t>(printed.size());
+    printed.clear();
+  };
   std::size_t i = 0;
   while (i < page.size()) {
     const auto b = static_cast<unsigned char>(page[i]);
     if (omitted[i]) {
-      ++i;
-      continue;
-    }
-    if (b == '\t') {
-      const std::int64_t blanks = 8 - column % 8;
-      out.append(static_cast<std::size_t>(blanks), ' ');
-      column += blanks;
+      if (utf8) sendCluster();
       ++i;
       continue;
     }
     if (b < 0x20) {
-      if (b == '\n' || b == '\r') column = 0;
-      if (b == '\b' && column > 0) --column;
+      if (utf8) sendCluster();
+      if (b == '\t') {
+        const std::int64_t blanks = 8 - column % 8;
+        out.append(static_cast<std::size_t>(blanks), ' ');
+        column += blanks;
+      } else {
+        if (b == '\n' || b == '\r') column = 0;
+        if (b == '\b' && column > 0) --column;
+        out.push_back(static_cast<char>(b));
+      }
+      ++i;
+      continue;
+    }
+    if (!utf8) {
+      ++column;
       out.push_back(static_cast<char>(b));
       ++i;
       continue;
     }
-    ++column;
-    if (utf8) {
-      set.put(nextCharacter(page, i), out);
+    const Utf8Unit unit = utf8UnitAt(page, i);
+    if (unit.stray) {
+      sendCluster();
+      set.put(U'?', out);
+      ++column;
     } else {
-      out.push_back(static_cast<char>(b));
-      ++i;
+      clusters.add(unit.codePoint, printed);
+      for (const char32_t c : printed) set.put(c, out);
+      column += static_cast<std::int64_t>(printed.size());
+      printed.clear();
     }
+    i += unit.length;
   }
+  if (utf8) sendCluster();
   return out;
 }
 
