@@ -6,6 +6,7 @@
 
 #include "printer/pdf_geometry.h"
 #include "text/cp437.h"
+#include "text/page_characters.h"
 
 namespace folix {
 
@@ -96,12 +97,13 @@ void PdfSideLayout::startHalf(SheetHalf half) {
   columns_.startLine();
   decoder_.reset();
   cluster_.clear();
+  pending_.clear();
 }
 
 void PdfSideLayout::headerLine(std::string_view line) {
   // The header goes to the printer as it is, without the page's filter.
   for (const char c : line) putByte(static_cast<unsigned char>(c));
-  if (decoder_.midCharacter()) character(U'?', "?");
+  if (decoder_.midCharacter()) character(U'?', "?", 1);
   decoder_.reset();
   flushCluster();
   carriageReturn();
@@ -110,10 +112,30 @@ void PdfSideLayout::headerLine(std::string_view line) {
 }
 
 void PdfSideLayout::text(std::string_view bytes) {
+  if (!setup_.utf8Text) {
+    textSteps(bytes);
+    return;
+  }
+  // The column rule steps whole characters: one cut off at the end of these
+  // bytes waits for the rest of it.
+  if (pending_.empty()) {
+    const std::size_t whole = utf8CompleteLength(bytes);
+    pending_.assign(bytes.substr(whole));
+    textSteps(bytes.substr(0, whole));
+    return;
+  }
+  std::string joined = std::move(pending_);
+  joined.append(bytes);
+  const std::size_t whole = utf8CompleteLength(joined);
+  pending_.assign(joined, whole);
+  textSteps(std::string_view(joined).substr(0, whole));
+}
+
+void PdfSideLayout::textSteps(std::string_view bytes) {
   const std::size_t size = bytes.size();
   for (std::size_t i = 0; i < size;) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (isPlainAscii(byte) && columns_.betweenSequences() && !decoder_.midCharacter()) {
+    if (isPlainAscii(byte) && columns_.betweenSequences()) {
       // The bulk of a page: plain characters, one cell each.
       flushCluster();
       std::size_t end = i;
@@ -121,36 +143,46 @@ void PdfSideLayout::text(std::string_view bytes) {
       columns_.advance(static_cast<std::int64_t>(end - i));
       // The last one may still take marks that follow it.
       placeRun(bytes.substr(i, end - 1 - i));
-      character(static_cast<unsigned char>(bytes[end - 1]), bytes.substr(end - 1, 1));
+      character(static_cast<unsigned char>(bytes[end - 1]), bytes.substr(end - 1, 1), 1);
       i = end;
       continue;
     }
-    const ByteStep step = columns_.step(byte);
-    ++i;
+    const ByteStep step = columns_.step(bytes, i);
+    i += step.length;
     switch (step.role) {
-      case ByteRole::dropped: break;
+      case ByteRole::dropped:
+        // As the printer language's text filter, which composes no mark
+        // across what it leaves out.
+        flushCluster();
+        break;
       case ByteRole::prints:
         if (byte == '\t') {
           flushCluster();
           blanks(step.next - step.column);
+        } else if (!setup_.utf8Text) {
+          putCharacterByte(byte);
+        } else if (step.character == kStrayByte) {
+          character(U'?', "?", 1);
+        } else if (step.character != 0) {
+          utf8Character(step.character);
         } else {
           putCharacterByte(byte);
         }
         break;
       case ByteRole::control:
-        if (setup_.utf8Text && byte >= 0x80) {
-          putCharacterByte(byte);
-        } else {
-          putByte(byte);
-          if (byte == '\n' || byte == '\f') columns_.startLine();
-        }
+        putByte(byte);
+        if (byte == '\n' || byte == '\f') columns_.startLine();
         break;
     }
   }
 }
 
 void PdfSideLayout::endHalf() {
-  if (decoder_.midCharacter()) character(U'?', "?");
+  // A character cut short: its bytes are stray, each a "?".
+  const std::string cut = std::move(pending_);
+  pending_.clear();
+  textSteps(cut);
+  if (decoder_.midCharacter()) character(U'?', "?", 1);
   decoder_.reset();
   flushCluster();
   columns_.startLine();
@@ -188,10 +220,10 @@ void PdfSideLayout::putCharacterByte(unsigned char byte) {
   if (!setup_.utf8Text) {
     if (byte < 0x80) {
       const char c = static_cast<char>(byte);
-      character(byte, std::string_view(&c, 1));
+      character(byte, std::string_view(&c, 1), 1);
     } else {
       const std::string_view glyph = cp437Glyph(byte);
-      character(codePointOf(glyph), glyph);
+      character(codePointOf(glyph), glyph, 1);
     }
     return;
   }
@@ -199,34 +231,48 @@ void PdfSideLayout::putCharacterByte(unsigned char byte) {
     switch (decoder_.feed(byte)) {
       case Utf8Decoder::Result::more: return;
       case Utf8Decoder::Result::character: {
-        const char32_t c = decoder_.codePoint();
-        // C1 controls are no characters to print; the PCL writer sends "?".
-        if (isC1Control(c)) {
-          character(U'?', "?");
-        } else {
-          std::string utf8;
-          appendUtf8(utf8, c);
-          character(c, utf8);
-        }
+        utf8Character(decoder_.codePoint());
         return;
       }
-      case Utf8Decoder::Result::malformed: character(U'?', "?"); return;
-      case Utf8Decoder::Result::malformedBefore: character(U'?', "?"); continue;
+      case Utf8Decoder::Result::malformed: character(U'?', "?", 1); return;
+      case Utf8Decoder::Result::malformedBefore: character(U'?', "?", 1); continue;
     }
   }
 }
 
-void PdfSideLayout::character(char32_t codePoint, std::string_view utf8) {
+void PdfSideLayout::utf8Character(char32_t c) {
+  // The real character, over the columns the printer language gives what
+  // prints of it: a wide one two, a stand-in such as "<-" its length.
+  const PrintedForm form = printedFormOf(c);
+  if (form.rendering == Rendering::controlLeftOut) {
+    flushCluster();
+    return;
+  }
+  std::string utf8;
+  appendUtf8(utf8, c);
+  if (form.columns() == 0) {
+    // A mark, a joiner, a variation selector draws on the character before
+    // it; with none before it, or a zero-width space or non-joiner, a word
+    // joiner or a byte-order mark, nothing is drawn.
+    const bool spaceOrMark = c == 0x200B || c == 0x200C || c == 0x2060 || c == 0xFEFF;
+    if (cluster_.empty() || spaceOrMark) return;
+    if (cluster_.size() + utf8.size() <= kMostClusterBytes) cluster_.append(utf8);
+    clusterLast_ = c;
+    return;
+  }
+  character(c, utf8, form.columns());
+}
+
+void PdfSideLayout::character(char32_t codePoint, std::string_view utf8, int cells) {
   if (!cluster_.empty()) {
     const bool secondIndicator = isRegionalIndicator(codePoint) && clusterRegionalIndicators_ == 1;
     if (clusterLast_ == kZeroWidthJoiner || secondIndicator || drawsOnThePrevious(codePoint)) {
       if (cluster_.size() + utf8.size() <= kMostClusterBytes) cluster_.append(utf8);
       clusterLast_ = codePoint;
-      // A pair of regional indicators is a flag, as wide as an emoji.
-      if (secondIndicator) {
-        clusterRegionalIndicators_ = 2;
-        clusterCells_ = 2;
-      }
+      if (secondIndicator) clusterRegionalIndicators_ = 2;
+      // The cluster keeps the columns of all its parts, as the printer
+      // language counts them.
+      clusterCells_ += cells;
       return;
     }
     flushCluster();
@@ -234,7 +280,7 @@ void PdfSideLayout::character(char32_t codePoint, std::string_view utf8) {
   cluster_.assign(utf8);
   clusterLast_ = codePoint;
   clusterRegionalIndicators_ = isRegionalIndicator(codePoint) ? 1 : 0;
-  clusterCells_ = cellsFor(codePoint);
+  clusterCells_ = cells;
 }
 
 void PdfSideLayout::flushCluster() {

@@ -76,7 +76,10 @@ class PdfSideLayout {
  private:
   void putByte(unsigned char byte);
   void putCharacterByte(unsigned char byte);
-  void character(char32_t codePoint, std::string_view utf8);
+  // The steps of the column rule over bytes that hold whole characters.
+  void textSteps(std::string_view bytes);
+  void utf8Character(char32_t codePoint);
+  void character(char32_t codePoint, std::string_view utf8, int cells);
   void flushCluster();
   void place(std::string_view text, int cells);
   // place for each of a run of printable ASCII characters.
@@ -97,7 +100,10 @@ class PdfSideLayout {
   int column_ = 0;
   int row_ = 0;
   ColumnCounter columns_;
+  // The header line's decoder.
   Utf8Decoder decoder_;
+  // The start of a character that the next bytes of the page finish.
+  std::string pending_;
   // The cluster still open: later characters may join it.
   std::string cluster_;
   int clusterCells_ = 0;
