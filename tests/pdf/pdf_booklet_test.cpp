@@ -116,6 +116,13 @@ struct JobCase {
 TEST(PdfBooklet, EveryPageWhereThePclPrinterAndThePreviewPutIt) {
   std::string wide;
   for (int n = 1; n <= 80; ++n) wide += "line" + std::to_string(n) + " 日本語 émoji 😀 end\n";
+  // Marks, stand-ins, zero-width characters and a stray byte take the
+  // columns the PCL stream gives them; the byte-order mark none.
+  std::string changed = "\uFEFF";
+  for (int n = 1; n <= 80; ++n) {
+    changed += "line" + std::to_string(n) + "\u200B Cafe\u0301 \u2190 \u0141\u2010x 日本語 😀 end\n";
+  }
+  changed += "caf\xE9\n";
   const JobCase cases[] = {
       {"duplex, full pages, page numbers", numberedLines(10 * 66, "\r\n"), {"/X", "/P"}, "letter", 12, 0, true, true},
       {"two passes, pages ended by form feeds", formFeedPages(7), {"/P"}, "letter", 8, 0, false, true},
@@ -145,6 +152,7 @@ TEST(PdfBooklet, EveryPageWhereThePclPrinterAndThePreviewPutIt) {
        true,
        false},
       {"UTF-8 with CJK and emoji", wide, {"/X"}, "letter", 4, 0, true, false},
+      {"UTF-8 that the printer's sets do not hold", changed, {"/X"}, "letter", 4, 0, true, false},
       {"A4", numberedLines(5 * 66, "\n"), {"/X", "/P"}, "a4", 8, 0, true, true},
       {"sections of 2 sheets", formFeedPages(18), {"/B2"}, "letter", 20, 2, false, false},
   };
@@ -215,6 +223,17 @@ TEST(PdfBooklet, EveryPageWhereThePclPrinterAndThePreviewPutIt) {
       EXPECT_NEAR(line->xMin, columnX(left ? layout.leftHalf : layout.rightHalf), kHalfMillimetre) << line->text;
       EXPECT_LT(line->yMin, rowBaseline(textRow) + kHalfMillimetre) << line->text;
       EXPECT_GT(line->yMax, rowBaseline(textRow) - kHalfMillimetre) << line->text;
+      // Each line's closing "end" stands in the same column in both: every
+      // character before it took the columns the PCL stream gave it.
+      std::vector<double> pdfEnds, pclEnds;
+      for (const PdfWord& w : words) {
+        if (w.text == "end") pdfEnds.push_back(w.xMin);
+      }
+      for (const PdfWord& w : previewed) {
+        if (w.text == "end") pclEnds.push_back(w.xMin);
+      }
+      ASSERT_EQ(pdfEnds.size(), pclEnds.size());
+      for (std::size_t k = 0; k < pdfEnds.size(); ++k) EXPECT_NEAR(pdfEnds[k], pclEnds[k], kHalfMillimetre) << k;
       if (!c.header) {
         // The page's words in order are the preview's, where the PCL
         // stream has the same characters.
