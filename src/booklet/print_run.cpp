@@ -196,6 +196,9 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
       showPrompt(console, statusRow, prompt);
       if (job.options.soundOn) console.beep();
       console.showStatusRow(statusRow);
+      // An Enter typed while the first pass printed (or its queue job did)
+      // came before the paper was back.
+      console.discardTypeAhead();
       if (!awaitEnter(console, statusRow, prompt)) {
         if (const Status s = endStream(); !s.ok()) return s;
         return Status::abandoned("the second pass was not printed");

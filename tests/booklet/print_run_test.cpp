@@ -490,6 +490,29 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   EXPECT_EQ(test.screenText(row, 15, 25), std::string(25, '\xB2'));
 }
 
+// An Enter typed while the first pass printed is dropped once the prompt
+// shows (never before it, nor with no prompt at all): the second pass waits
+// for a key typed after it.
+TEST_F(PrintRunTest, KeysTypedBeforeThePromptDoNotAnswerIt) {
+  for (const bool duplex : {false, true}) {
+    SCOPED_TRACE(duplex ? "duplex" : "two passes");
+    EXPECT_TRUE(closeAll().ok());
+    freshRow();
+    test.keyboard.typedAhead = {key::enter, 'x'};
+    test.keyboard.keys = {key::escape};
+    test.keyboard.keyReads = 0;
+    test.keyboard.discards = 0;
+    std::string shownAtDiscard;
+    test.keyboard.onDiscard = [&] { shownAtDiscard = test.screenText(row, 45, 28); };
+    prepare(8, duplex, 8);
+    EXPECT_EQ(print(), duplex ? "completed" : "abandoned");
+    EXPECT_EQ(joined(sidesOf(body())), duplex ? "8/1 2/7 6/3 4/5" : "8/1 6/3");
+    EXPECT_EQ(test.keyboard.discards, duplex ? 0 : 1);
+    EXPECT_EQ(shownAtDiscard, duplex ? "" : prompt) << "the prompt shows before the keys go";
+    EXPECT_EQ(test.keyboard.keyReads, duplex ? 0 : 1);
+  }
+}
+
 // Escape ends the run after the first pass: the prompt stays on the screen
 // and nothing of the second pass is sent.
 TEST_F(PrintRunTest, EscapeAtThePromptAbandonsTheRun) {
