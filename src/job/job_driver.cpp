@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "job/job.h"
@@ -232,6 +233,14 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
     if (job.pages.limitReached) showTextPages(console, job.pages.textPages);
     return JobEnd::sheetReport;
+  }
+  // Refused before anything is printed: a sheet the booklet lacks would
+  // leave a reprint short of what the user meant to mend.
+  if (const int beyond = sheetBeyond(job.options.sheets, job.bookletPages / 4); beyond > 0) {
+    const int sheets = job.bookletPages / 4;
+    console.printLine("Sheet " + numberText(beyond) + " is beyond the booklet's " + numberText(sheets) +
+                      (sheets == 1 ? " sheet" : " sheets") + ": nothing printed");
+    return JobEnd::refused;
   }
   return printJob(job, machine, input);
 }
