@@ -173,6 +173,34 @@ TEST_F(PdfQueueJob, TwoPassesAreTwoOneSidedJobsThePromptAfterTheFirstPrinted) {
   EXPECT_NE(server->jobBytes("office", 2).find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
+// A printer that takes its stack back turned over the short edge, first
+// sheet first: the second job's pages in forward order, each turned half
+// round, so that a page's words stand on the other half and low on the page
+// ("^").
+TEST_F(PdfQueueJob, TheSecondPassForwardAndTurnedBack) {
+  const BinaryRun run =
+      runFolix({"notes.txt", "/A", "--second-pass=forward", "--turn-back"}, "lp:office\n\n", dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(server->capturedJobs("office"), 2);
+  const auto placed = [&](int id) {
+    std::string error;
+    const std::vector<PdfPage> pages = readWords(dir.write("job.pdf", server->jobDocument(id)), &error);
+    EXPECT_EQ(error, "");
+    std::vector<std::string> sides;
+    for (const PdfPage& page : pages) {
+      std::string left = "-", right = "-";
+      for (const PdfWord& word : page.words) {
+        if (word.text.rfind("page", 0) != 0) continue;
+        (word.xMin > page.width / 2 ? right : left) = word.text + (word.yMin > page.height / 2 ? "^" : "");
+      }
+      sides.push_back(left + "/" + right);
+    }
+    return sides;
+  };
+  EXPECT_EQ(placed(1), (std::vector<std::string>{"-/page1", "page10/page3", "page8/page5"}));
+  EXPECT_EQ(placed(2), (std::vector<std::string>{"-/page2^", "page9^/page4^", "page7^/page6^"}));
+}
+
 TEST_F(PdfQueueJob, QueuesThatCannotPrintTheJobAreRefusedBeforeAnyJob) {
   const struct {
     std::vector<std::string> options;
