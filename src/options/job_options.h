@@ -54,6 +54,8 @@ struct JobOptions {
   bool turnBack = false;
   // --sheets=LIST: only these sheets print, both sides; empty for all.
   std::vector<SheetRange> sheets;
+  // --test-sheet: the test sheet prints instead of a text.
+  bool testSheet = false;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

@@ -136,7 +136,7 @@ TextValue setLpt2(OptionChoices& c, bool on, Value) {
     return TextValue{};                  \
   }
 
-const std::array<OptionRow, 21> rows{{
+const std::array<OptionRow, 22> rows{{
     {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
      true},
     {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
@@ -166,6 +166,8 @@ const std::array<OptionRow, 21> rows{{
     {"turn-back", "", "", OptionValue::none, "", "print the inner sides upside down", FOLIX_JOB_FLAG(turnBack), true},
     {"sheets", "", "", OptionValue::required, "LIST", "print only these sheets (3 or 2,5-7), both sides", setSheets,
      false, false},
+    {"test-sheet", "", "", OptionValue::none, "", "print two sheets that show how the printer stacks",
+     FOLIX_JOB_FLAG(testSheet), false, false},
     {"no-config", "", "", OptionValue::none, "", "read no configuration file", FOLIX_RUN_FLAG(noConfig), false, false},
     {"help", "H?", "h?H", OptionValue::none, "", "provides this help message (also /?, -?)", FOLIX_RUN_FLAG(help),
      false, false},

@@ -74,6 +74,7 @@ inline const std::vector<std::string> kHelpLines = {
     "       --second-pass=ORDER inner sides reverse (last sheet first) or forward",
     "       --turn-back      print the inner sides upside down",
     "       --sheets=LIST    print only these sheets (3 or 2,5-7), both sides",
+    "       --test-sheet     print two sheets that show how the printer stacks",
     "       --no-config      read no configuration file",
     "/H,-h  --help           provides this help message (also /?, -?)",
     "       --version        prints folix and its version",
