@@ -28,7 +28,7 @@ std::vector<SideRead> sidesOf(const std::string& folder, const std::string& pdf)
   const ProgramRun text = runProgram({"pdftotext", "-layout", pdf, "-"}, folder);
   EXPECT_EQ(text.exitCode, 0) << text.err;
   std::string error;
-  const std::vector<PdfPage> pages = readPdfWords(folder + "/" + pdf, error);
+  const std::vector<PdfPage> pages = readWords(folder + "/" + pdf, &error);
   EXPECT_EQ(error, "");
   std::vector<SideRead> sides;
   std::istringstream all(text.out);
