@@ -127,7 +127,7 @@ Status decodeIntoCopy(Machine& machine, const std::string& encoding, InputFile& 
   std::int64_t length = 0;
   if (const Status s = input.length(length); !s.ok()) return s;
   int copy = -1;
-  if (const Status s = makeCopyFile(system, folder, copy); !s.ok()) return s;
+  if (const Status s = openNamelessCopy(system, folder, copy); !s.ok()) return s;
   const auto fail = [&](const Status& failure) {
     static_cast<void>(system.close(copy));
     return failure;

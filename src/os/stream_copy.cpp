@@ -51,12 +51,21 @@ bool awaitInput(int fd, int firstWaitMs, bool first) {
   }
 }
 
-Status makeCopyFile(System& system, const std::string& folder, int& copy) {
-  copy = -1;
+namespace {
+
+SystemResult makeCopyFile(System& system, const std::string& folder) {
   SystemResult made = system.openFile(folder, O_TMPFILE | O_RDWR, 0600);
   // Some file systems have no O_TMPFILE; older kernels take it for a plain
   // open of the folder.
   if (made.error == EOPNOTSUPP || made.error == EISDIR || made.error == EINVAL) made = makeNamelessFile(system, folder);
+  return made;
+}
+
+}  // namespace
+
+Status openNamelessCopy(System& system, const std::string& folder, int& copy) {
+  copy = -1;
+  const SystemResult made = makeCopyFile(system, folder);
   if (made.failed()) return copyFailure(made.error, folder);
   copy = static_cast<int>(made.value);
   return {};
@@ -73,10 +82,22 @@ Status writeToCopy(System& system, int copy, std::string_view bytes, const std::
   return {};
 }
 
+Status copyTextToFile(System& system, std::string_view text, const std::string& folder, int& copy) {
+  copy = -1;
+  int file = -1;
+  if (const Status made = openNamelessCopy(system, folder, file); !made.ok()) return made;
+  if (const Status written = writeToCopy(system, file, text, folder); !written.ok()) {
+    static_cast<void>(system.close(file));
+    return written;
+  }
+  copy = file;
+  return {};
+}
+
 Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs) {
   copy = -1;
   int file = -1;
-  if (const Status made = makeCopyFile(system, folder, file); !made.ok()) return made;
+  if (const Status made = openNamelessCopy(system, folder, file); !made.ok()) return made;
   std::vector<char> buffer(copyBuffer);
   // A FIFO opened without waiting reads as ended until a writer comes: the
   // first byte or end is waited for, the rest come as the writer sends them.

@@ -14,8 +14,8 @@ namespace folix {
 // A new file in folder that no name reaches, open for reading and writing:
 // O_TMPFILE, or where the file system has none a file removed as soon as it
 // is made. A failure has its number and the folder in its words.
-Status makeCopyFile(System& system, const std::string& folder, int& copy);
-// Writes the whole of bytes to copy, a file makeCopyFile made in folder.
+Status openNamelessCopy(System& system, const std::string& folder, int& copy);
+// Writes the whole of bytes to copy, a file openNamelessCopy made in folder.
 Status writeToCopy(System& system, int copy, std::string_view bytes, const std::string& folder);
 
 // Copies what fd delivers, up to its end and as it comes (never more than
@@ -29,5 +29,9 @@ Status writeToCopy(System& system, int copy, std::string_view bytes, const std::
 // writer: when no writer has come and gone or written within that time, 24
 // (timed out).
 Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs = -1);
+
+// A text the program makes itself, kept as copyStreamToFile keeps a
+// stream's, so that a job reads it as it reads any other text.
+Status copyTextToFile(System& system, std::string_view text, const std::string& folder, int& copy);
 
 }  // namespace folix
