@@ -259,12 +259,15 @@ void PageTextFilter::putCharacters(std::string_view piece, std::string& out) {
 void PageTextFilter::finishPage(std::string& out) {
   if (transcode_) {
     encoding_.out = &out;
-    // The bytes of a character cut short by the page's end are stray.
+    // The bytes of a character cut short by the page's end are stray: a
+    // "?" each, unless an escape form they stand in leaves them out.
     const std::string rest = std::move(carried_);
     carried_.clear();
-    for (std::size_t i = 0; i < rest.size(); ++i) {
+    for (std::size_t i = 0; i < rest.size();) {
+      const ByteStep step = columns_.step(rest, i);
+      i += step.length;
       composer_.flush(encoding_);
-      out.push_back('?');
+      if (step.role != ByteRole::dropped) out.push_back('?');
     }
     composer_.flush(encoding_);
   }

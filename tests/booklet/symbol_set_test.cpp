@@ -170,6 +170,8 @@ TEST(PageText, TabsSequencesAndTranscoding) {
        "b",
        true, "a-b"},
       {"a cut character: each of its bytes", "ab\xE2\x80", true, "ab??"},
+      // Found by the fuzz check: the page ends inside a window title.
+      {"a cut character inside a string: left out with it", "\xE2\x1B]0;\xE6\x97\xA5\xE6\x90", true, "?"},
       {"a stray byte among characters", "\xC3\xA9\xE9\xC3\xA9", true, "\xE9?\xE9"},
       {"a decomposed accent, composed", "Cafe\xCC\x81 nai\xCC\x88ve", true, "Caf\xE9 na\xEFve"},
       {"a mark that composes with nothing, left out", "q\xCC\x83|", true, "q|"},

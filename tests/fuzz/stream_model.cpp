@@ -161,7 +161,8 @@ class StreamReader {
     const std::string_view found = stream_.substr(offset_, bytes.size());
     if (found != bytes) {
       broken("printer stream: expected " + what + " (" + std::to_string(bytes.size()) + " bytes) at offset " +
-             std::to_string(offset_) + " of " + std::to_string(stream_.size()) + ", found " + shown(found));
+             std::to_string(offset_) + " of " + std::to_string(stream_.size()) + ", found " + shown(found) + " after " +
+             shown(stream_.substr(offset_ >= 40 ? offset_ - 40 : 0, std::min<std::size_t>(offset_, 40))));
     }
     offset_ += bytes.size();
   }
