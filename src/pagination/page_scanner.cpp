@@ -148,9 +148,63 @@ bool PageScanner::stepAt(std::string_view piece, std::size_t index, std::int64_t
   return true;
 }
 
+void PageScanner::walkPlainLine(std::string_view line) {
+  for (std::size_t from = 0;;) {
+    const std::size_t cr = line.find(carriageReturnByte, from);
+    columns_.advance(static_cast<std::int64_t>((cr == std::string_view::npos ? line.size() : cr) - from));
+    if (cr == std::string_view::npos) return;
+    columns_.carriageReturn();
+    from = cr + 1;
+  }
+}
+
+bool PageScanner::scanPlainLines(std::string_view piece, std::size_t& index) {
+  const std::int64_t base = nextPosition_;
+  // find_first_of tests every byte against the set one at a time; two
+  // vectorised single-byte searches keep the pass near the speed of
+  // reading.
+  std::size_t nextLineFeed = piece.find(lineFeedByte);
+  std::size_t nextFormFeed = piece.find(formFeedByte);
+  std::size_t lineStart = 0;
+  while (nextLineFeed != std::string_view::npos || nextFormFeed != std::string_view::npos) {
+    const std::size_t at = nextLineFeed < nextFormFeed ? nextLineFeed : nextFormFeed;
+    const char c = piece[at];
+    if (c == lineFeedByte) {
+      nextLineFeed = piece.find(lineFeedByte, at + 1);
+    } else {
+      nextFormFeed = piece.find(formFeedByte, at + 1);
+    }
+    // The line's columns: its printable bytes, each CR back to column 0. A
+    // line that fits the half whatever its CRs do needs no look at them:
+    // only a width past the half counts, and the line feed starts afresh.
+    const std::string_view line = piece.substr(lineStart, at - lineStart);
+    if (columns_.column() + static_cast<std::int64_t>(line.size()) <= lineWidth_) {
+      columns_.advance(static_cast<std::int64_t>(line.size()));
+    } else {
+      walkPlainLine(line);
+    }
+    lineStart = at + 1;
+    index = lineStart;
+    const std::int64_t position = base + static_cast<std::int64_t>(at);
+    bool swallowed = false;
+    if (!settlePending(position, c, swallowed)) return false;
+    if (swallowed) continue;
+    if (c == lineFeedByte) {
+      lineFeed(position, (at > 0 ? piece[at - 1] : previousByte_) != carriageReturnByte);
+    } else {
+      formFeed(position);
+    }
+  }
+  lastPrintedAscii_ = 0;
+  return true;
+}
+
 bool PageScanner::scanPiece(std::string_view piece) {
   const std::int64_t base = nextPosition_;
   std::size_t index = 0;
+  if (!wrapLines_ && !utf8_ && columns_.betweenSequences() && !holdsStepByte(piece)) {
+    if (!scanPlainLines(piece, index)) return false;
+  }
   while (index < piece.size()) {
     const char c = piece[index];
     const std::int64_t position = base + static_cast<std::int64_t>(index);
@@ -170,6 +224,14 @@ bool PageScanner::scanPiece(std::string_view piece) {
         index = end;
         continue;
       }
+    }
+    if (c == carriageReturnByte && columns_.betweenSequences()) {
+      // The CR of nearly every line of a DOS text, as stepAt would take it.
+      columns_.carriageReturn();
+      lastPrintedAscii_ = 0;
+      if (utf8_ && counting()) composer_.flush(tally_);
+      ++index;
+      continue;
     }
     if (c == lineFeedByte) {
       const char before = index > 0 ? piece[index - 1] : previousByte_;

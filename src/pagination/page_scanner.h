@@ -77,6 +77,13 @@ class PageScanner {
   // the very end of the text: false when the page limit stopped the scan.
   bool feedPiece(std::string_view piece);
   bool scanPiece(std::string_view piece);
+  // Without /W, in a text read as bytes, a piece with no byte to step
+  // through but CR, LF and FF: its lines go from one line end to the next,
+  // up to the last one in the piece, where index is then. False when the
+  // limit stops the scan.
+  bool scanPlainLines(std::string_view piece, std::size_t& index);
+  // The columns of a line of printable bytes and CRs.
+  void walkPlainLine(std::string_view line);
   // The step at piece[index], of length bytes: false when the page limit
   // stopped the scan.
   bool stepAt(std::string_view piece, std::size_t index, std::int64_t position, std::size_t& length);

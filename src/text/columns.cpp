@@ -36,6 +36,42 @@ constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ULL
 
 }  // namespace
 
+namespace {
+
+bool isStepByte(unsigned char b) { return (b < 0x20 && b != '\r' && b != '\n' && b != '\f') || b == 0x7F; }
+
+}  // namespace
+
+bool holdsStepByte(std::string_view bytes) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i delete7F = _mm_set1_epi8(0x7F);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ff = _mm_set1_epi8('\f');
+  const auto stops = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+    const __m128i lineBytes =
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, ff)));
+    return _mm_or_si128(_mm_andnot_si128(lineBytes, control), _mm_cmpeq_epi8(block, delete7F));
+  };
+  // Most texts hold none: 64 bytes a test.
+  for (; i + 64 <= bytes.size(); i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(stops(i), stops(i + 16)), _mm_or_si128(stops(i + 32), stops(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
+  for (; i + 16 <= bytes.size(); i += 16) {
+    if (_mm_movemask_epi8(stops(i)) != 0) return true;
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (isStepByte(static_cast<unsigned char>(bytes[i]))) return true;
+  }
+  return false;
+}
+
 std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPlain) {
 #ifdef __SSE2__
   const __m128i lastControl = _mm_set1_epi8(0x1F);
@@ -46,7 +82,8 @@ std::size_t plainRunEnd(std::string_view bytes, std::size_t i, bool highBytesPla
     const __m128i stop = _mm_or_si128(control, _mm_cmpeq_epi8(block, delete7F));
     int found = _mm_movemask_epi8(stop);
     if (!highBytesPlain) found |= _mm_movemask_epi8(block);
-    if (found != 0) break;
+    // The first byte that stops the run, without looking at the rest again.
+    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
     i += 16;
   }
 #endif

@@ -107,6 +107,8 @@ class ColumnCounter {
   // ends the string: where the text ends instead, it begins a form of its
   // own.
   bool formPending() const { return state_ == State::stringEscape; }
+  // A carriage return between sequences, as step takes it.
+  void carriageReturn() { column_ = 0; }
   void advance(std::int64_t printableBytes) {
     column_ += printableBytes;
     if (column_ > width_) width_ = column_;
@@ -141,6 +143,11 @@ class ColumnCounter {
 // column each outside the escape forms. Sixteen bytes at a time where the
 // processor can, since a page is mostly such runs.
 std::size_t plainRunEnd(std::string_view bytes, std::size_t from, bool highBytesPlain);
+
+// True when bytes hold a byte that the column rule steps through other
+// than CR, LF and FF: a tab, a backspace, an ESC, another control byte or
+// DEL. Sixteen bytes at a time where the processor can.
+bool holdsStepByte(std::string_view bytes);
 
 // The length of text without the bytes at its end that begin a well-formed
 // UTF-8 character still incomplete (at most 3), which must wait for the
