@@ -59,6 +59,15 @@ bool namesAscii(std::string_view name) {
 bool localeUsesUtf8() { return namesUtf8(localeCharacterSet()); }
 
 std::string localeTextEncoding() {
+  // Most names say it at once, without loading the locale (which takes a
+  // measurable part of the start of a job).
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view name = value;
+    if (namesUtf8(name) || name == "C" || name == "POSIX") return {};
+    break;
+  }
   const std::string set = localeCharacterSet();
   if (set.empty() || namesUtf8(set) || namesAscii(set)) return {};
   return set;
