@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "text/page_characters.h"
 #include "text/utf8.h"
@@ -40,9 +43,37 @@ namespace {
 
 bool isStepByte(unsigned char b) { return (b < 0x20 && b != '\r' && b != '\n' && b != '\f') || b == 0x7F; }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same test 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) __m256i stepBytesAvx2(const char* at) {
+  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(0x1F)), block);
+  const __m256i lineBytes = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')),
+                                                            _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\f'))));
+  return _mm256_or_si256(_mm256_andnot_si256(lineBytes, control), _mm256_cmpeq_epi8(block, _mm256_set1_epi8(0x7F)));
+}
+
+__attribute__((target("avx2"))) bool holdsStepByteAvx2(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 64 <= bytes.size(); i += 64) {
+    const __m256i any = _mm256_or_si256(stepBytesAvx2(bytes.data() + i), stepBytesAvx2(bytes.data() + i + 32));
+    if (_mm256_movemask_epi8(any) != 0) return true;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (isStepByte(static_cast<unsigned char>(bytes[i]))) return true;
+  }
+  return false;
+}
+#endif
+
 }  // namespace
 
 bool holdsStepByte(std::string_view bytes) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return holdsStepByteAvx2(bytes);
+#endif
   std::size_t i = 0;
 #ifdef __SSE2__
   const __m128i lastControl = _mm_set1_epi8(0x1F);
