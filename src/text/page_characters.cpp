@@ -36,11 +36,13 @@ int combiningClass(char32_t c) { return utf8proc_get_property(static_cast<utf8pr
 bool isDashToHyphen(char32_t c) { return (c >= 0x2010 && c <= 0x2015) || c == 0x2212; }
 
 // The code point's canonical decomposition into out; 0 when it has none.
+// A singleton counts (U+0341 is U+0301), as NFC takes it.
 std::size_t decomposition(char32_t c, utf8proc_int32_t* out, std::size_t room) {
   int boundary = 0;
   const utf8proc_ssize_t n = utf8proc_decompose_char(
       static_cast<utf8proc_int32_t>(c), out, static_cast<utf8proc_ssize_t>(room), UTF8PROC_DECOMPOSE, &boundary);
-  if (n <= 1 || static_cast<std::size_t>(n) > room) return 0;
+  if (n < 1 || static_cast<std::size_t>(n) > room) return 0;
+  if (n == 1 && static_cast<char32_t>(out[0]) == c) return 0;
   return static_cast<std::size_t>(n);
 }
 

@@ -174,6 +174,8 @@ TEST(PageText, TabsSequencesAndTranscoding) {
       {"a cut character inside a string: left out with it", "\xE2\x1B]0;\xE6\x97\xA5\xE6\x90", true, "?"},
       {"a stray byte among characters", "\xC3\xA9\xE9\xC3\xA9", true, "\xE9?\xE9"},
       {"a decomposed accent, composed", "Cafe\xCC\x81 nai\xCC\x88ve", true, "Caf\xE9 na\xEFve"},
+      // Found by the fuzz check: U+0341 is U+0301 in canonical form.
+      {"a mark that is another in canonical form, composed", "Cafe\xCD\x81", true, "Caf\xE9"},
       {"a mark that composes with nothing, left out", "q\xCC\x83|", true, "q|"},
       {"a mark after a tab, on nothing", "\t\xCC\x81x", true, "        x"},
       {"a byte-order mark and zero-width characters, left out",

@@ -160,9 +160,14 @@ class StreamReader {
   void expect(std::string_view bytes, const std::string& what) {
     const std::string_view found = stream_.substr(offset_, bytes.size());
     if (found != bytes) {
+      std::size_t at = 0;
+      while (at < found.size() && found[at] == bytes[at]) ++at;
+      const std::size_t from = at >= 20 ? at - 20 : 0;
       broken("printer stream: expected " + what + " (" + std::to_string(bytes.size()) + " bytes) at offset " +
              std::to_string(offset_) + " of " + std::to_string(stream_.size()) + ", found " + shown(found) + " after " +
-             shown(stream_.substr(offset_ >= 40 ? offset_ - 40 : 0, std::min<std::size_t>(offset_, 40))));
+             shown(stream_.substr(offset_ >= 40 ? offset_ - 40 : 0, std::min<std::size_t>(offset_, 40))) +
+             "; from byte " + std::to_string(at) + " expected " + shown(bytes.substr(from, 40)) + ", found " +
+             shown(found.substr(from, 40)));
     }
     offset_ += bytes.size();
   }
