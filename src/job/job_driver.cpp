@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "booklet/binding.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "job/job.h"
@@ -98,7 +99,8 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   // The input is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
   PageReader reader(job.pages.pageTable, input);
-  const BookletJob booklet{options, job.pages, job.bookletPages, job.shownName, kind == PrinterKind::pdf ? "PDF" : ""};
+  const BookletJob booklet{
+      options, job.pages, job.bookletPages, job.shownName, kind == PrinterKind::pdf ? "PDF" : "", job.paper.size};
   const Status printed = printBooklet(booklet, reader, *language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
@@ -228,6 +230,13 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     job.pages.utf8Text = true;
   }
 
+  // Binding that would move text off the sheet or onto the fold is refused
+  // before anything is printed.
+  if (const TextValue refusal = bindingRefusal(job.options, layoutOf(job.paper.size), job.bookletPages);
+      !refusal.empty()) {
+    console.printLine(refusal);
+    return JobEnd::refused;
+  }
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
     if (job.pages.limitReached) showTextPages(console, job.pages.textPages);

@@ -19,6 +19,16 @@ struct Glyph {
   char32_t character = 0;
 };
 
+// A filled rectangle (a fold or collation mark), in inches as a glyph is:
+// its top left corner and its size, within the logical page.
+struct FilledRectangle {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const FilledRectangle&, const FilledRectangle&) = default;
+};
+
 // Where text was placed between a pair of horizontal margins, for guides.
 struct TextFrame {
   double left = 0;
@@ -39,6 +49,7 @@ struct Side {
   double height = 0;        // down the logical page
   bool upsideDown = false;  // a reverse orientation: drawn turned half round
   std::vector<Glyph> glyphs;
+  std::vector<FilledRectangle> rectangles;  // drawn under the glyphs
 };
 
 // The sides between two resets: one run of a program that set the printer

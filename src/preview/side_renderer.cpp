@@ -80,9 +80,9 @@ void drawGuides(cairo_t* cr, const Side& side, const std::vector<TextFrame>& fra
   cairo_restore(cr);
 }
 
-// Glyphs placed one after another on one baseline go out as one run of
-// text, so that readers of the PDF find words and lines; an image takes
-// every glyph of one size in one call.
+// The rectangles first, under the glyphs. Glyphs placed one after another
+// on one baseline go out as one run of text, so that readers of the PDF
+// find words and lines; an image takes every glyph of one size in one call.
 template <typename DrawRun>
 void drawGlyphs(cairo_t* cr, const Side& side, const std::vector<TextFrame>& frames, const DrawOptions& options,
                 bool gray, bool wholeRuns, DrawRun drawRun) {
@@ -93,6 +93,11 @@ void drawGlyphs(cairo_t* cr, const Side& side, const std::vector<TextFrame>& fra
   }
   if (options.guides) drawGuides(cr, side, frames, gray);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const FilledRectangle& r : side.rectangles) {
+    cairo_rectangle(cr, r.x * kPointsPerInch, r.y * kPointsPerInch, r.width * kPointsPerInch,
+                    r.height * kPointsPerInch);
+  }
+  cairo_fill(cr);
   const std::vector<Glyph>& glyphs = side.glyphs;
   std::size_t start = 0;
   for (std::size_t i = 1; i <= glyphs.size(); ++i) {

@@ -28,7 +28,7 @@ class PdfWriter final : public PrinterLanguage {
   // A new document. The fonts are found the first time: 68 when no
   // fixed-pitch font answers to the family, with the words that say why.
   Status startJob() override;
-  Status startSide() override;
+  Status startSide(const SidePlacement& placement) override;
   Status startHalf(SheetHalf half) override;
   Status headerLine(std::string_view line) override;
   Status text(std::string_view bytes) override;

@@ -8,6 +8,7 @@
 #include "os/status.h"
 #include "printer/paper_table.h"
 #include "printer/sheet_half.h"
+#include "printer/side_placement.h"
 
 namespace folix {
 
@@ -38,7 +39,8 @@ class PrinterLanguage {
   virtual ~PrinterLanguage() = default;
 
   virtual Status startJob() = 0;
-  virtual Status startSide() = 0;
+  // placement says where the side's halves stand and what marks it has.
+  virtual Status startSide(const SidePlacement& placement) = 0;
   virtual Status startHalf(SheetHalf half) = 0;
   // The header line above the page: lineWidth columns of text (UTF-8 when
   // the job's text is), then an empty row before the text.

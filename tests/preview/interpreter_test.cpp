@@ -354,9 +354,9 @@ TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
       {"an unknown command",
        head + kLeftHalf +
            "ab"
-           "\x1B*p100X"
+           "\x1B*t300R"
            "cd",
-       103 + 14 + 2, "\x1B*p100X", "does not know"},
+       103 + 14 + 2, "\x1B*t300R", "does not know"},
       {"an unknown command combined with a known one", "\x1B&l1o9Q", 0, "\x1B&l1o9Q", "does not know"},
       {"an orientation that does not exist", "\x1B&l4O", 0, "\x1B&l4O", "value"},
       {"proportional spacing", "\x1B(s1P", 0, "\x1B(s1P", "value"},
@@ -380,10 +380,10 @@ TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
     EXPECT_EQ(result.fault->bytes, c.bytes);
     EXPECT_NE(result.fault->reason.find(c.reason), std::string::npos) << result.fault->reason;
   }
-  const Interpretation result = interpretStream(head + "\x1B*p100X", SymbolSet::pc8);
+  const Interpretation result = interpretStream(head + "\x1B*t300R", SymbolSet::pc8);
   ASSERT_TRUE(result.fault);
   EXPECT_EQ(describe(*result.fault),
-            "byte offset 103: ESC *p100X (1B 2A 70 31 30 30 58): a command this previewer does not know");
+            "byte offset 103: ESC *t300R (1B 2A 74 33 30 30 52): a command this previewer does not know");
 }
 
 }  // namespace
