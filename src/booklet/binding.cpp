@@ -100,7 +100,7 @@ SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, c
   return placement;
 }
 
-TextValue bindingRefusal(const JobOptions& options, const PaperType& paper, int bookletPages) {
+std::vector<TextValue> bindingRefusal(const JobOptions& options, const PaperType& paper, int bookletPages) {
   const double x = inches(options.backOffsetRight);
   const double y = inches(options.backOffsetDown);
   // Across, the text stays on the logical page and clear of the fold;
@@ -116,12 +116,12 @@ TextValue bindingRefusal(const JobOptions& options, const PaperType& paper, int 
   const double mostUp = -firstTop;
   const double mostDown = paper.heightInches - lastBottom;
   if (x < towardFoldLeft - 1e-9 || x > towardFoldRight + 1e-9 || y < mostUp - 1e-9 || y > mostDown + 1e-9) {
-    return "--back-offset=" + millimetres(options.backOffsetRight) + "," + millimetres(options.backOffsetDown) +
-           " moves the inner sides' text off the printable area: on " + TextValue(paper.name) + " X may be " +
-           hundredthsWithin(towardFoldLeft * millimetresPerInch) + " to " +
-           hundredthsWithin(towardFoldRight * millimetresPerInch) + " mm, Y " +
-           hundredthsWithin(mostUp * millimetresPerInch) + " to " + hundredthsWithin(mostDown * millimetresPerInch) +
-           " mm";
+    return {"--back-offset=" + millimetres(options.backOffsetRight) + "," + millimetres(options.backOffsetDown) +
+                " moves the inner sides' text off the printable area",
+            "On " + TextValue(paper.name) + " X may be " + hundredthsWithin(towardFoldLeft * millimetresPerInch) +
+                " to " + hundredthsWithin(towardFoldRight * millimetresPerInch) + " mm, Y " +
+                hundredthsWithin(mostUp * millimetresPerInch) + " to " +
+                hundredthsWithin(mostDown * millimetresPerInch) + " mm"};
   }
   const int innermost = largestSection(options, bookletPages) - 1;
   if (innermost <= 0 || options.creepMillimetres <= 0) return {};
@@ -129,10 +129,10 @@ TextValue bindingRefusal(const JobOptions& options, const PaperType& paper, int 
   // as well.
   const double allowed = std::min(room.left - std::max(x, 0.0), room.right - std::max(-x, 0.0)) / innermost;
   if (inches(options.creepMillimetres) <= allowed + 1e-9) return {};
-  return "--creep=" + millimetres(options.creepMillimetres) + " brings the text of the innermost sheet within " +
-         millimetres(foldClearanceMillimetres) + " mm of the fold: sections of " +
-         TextValue(std::to_string(innermost + 1)) + " sheets allow at most " +
-         hundredthsWithin(std::max(allowed, 0.0) * millimetresPerInch) + " mm";
+  return {"--creep=" + millimetres(options.creepMillimetres) + " brings the innermost sheet's text within " +
+              millimetres(foldClearanceMillimetres) + " mm of the fold",
+          "Sections of " + TextValue(std::to_string(innermost + 1)) + " sheets allow a creep of at most " +
+              hundredthsWithin(std::max(allowed, 0.0) * millimetresPerInch) + " mm"};
 }
 
 TextValue bindingSummary(const JobOptions& options) {

@@ -3,6 +3,8 @@
 // check that they leave the text on the sheet.
 #pragma once
 
+#include <vector>
+
 #include "booklet/booklet_order.h"
 #include "options/job_options.h"
 #include "printer/paper_table.h"
@@ -22,13 +24,13 @@ BookletSide boundSide(const JobOptions& options, BookletSide side);
 // on paper (the paper table's row).
 SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, const BookletSide& side);
 
-// Why options cannot bind a booklet of bookletPages pages on paper, with
-// what they would allow; empty when they can. A creep that brings the
+// Why options cannot bind a booklet of bookletPages pages on paper, and
+// what they would allow, in two lines; none when they can. A creep that brings the
 // innermost sheet's text nearer the fold than foldClearanceMillimetres
 // names the largest creep the sections allow; a back offset that moves
 // the inner sides' text off the printable area (the logical page across,
 // the sheet down) or that near the fold names the offsets that fit.
-TextValue bindingRefusal(const JobOptions& options, const PaperType& paper, int bookletPages);
+std::vector<TextValue> bindingRefusal(const JobOptions& options, const PaperType& paper, int bookletPages);
 
 // What the options of binding put in effect, as /C and the transcript say
 // it ("creep 0.1 mm a sheet; marks; right to left"); empty for none.

@@ -194,6 +194,9 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   if (!job.options.countOnly && job.paper.size == PaperSize::other) {
     console.printLine("Paper " + job.paper.name + " is neither letter nor A4: printing the letter layout");
   }
+  if (const TextValue binding = bindingSummary(job.options); !binding.empty()) {
+    console.printLine("Binding: " + binding);
+  }
 
   // The file name prints in every header, so it takes part in the choice of
   // UTF-8 as well. Folded in sections, a booklet takes any number of pages;
@@ -232,9 +235,9 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
 
   // Binding that would move text off the sheet or onto the fold is refused
   // before anything is printed.
-  if (const TextValue refusal = bindingRefusal(job.options, layoutOf(job.paper.size), job.bookletPages);
+  if (const std::vector<TextValue> refusal = bindingRefusal(job.options, layoutOf(job.paper.size), job.bookletPages);
       !refusal.empty()) {
-    console.printLine(refusal);
+    for (const TextValue& line : refusal) console.printLine(line);
     return JobEnd::refused;
   }
   if (job.options.countOnly) {

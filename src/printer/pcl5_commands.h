@@ -60,11 +60,11 @@ inline std::string macroEnd(int id) {
 // Executes (not calls) the macro, so that the margins it sets stay in force.
 inline std::string macroExecute(int id) { return std::string(macroPrefix) + number(id) + "y2X"; }
 
-// The horizontal motion index in 1/120 in: one PCL unit (1/300 in), the
-// column width for margins finer than the print's columns. Margins stay
+// The horizontal motion index in 1/120 in: 1/600 in, the column width for
+// margins finer than the print's columns. Margins stay
 // where they are set whatever the index later, and selecting the print's
 // pitch again (compressedPitch) gives its columns back.
-inline constexpr std::string_view fineColumns = "\x1B&k0.4H";
+inline constexpr std::string_view fineColumns = "\x1B&k0.2H";
 // The cursor to row 0, its column kept; a carriage return then takes it to
 // the left margin, wherever that stands.
 inline constexpr std::string_view cursorToFirstRow = "\x1B&a0R";

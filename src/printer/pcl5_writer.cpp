@@ -66,7 +66,7 @@ Status Pcl5Writer::startSide(const SidePlacement& placement) {
 }
 
 std::string Pcl5Writer::movedHalf(int first, double shift) const {
-  // Margins in columns of one PCL unit; a carriage return from row 0 then
+  // Margins in columns of 1/600 in; a carriage return from row 0 then
   // takes the cursor to the moved left margin, as every later one does.
   const int left = placement::halfLeftUnits(first, shift);
   const int right = placement::halfLeftUnits(first + halfColumns + 1, shift) - 1;

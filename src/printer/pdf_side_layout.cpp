@@ -92,7 +92,7 @@ void PdfSideLayout::placeSide(const SidePlacement& placement) {
   // moved one's margin to its units.
   const auto shiftOf = [](int first, double shift) {
     if (shift == 0) return 0.0;
-    const double left = placement::halfLeftUnits(first, shift) / placement::unitsPerInch;
+    const double left = placement::halfLeftUnits(first, shift) / placement::marginUnitsPerInch;
     return (left - first / placement::columnsPerInch) * pdf::pointsPerInch;
   };
   side_.leftShift_ = shiftOf(paper.leftHalf, placement.leftHalfShift);

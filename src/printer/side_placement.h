@@ -43,8 +43,12 @@ struct SidePlacement {
 // text where the printer does.
 namespace placement {
 
-// Across: PCL units of 1/300 in (0.085 mm), the finest a margin takes.
+// Marks: PCL units of 1/300 in, which cursor positions and rectangle fill
+// count in unless the stream chooses others.
 inline constexpr double unitsPerInch = 300;
+// Margins: columns of 1/600 in (0.04 mm, a horizontal motion index of
+// 0.2/120 in), fine enough for creep in steps of 0.1 mm.
+inline constexpr double marginUnitsPerInch = 600;
 // Down: decipoints (1/720 in).
 inline constexpr double decipointsPerInch = 720;
 // The print's columns, 16.66 an inch, counted from the logical page's
@@ -59,8 +63,10 @@ inline int units(double inches) { return static_cast<int>(std::lround(inches * u
 inline int decipoints(double inches) { return static_cast<int>(std::lround(inches * decipointsPerInch)); }
 
 // The left margin of a half whose first column is first, moved by shift,
-// in PCL units from the logical page's left edge.
-inline int halfLeftUnits(int first, double shift) { return units(first / columnsPerInch + shift); }
+// in margin units from the logical page's left edge.
+inline int halfLeftUnits(int first, double shift) {
+  return static_cast<int>(std::lround((first / columnsPerInch + shift) * marginUnitsPerInch));
+}
 
 }  // namespace placement
 
