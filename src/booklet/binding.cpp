@@ -16,12 +16,12 @@ constexpr double rowPitch = 5.45 / 48;
 
 double inches(double millimetres) { return millimetres / millimetresPerInch; }
 
-// Fold marks: short lines across the top and the bottom of the printable
-// area (a printer leaves about a fifth of an inch of the sheet's edges
-// blank), two PCL units wide.
+// Fold marks: short lines on the fold at the top and the bottom of the
+// printable area (a printer leaves about a fifth of an inch of the sheet's
+// edges blank), 0.01 in (three PCL units) wide, which a printer draws whole.
 constexpr double printableEdge = 0.2;
 constexpr double foldMarkLength = 5 / millimetresPerInch;
-constexpr double foldMarkWidth = 2 / placement::unitsPerInch;
+constexpr double foldMarkWidth = 3 / placement::unitsPerInch;
 // Collation marks: 2 x 6 mm, a step of their own height lower in each
 // section, between the fold marks.
 constexpr double collationWidth = 2 / millimetresPerInch;
