@@ -263,6 +263,25 @@ TEST(Binding, MarksStandOnTheFoldOfTheOuterSides) {
   }
 }
 
+// The binding options at their defaults, or turned off, send exactly the
+// stream of a job without them.
+TEST(Binding, OptionsThatAskNothingLeaveTheStreamAsItWas) {
+  const TempDir dir;
+  ScopedEnvironment env;
+  env.set("PAPERSIZE", "letter");
+  dir.write("notes.txt", numberedPages(12));
+  ASSERT_EQ(runFolix({"notes.txt", "/X", "/B2", "/P", "-o", "plain.prn"}, "", dir.path()).exitCode, 0);
+  const BinaryRun off = runFolix({"notes.txt", "/X", "/B2", "/P", "--creep=0", "--back-offset=0,0", "--marks",
+                                  "--no-marks", "--right-to-left", "--no-right-to-left", "-o", "off.prn"},
+                                 "", dir.path());
+  ASSERT_EQ(off.exitCode, 0) << off.output;
+  EXPECT_EQ(off.output.find("Binding:"), std::string::npos);
+  EXPECT_EQ(dir.read("off.prn"), dir.read("plain.prn"));
+  // And a creep does change it.
+  ASSERT_EQ(runFolix({"notes.txt", "/X", "/B2", "/P", "--creep=0.1", "-o", "creep.prn"}, "", dir.path()).exitCode, 0);
+  EXPECT_NE(dir.read("creep.prn"), dir.read("plain.prn"));
+}
+
 TEST(Binding, WhatCannotBindIsRefusedBeforeAnythingIsPrinted) {
   // Letter: the left half's text ends at 0.19 + 81 / 16.66 in, the right
   // half's starts at 0.19 + 95 / 16.66 in, the fold at 5.5 in; the right
