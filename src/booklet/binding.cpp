@@ -13,13 +13,17 @@ namespace {
 
 constexpr double millimetresPerInch = 25.4;
 constexpr double rowPitch = 5.45 / 48;
+// A row's baseline lies three quarters of a row below its top.
+constexpr double baselineFraction = 0.75;
 
 double inches(double millimetres) { return millimetres / millimetresPerInch; }
 
 // Fold marks: short lines on the fold at the top and the bottom of the
-// printable area (a printer leaves about a fifth of an inch of the sheet's
-// edges blank), 0.01 in (three PCL units) wide, which a printer draws whole.
-constexpr double printableEdge = 0.2;
+// printable area: down from the top margin, where PCL's cursor positions
+// start (nothing is placed above it), and up to a fifth of an inch from
+// the bottom edge, which a printer leaves blank. 0.01 in (three PCL units)
+// wide, a line a printer draws whole.
+constexpr double bottomEdge = 0.2;
 constexpr double foldMarkLength = 5 / millimetresPerInch;
 constexpr double foldMarkWidth = 3 / placement::unitsPerInch;
 // Collation marks: 2 x 6 mm, a step of their own height lower in each
@@ -47,12 +51,12 @@ void addMarks(const PaperType& paper, const BookletSide& side, int sheetIndex, b
               std::vector<SheetRectangle>& marks) {
   if (side.face != SheetFace::outer) return;
   const double x = fold(paper) - foldMarkWidth / 2;
-  marks.push_back({x, printableEdge, foldMarkWidth, foldMarkLength});
-  marks.push_back({x, paper.heightInches - printableEdge - foldMarkLength, foldMarkWidth, foldMarkLength});
+  marks.push_back({x, placement::topMargin, foldMarkWidth, foldMarkLength});
+  marks.push_back({x, paper.heightInches - bottomEdge - foldMarkLength, foldMarkWidth, foldMarkLength});
   if (!sections || sheetIndex != 0) return;
   // The staircase starts again at the top once it has reached the bottom.
-  const double top = printableEdge + foldMarkLength + collationGap;
-  const double bottom = paper.heightInches - printableEdge - foldMarkLength - collationGap;
+  const double top = placement::topMargin + foldMarkLength + collationGap;
+  const double bottom = paper.heightInches - bottomEdge - foldMarkLength - collationGap;
   const int steps = std::max(1, static_cast<int>((bottom - top) / collationHeight));
   const int step = (side.section - 1) % steps;
   marks.push_back({fold(paper) - collationWidth / 2, top + step * collationHeight, collationWidth, collationHeight});
@@ -104,16 +108,17 @@ std::vector<TextValue> bindingRefusal(const JobOptions& options, const PaperType
   const double x = inches(options.backOffsetRight);
   const double y = inches(options.backOffsetDown);
   // Across, the text stays on the logical page and clear of the fold;
-  // down, its rows stay on the sheet.
+  // down, between the top margin and the sheet's bottom edge.
   const double mostLeft = -columnEdge(paper.leftHalf) + placement::logicalPageLeft;
   const double mostRight = columnEdge(paper.lastColumn + 1) - columnEdge(paper.rightHalf + halfColumns + 1);
   const FoldRoom room = foldRoom(paper);
   const double towardFoldRight = std::min(mostRight, room.left);
   const double towardFoldLeft = std::max(mostLeft, -room.right);
   const int lastRow = options.headerEnabled() ? linesPerPage + 1 : linesPerPage - 1;
-  const double firstTop = placement::topMargin;
+  // Row 0's baseline may rise to the top margin, no higher: PCL moves the
+  // cursor no further up. The last row's line stays on the sheet.
+  const double mostUp = -baselineFraction * rowPitch;
   const double lastBottom = placement::topMargin + (lastRow + 1) * rowPitch;
-  const double mostUp = -firstTop;
   const double mostDown = paper.heightInches - lastBottom;
   if (x < towardFoldLeft - 1e-9 || x > towardFoldRight + 1e-9 || y < mostUp - 1e-9 || y > mostDown + 1e-9) {
     return {"--back-offset=" + millimetres(options.backOffsetRight) + "," + millimetres(options.backOffsetDown) +

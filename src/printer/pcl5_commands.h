@@ -74,12 +74,8 @@ inline std::string cursorDown(int decipoints) {
   return "\x1B&a" + std::string(decipoints < 0 ? "-" : "+") + number(decipoints < 0 ? -decipoints : decipoints) + "V";
 }
 // The cursor to x PCL units (1/300 in) right of the logical page's left
-// edge and y down from the top margin. Absolute places lie below the top
-// margin; one above it is reached from the top margin, upwards.
-inline std::string cursorToUnits(int x, int y) {
-  if (y >= 0) return "\x1B*p" + number(x) + "x" + number(y) + "Y";
-  return "\x1B*p" + number(x) + "x0y-" + number(-y) + "Y";
-}
+// edge and y down from the top margin, the highest place it takes.
+inline std::string cursorToUnits(int x, int y) { return "\x1B*p" + number(x) + "x" + number(y) + "Y"; }
 // A solid black rectangle of width by height PCL units from the cursor,
 // which stays.
 inline std::string filledRectangle(int width, int height) {

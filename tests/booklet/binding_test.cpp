@@ -13,6 +13,8 @@ namespace folix {
 namespace {
 
 constexpr double kMm = 1 / 25.4;  // inches
+// Two rows of 5.45 / 48 in: where PCL's cursor positions start.
+constexpr double kTopMargin = 2 * 5.45 / 48;
 
 const PaperType& letter() { return layoutOf(PaperSize::letter); }
 
@@ -44,7 +46,7 @@ TEST(Binding, CreepStartsAgainInEverySectionAndTheOffsetMovesInnerSidesOnly) {
 }
 
 // Fold marks on every outer side, on the fold (5.5 in on letter), 5 mm
-// long from 0.2 in down and up to 0.2 in from the bottom; a collation mark
+// long from the top margin down and up to 0.2 in from the bottom; a collation mark
 // of 2 x 6 mm on the outer side of each section's first sheet, 2 mm under
 // the top fold mark in the first section and 6 mm lower in each next one.
 TEST(Binding, MarksOnTheFoldOfOuterSidesAndAStaircaseOfSections) {
@@ -63,7 +65,7 @@ TEST(Binding, MarksOnTheFoldOfOuterSidesAndAStaircaseOfSections) {
       const bool opensSection = sections > 0 && side.sheet % 2 == 1;
       ASSERT_EQ(marks.size(), opensSection ? 3u : 2u);
       EXPECT_NEAR(fold(marks[0]), 5.5, 1e-9);
-      EXPECT_NEAR(marks[0].y, 0.2, 1e-9);
+      EXPECT_NEAR(marks[0].y, kTopMargin, 1e-9);
       EXPECT_NEAR(marks[0].height, 5 * kMm, 1e-9);
       EXPECT_NEAR(fold(marks[1]), 5.5, 1e-9);
       EXPECT_NEAR(marks[1].y + marks[1].height, 8.5 - 0.2, 1e-9);
@@ -71,7 +73,7 @@ TEST(Binding, MarksOnTheFoldOfOuterSidesAndAStaircaseOfSections) {
       EXPECT_NEAR(fold(marks[2]), 5.5, 1e-9);
       EXPECT_NEAR(marks[2].width, 2 * kMm, 1e-9);
       EXPECT_NEAR(marks[2].height, 6 * kMm, 1e-9);
-      EXPECT_NEAR(marks[2].y, 0.2 + 7 * kMm + (side.section - 1) * 6 * kMm, 1e-9);
+      EXPECT_NEAR(marks[2].y, kTopMargin + 7 * kMm + (side.section - 1) * 6 * kMm, 1e-9);
     }
   }
 }
@@ -80,8 +82,8 @@ TEST(Binding, TheStaircaseStartsAgainAtTheTopOnceItReachesTheBottom) {
   JobOptions options;
   options.marks = true;
   options.sectionSheets = 1;
-  // Between the fold marks, less 2 mm at each end: 8.1 in - 0.3937 in - 2 x
-  // 0.0787 in = 7.5 in, room for 31 steps of 6 mm.
+  // Between the fold marks, less 2 mm at each end: 8.5 - 0.2 - 0.2271 in,
+  // less 2 x (5 + 2) mm, is 7.52 in, room for 31 steps of 6 mm.
   std::vector<double> tops;
   for (const BookletSide& side : bookletOrder(4 * 33, true, 1)) {
     if (side.face == SheetFace::outer) tops.push_back(sidePlacement(options, letter(), side).marks.at(2).y);
@@ -128,8 +130,10 @@ TEST(Binding, TheSummarySaysWhatIsInEffect) {
 // starts at 0.19 + 101 / 16.66 in (8.35 mm). The left half starts at
 // column 6 (9.15 mm right of the logical page's edge), the right one
 // leaves 7 columns (10.67 mm) to the page's last. Down the sheet of 8.27
-// in, the top margin is two rows of 5.45 / 48 in (5.77 mm), and 66 rows
-// under it leave 13.95 mm (68 rows, with a header line, 8.18 mm).
+// in, row 0's baseline stands three quarters of a row of 5.45 / 48 in
+// (2.16 mm) under the top margin, above which nothing goes, and the 66
+// rows under the top margin of two rows leave 13.95 mm (68 rows, with a
+// header line, 8.18 mm).
 TEST(Binding, TheRefusalsNameWhatFits) {
   const PaperType& a4 = layoutOf(PaperSize::a4);
   JobOptions options;
@@ -157,7 +161,7 @@ TEST(Binding, TheRefusalsNameWhatFits) {
     bool fits;
   } offsets[] = {
       {-8.34, 0, false, true}, {-8.35, 0, false, false}, {8.99, 0, false, true},      {9.0, 0, false, false},
-      {0, -5.76, false, true}, {0, -5.77, false, false}, {0, 13.94, false, true},     {0, 13.95, false, false},
+      {0, -2.16, false, true}, {0, -2.17, false, false}, {0, 13.94, false, true},     {0, 13.95, false, false},
       {0, 8.18, true, true},   {0, 8.19, true, false},   {-8.34, 13.94, false, true},
   };
   for (const auto& o : offsets) {
@@ -170,7 +174,7 @@ TEST(Binding, TheRefusalsNameWhatFits) {
     EXPECT_EQ(refusal.empty(), o.fits);
     if (!o.fits && !o.header) {
       ASSERT_EQ(refusal.size(), 2u);
-      EXPECT_EQ(refusal[1], "On a4 X may be -8.34 to 8.99 mm, Y -5.76 to 13.94 mm");
+      EXPECT_EQ(refusal[1], "On a4 X may be -8.34 to 8.99 mm, Y -2.16 to 13.94 mm");
     }
   }
   // With an offset the creep has less room: 1 mm to the left moves the

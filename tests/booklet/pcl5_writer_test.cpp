@@ -208,14 +208,14 @@ TEST_F(Pcl5WriterTest, AMovedSideHasMarginsOfItsOwnAndMarksAsRectangleFills) {
 
   // A 2 x 6 mm block at 5.46 in across and 0.5 in down: 5.27 in (1581
   // units) right of the logical page's edge, 0.2729 in (81.9 units) below
-  // the top margin; 23.6 by 70.9 units. One above the top margin is
-  // reached from it, upwards.
+  // the top margin; 23.6 by 70.9 units. Then a line on the fold from the
+  // top margin down.
   SidePlacement marked;
-  marked.marks = {{5.46, 0.5, 2 / 25.4, 6 / 25.4}, {5.5, 0.2, 0.01, 5 / 25.4}};
+  marked.marks = {{5.46, 0.5, 2 / 25.4, 6 / 25.4}, {5.5, 2 * 5.45 / 48, 0.01, 5 / 25.4}};
   openPrinter();
   ASSERT_TRUE(writer().startSide(marked).ok());
   EXPECT_EQ(visible(printed()), visible("\x1B*p1581x82Y\x1B*c24a71b0P"
-                                        "\x1B*p1593x0y-8Y\x1B*c3a59b0P"));
+                                        "\x1B*p1593x0Y\x1B*c3a59b0P"));
 }
 
 // A set-up that cannot reach the printer says so, with the number the

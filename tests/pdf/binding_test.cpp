@@ -205,7 +205,8 @@ class Pixels {
 };
 
 // At 100 dpi on letter the fold is column 550. Fold marks run 5 mm down
-// from 0.2 in and up to 0.2 in from the bottom; collation marks, 2 x 6 mm,
+// from the top margin (two rows of 5.45 / 48 in) and up to 0.2 in from the
+// bottom; collation marks, 2 x 6 mm,
 // start 2 mm under the top fold mark and step 6 mm down a section.
 TEST(Binding, MarksStandOnTheFoldOfTheOuterSides) {
   const TempDir dir;
@@ -226,7 +227,7 @@ TEST(Binding, MarksStandOnTheFoldOfTheOuterSides) {
   constexpr double dpi = 100;
   constexpr double mm = dpi / 25.4;
   const double fold = 5.5 * dpi;
-  const double markTop = 0.2 * dpi;
+  const double markTop = 2 * 5.45 / 48 * dpi;
   const double markBottom = 8.3 * dpi;
   const double staircaseTop = markTop + 7 * mm;
   for (int side = 1; side <= 12; ++side) {
@@ -302,7 +303,7 @@ TEST(Binding, WhatCannotBindIsRefusedBeforeAnythingIsPrinted) {
       {"a back offset to the left",
        {"--back-offset=-0.1,0"},
        {"--back-offset=-0.1,0 moves the inner sides' text off the printable area",
-        "On letter X may be 0 to 1.52 mm, Y -5.76 to 19.79 mm"}},
+        "On letter X may be 0 to 1.52 mm, Y -2.16 to 19.79 mm"}},
       {"a back offset too low",
        {"--back-offset=0,19.8"},
        {"--back-offset=0,19.8 moves the inner sides' text off the printable area"}},
