@@ -89,16 +89,20 @@ BookletSide boundSide(const JobOptions& options, BookletSide side) {
   return side;
 }
 
-SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, const BookletSide& side) {
+SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, const BookletSide& side,
+                            bool upsideDown) {
   SidePlacement placement;
   const int sheetIndex = sheetInSection(options, side);
   const double creep = sheetIndex * inches(options.creepMillimetres);
   placement.leftHalfShift = creep;
   placement.rightHalfShift = -creep;
   if (side.face == SheetFace::inner) {
-    placement.leftHalfShift += inches(options.backOffsetRight);
-    placement.rightHalfShift += inches(options.backOffsetRight);
-    placement.shiftDown = inches(options.backOffsetDown);
+    // The offset mends the printer's registration, which is the sheet's:
+    // on a page turned half round it moves the other way.
+    const double turned = upsideDown ? -1 : 1;
+    placement.leftHalfShift += turned * inches(options.backOffsetRight);
+    placement.rightHalfShift += turned * inches(options.backOffsetRight);
+    placement.shiftDown = turned * inches(options.backOffsetDown);
   }
   if (options.marks) addMarks(paper, side, sheetIndex, options.sectionSheets > 0, placement.marks);
   return placement;
@@ -112,14 +116,24 @@ std::vector<TextValue> bindingRefusal(const JobOptions& options, const PaperType
   const double mostLeft = -columnEdge(paper.leftHalf) + placement::logicalPageLeft;
   const double mostRight = columnEdge(paper.lastColumn + 1) - columnEdge(paper.rightHalf + halfColumns + 1);
   const FoldRoom room = foldRoom(paper);
-  const double towardFoldRight = std::min(mostRight, room.left);
-  const double towardFoldLeft = std::max(mostLeft, -room.right);
+  double towardFoldRight = std::min(mostRight, room.left);
+  double towardFoldLeft = std::max(mostLeft, -room.right);
   const int lastRow = options.headerEnabled() ? linesPerPage + 1 : linesPerPage - 1;
   // Row 0's baseline may rise to the top margin, no higher: PCL moves the
   // cursor no further up. The last row's line stays on the sheet.
-  const double mostUp = -baselineFraction * rowPitch;
+  double mostUp = -baselineFraction * rowPitch;
   const double lastBottom = placement::topMargin + (lastRow + 1) * rowPitch;
-  const double mostDown = paper.heightInches - lastBottom;
+  double mostDown = paper.heightInches - lastBottom;
+  // Inner sides that print turned half round (--turn-back in two passes; a
+  // PDF file is not turned) move the other way on their pages: the offset
+  // must fit both ways.
+  const bool eitherWay = options.turnBack && !options.duplex;
+  if (eitherWay) {
+    towardFoldRight = std::min(towardFoldRight, -towardFoldLeft);
+    towardFoldLeft = -towardFoldRight;
+    mostDown = std::min(mostDown, -mostUp);
+    mostUp = -mostDown;
+  }
   if (x < towardFoldLeft - 1e-9 || x > towardFoldRight + 1e-9 || y < mostUp - 1e-9 || y > mostDown + 1e-9) {
     return {"--back-offset=" + millimetres(options.backOffsetRight) + "," + millimetres(options.backOffsetDown) +
                 " moves the inner sides' text off the printable area",
@@ -132,7 +146,9 @@ std::vector<TextValue> bindingRefusal(const JobOptions& options, const PaperType
   if (innermost <= 0 || options.creepMillimetres <= 0) return {};
   // The outer sides move by the creep alone, the inner ones by the offset
   // as well.
-  const double allowed = std::min(room.left - std::max(x, 0.0), room.right - std::max(-x, 0.0)) / innermost;
+  const double towardLeftHalf = eitherWay ? std::abs(x) : std::max(x, 0.0);
+  const double towardRightHalf = eitherWay ? std::abs(x) : std::max(-x, 0.0);
+  const double allowed = std::min(room.left - towardLeftHalf, room.right - towardRightHalf) / innermost;
   if (inches(options.creepMillimetres) <= allowed + 1e-9) return {};
   return {"--creep=" + millimetres(options.creepMillimetres) + " brings the innermost sheet's text within " +
               millimetres(foldClearanceMillimetres) + " mm of the fold",

@@ -21,8 +21,11 @@ inline constexpr double foldClearanceMillimetres = 2;
 BookletSide boundSide(const JobOptions& options, BookletSide side);
 
 // Where side's halves stand and which marks it carries, as options ask,
-// on paper (the paper table's row).
-SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, const BookletSide& side);
+// on paper (the paper table's row). upsideDown: the side prints turned
+// half round (--turn-back), so that its page's right and down are the
+// sheet's left and up.
+SidePlacement sidePlacement(const JobOptions& options, const PaperType& paper, const BookletSide& side,
+                            bool upsideDown = false);
 
 // Why options cannot bind a booklet of bookletPages pages on paper, and
 // what they would allow, in two lines; none when they can. A creep that brings the

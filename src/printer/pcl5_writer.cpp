@@ -45,6 +45,7 @@ Status Pcl5Writer::startJob() {
       // it, at the same pitch.
       {setup_.utf8Text, std::string(pcl5::windowsLatin1)},
   };
+  upsideDown_ = false;
   // Every job starts in the set its set-up selects.
   symbolSets_ = SymbolSetEncoder(SymbolSet::windowsLatin1);
   for (const Step& step : steps) {
@@ -72,6 +73,16 @@ std::string Pcl5Writer::movedHalf(int first, double shift) const {
   const int right = placement::halfLeftUnits(first + halfColumns + 1, shift) - 1;
   return std::string(pcl5::clearHorizontalMargins) + std::string(pcl5::fineColumns) + pcl5::margins(left, right) +
          std::string(pcl5::compressedPitch) + std::string(pcl5::cursorToFirstRow) + std::string(pcl5::carriageReturn);
+}
+
+Status Pcl5Writer::turnSides(bool upsideDown) {
+  if (upsideDown == upsideDown_) return {};
+  upsideDown_ = upsideDown;
+  const std::string_view orientation = upsideDown ? pcl5::reverseLandscapeLineSpacing : pcl5::landscapeLineSpacing;
+  for (const std::string_view bytes : {orientation, pcl5::compressedPitch, pcl5::topMarginTwoLines}) {
+    if (const Status sent = send(bytes); !sent.ok()) return sent;
+  }
+  return {};
 }
 
 Status Pcl5Writer::startHalf(SheetHalf half) {

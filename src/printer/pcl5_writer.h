@@ -28,8 +28,13 @@ class Pcl5Writer final : public PrinterLanguage {
   Status startJob() override;
   // The side's marks, each a rectangle fill at its place.
   Status startSide(const SidePlacement& placement) override;
+  // A change of orientation, between sides: reverse landscape or landscape
+  // again, and what the orientation puts back to its defaults (the line
+  // spacing, the pitch, the top margin; the halves' margins come with each
+  // half).
+  Status turnSides(bool upsideDown) override;
   // The half's margin macro, then the cursor to the top of the half. A half
-  // the side's placement moves across gets margins of its own in PCL units
+  // the side's placement moves across gets margins of its own in 1/600 in
   // instead, and one moved down has its first row moved by decipoints.
   Status startHalf(SheetHalf half) override;
   // The line, CR LF, and CR LF for the empty row; UTF-8 in symbol sets.
@@ -54,6 +59,7 @@ class Pcl5Writer final : public PrinterLanguage {
 
   Output& out_;
   PrintSetup setup_;
+  bool upsideDown_ = false;
   // The set in force on the printer carries from half to half in the order
   // they are sent, not in page order.
   SymbolSetEncoder symbolSets_;

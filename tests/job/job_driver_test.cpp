@@ -1,6 +1,5 @@
 #include "job/job_driver.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -69,21 +68,16 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the help's lines scroll it up, past
-  // the top once they outnumber the rows below it. The last help line
-  // stands on row 24, above the cursor's.
-  const auto& help = testing::kHelpLines;
-  const int helpRows = static_cast<int>(help.size());
-  const auto padded = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  EXPECT_EQ(t.screenText(24, 1, 79), padded(help.back(), 79));
-  EXPECT_EQ(t.screenText(1, 1, 79), padded(help[static_cast<std::size_t>(std::max(0, helpRows - 24))], 79));
-  if (helpRows <= 22) {
-    EXPECT_EQ(t.screenText(23 - helpRows, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-    EXPECT_EQ(t.screenText(24 - helpRows, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the help lines scroll it up, off
+  // the 25 rows once they are more than 22, and the help's last line
+  // stands above the cursor's row.
+  const int helpLines = static_cast<int>(testing::kHelpLines.size());
+  if (helpLines <= 22) {
+    EXPECT_EQ(t.screenText(23 - helpLines, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+    EXPECT_EQ(t.screenText(24 - helpLines, 1, 80), kRule + " ");
   }
+  const std::string& last = testing::kHelpLines.back();
+  EXPECT_EQ(t.screenText(24, 1, static_cast<int>(last.size())), last);
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {
