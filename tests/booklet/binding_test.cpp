@@ -94,6 +94,43 @@ TEST(Binding, TheStaircaseStartsAgainAtTheTopOnceItReachesTheBottom) {
   EXPECT_NEAR(tops[32], tops[1], 1e-9);
 }
 
+// A side printed turned half round takes the offset the other way on its
+// page, which puts it the same way on the sheet; an offset for such sides
+// must fit both ways, and so must the creep beside it.
+TEST(Binding, ATurnedSideTakesTheOffsetTheOtherWay) {
+  JobOptions options;
+  options.backOffsetRight = 0.5;
+  options.backOffsetDown = -1;
+  BookletSide inner;
+  inner.face = SheetFace::inner;
+  const SidePlacement upright = sidePlacement(options, letter(), inner);
+  const SidePlacement turned = sidePlacement(options, letter(), inner, true);
+  EXPECT_NEAR(turned.leftHalfShift, -upright.leftHalfShift, 1e-12);
+  EXPECT_NEAR(turned.rightHalfShift, -upright.rightHalfShift, 1e-12);
+  EXPECT_NEAR(turned.shiftDown, 1 * kMm, 1e-12);
+
+  // A4 (see below): upright X from -8.34 to 8.99 mm, Y from -2.16 to 13.94;
+  // both ways, -8.34 to 8.34 and -2.16 to 2.16.
+  const PaperType& a4 = layoutOf(PaperSize::a4);
+  options = JobOptions{};
+  options.turnBack = true;
+  options.backOffsetRight = 8.5;
+  const std::vector<TextValue> refusal = bindingRefusal(options, a4, 8);
+  ASSERT_EQ(refusal.size(), 2u);
+  EXPECT_EQ(refusal[1], "On a4 X may be -8.34 to 8.34 mm, Y -2.16 to 2.16 mm");
+  // With /X the printer turns the sheets itself, and nothing prints turned.
+  options.duplex = true;
+  EXPECT_TRUE(bindingRefusal(options, a4, 8).empty());
+  // The creep beside an offset of 1 mm either way: 8.35 - 1 mm over 3
+  // sheets.
+  options.duplex = false;
+  options.backOffsetRight = 1;
+  options.sectionSheets = 4;
+  options.creepMillimetres = 2.45;
+  ASSERT_EQ(bindingRefusal(options, a4, 32).size(), 2u);
+  EXPECT_EQ(bindingRefusal(options, a4, 32)[1], "Sections of 4 sheets allow a creep of at most 2.44 mm");
+}
+
 // The README's 18 pages in sections of 2 sheets, right to left.
 TEST(Binding, RightToLeftExchangesEverySidesPages) {
   JobOptions options;

@@ -139,6 +139,47 @@ TEST(Binding, EveryWordMovesAsCreepAndTheBackOffsetAsk) {
   }
 }
 
+// With --turn-back the second pass prints upside down: the offset moves
+// its pages the other way, so that on the sheet, as the preview draws it,
+// the inner sides' text moves X right and Y down all the same.
+TEST(Binding, TheBackOffsetOfATurnedSideStillMovesItRightAndDownOnTheSheet) {
+  const TempDir dir;
+  ScopedEnvironment env;
+  env.set("PAPERSIZE", "a4");
+  dir.write("notes.txt", numberedPages(8));
+  std::vector<PdfPage> drawn[2];
+  const char* names[] = {"plain", "offset"};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::string> args{"notes.txt", "--turn-back", "-o", std::string(names[k]) + ".prn"};
+    if (k == 1) args.push_back("--back-offset=1,0.5");
+    const BinaryRun run = runFolix(args, "\n", dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string pdf = dir.file(std::string(names[k]) + ".pdf");
+    const ToolRun preview = runTool({FOLIX_PREVIEW_BINARY, dir.file(std::string(names[k]) + ".prn"), pdf});
+    ASSERT_EQ(preview.exitCode, 0) << preview.out;
+    std::string error;
+    drawn[k] = readWords(pdf, &error);
+    ASSERT_EQ(error, "");
+  }
+  // Pass 1: the outer sides of sheets 1 and 2; pass 2, turned: the inner
+  // sides of sheets 2 and 1.
+  ASSERT_EQ(drawn[0].size(), 4u);
+  ASSERT_EQ(drawn[1].size(), 4u);
+  for (std::size_t s = 0; s < 4; ++s) {
+    SCOPED_TRACE("side " + std::to_string(s + 1));
+    const bool inner = s >= 2;
+    const std::vector<PdfWord> was = inPlaceOrder(drawn[0][s]);
+    const std::vector<PdfWord> is = inPlaceOrder(drawn[1][s]);
+    ASSERT_EQ(is.size(), was.size());
+    ASSERT_FALSE(was.empty());
+    for (std::size_t w = 0; w < was.size(); ++w) {
+      ASSERT_EQ(is[w].text, was[w].text);
+      EXPECT_NEAR(is[w].xMin - was[w].xMin, inner ? 1 * kMillimetre : 0, kPlaceTolerance) << was[w].text;
+      EXPECT_NEAR(is[w].yMax - was[w].yMax, inner ? 0.5 * kMillimetre : 0, kPlaceTolerance) << was[w].text;
+    }
+  }
+}
+
 // The sides of the 18-page booklet in sections of 2 sheets, right to left:
 // every side's pages exchanged, page 1 on the left half of the first side.
 TEST(Binding, RightToLeftPutsEachSidesPagesTheOtherWayRound) {
