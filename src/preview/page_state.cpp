@@ -314,14 +314,14 @@ void PageState::fillRectangle() {
   const double top = std::min(y_, pageLength());
   const double bottom = std::min(y_ + env_.rectangleHeight, pageLength());
   if (right - left < kEpsilon || bottom - top < kEpsilon) return;
-  const FilledRectangle rectangle{static_cast<float>(logicalLeft() + left), static_cast<float>(top),
-                                  static_cast<float>(right - left), static_cast<float>(bottom - top)};
+  const FilledArea rectangle{static_cast<float>(logicalLeft() + left), static_cast<float>(top),
+                             static_cast<float>(right - left), static_cast<float>(bottom - top)};
   marked_ = true;
   // The same rectangle filled again looks the same.
   if (lastRectangle_ == rectangle) return;
   if (!roomForOneMore()) return;
   lastRectangle_ = rectangle;
-  if (keepGlyphs_) side_.rectangles.push_back(rectangle);
+  if (keepGlyphs_) side_.fills.push_back(rectangle);
 }
 
 void PageState::setDuplex(int mode) {

@@ -138,7 +138,7 @@ class PageState {
     friend bool operator==(const Placed&, const Placed&) = default;
   };
   Placed lastPlaced_{};
-  std::optional<FilledRectangle> lastRectangle_;
+  std::optional<FilledArea> lastRectangle_;
   std::pair<double, double> lastFrameMargins_{-1, -1};
   JobShape job_;
   std::size_t jobIndex_ = 0;

@@ -19,14 +19,15 @@ struct Glyph {
   char32_t character = 0;
 };
 
-// A filled rectangle (a fold or collation mark), in inches as a glyph is:
-// its top left corner and its size, within the logical page.
-struct FilledRectangle {
-  float x = 0;
-  float y = 0;
+// A rectangle the stream filled (a rule, a crop or fold mark), in the
+// inches of a glyph: its top left corner and its size. Drawn in black,
+// under the glyphs.
+struct FilledArea {
+  float left = 0;
+  float top = 0;
   float width = 0;
   float height = 0;
-  friend bool operator==(const FilledRectangle&, const FilledRectangle&) = default;
+  friend bool operator==(const FilledArea&, const FilledArea&) = default;
 };
 
 // Where text was placed between a pair of horizontal margins, for guides.
@@ -49,7 +50,7 @@ struct Side {
   double height = 0;        // down the logical page
   bool upsideDown = false;  // a reverse orientation: drawn turned half round
   std::vector<Glyph> glyphs;
-  std::vector<FilledRectangle> rectangles;  // drawn under the glyphs
+  std::vector<FilledArea> fills;  // in the order the stream filled them
 };
 
 // The sides between two resets: one run of a program that set the printer

@@ -93,8 +93,8 @@ void drawGlyphs(cairo_t* cr, const Side& side, const std::vector<TextFrame>& fra
   }
   if (options.guides) drawGuides(cr, side, frames, gray);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const FilledRectangle& r : side.rectangles) {
-    cairo_rectangle(cr, r.x * kPointsPerInch, r.y * kPointsPerInch, r.width * kPointsPerInch,
+  for (const FilledArea& r : side.fills) {
+    cairo_rectangle(cr, r.left * kPointsPerInch, r.top * kPointsPerInch, r.width * kPointsPerInch,
                     r.height * kPointsPerInch);
   }
   cairo_fill(cr);

@@ -384,7 +384,7 @@ TEST(PreviewStream, RectangleFillsAreDrawnWhereTheCursorStands) {
   const Preview preview = read(setUp() + "\x1B*p1593x0y-8Y\x1B*c3a59b0P\x1B*p1581x82Y\x1B*c24a71B\x1B*c0P\f" + kReset);
   ASSERT_EQ(preview.jobs.size(), 1u);
   ASSERT_EQ(preview.jobs[0].sides.size(), 1u);
-  const std::vector<FilledRectangle>& rectangles = preview.jobs[0].sides[0].rectangles;
+  const std::vector<FilledArea>& rectangles = preview.jobs[0].sides[0].fills;
   ASSERT_EQ(rectangles.size(), 2u);
   const struct {
     double x, y, width, height;
@@ -394,8 +394,8 @@ TEST(PreviewStream, RectangleFillsAreDrawnWhereTheCursorStands) {
   };
   for (std::size_t i = 0; i < rectangles.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(rectangles[i].x, expected[i].x, 1e-5);
-    EXPECT_NEAR(rectangles[i].y, expected[i].y, 1e-5);
+    EXPECT_NEAR(rectangles[i].left, expected[i].x, 1e-5);
+    EXPECT_NEAR(rectangles[i].top, expected[i].y, 1e-5);
     EXPECT_NEAR(rectangles[i].width, expected[i].width, 1e-5);
     EXPECT_NEAR(rectangles[i].height, expected[i].height, 1e-5);
   }
