@@ -60,6 +60,11 @@ void pageOfSide(const Side& side, const std::vector<TextFrame>& frames, const Dr
   page->upsideDown = side.upsideDown;
   page->marks.clear();
   if (options.guides) addGuides(side, frames, page);
+  for (const FilledArea& fill : side.fills) {
+    page->marks.push_back(render::FilledRect{{fill.left * kPointsPerInch, fill.top * kPointsPerInch,
+                                              fill.width * kPointsPerInch, fill.height * kPointsPerInch},
+                                             render::kBlack});
+  }
   // A PCL character takes one cell of the width it was placed with.
   page->cells.resize(side.glyphs.size());
   for (std::size_t i = 0; i < side.glyphs.size(); ++i) {

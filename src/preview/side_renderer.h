@@ -23,9 +23,9 @@ struct DrawOptions {
   bool color = false;   // PNG in RGB; 8-bit gray otherwise
 };
 
-// Refills *page with side, in points: each glyph a cell of text, the
-// guides (options.guides) marks under them. frames: those of the side's
-// job.
+// Refills *page with side, in points: each glyph a cell of text; under
+// them the guides (options.guides), then the side's filled areas, as
+// marks. frames: those of the side's job.
 void pageOfSide(const Side& side, const std::vector<TextFrame>& frames, const DrawOptions& options, render::Page* page);
 
 struct PngImage {

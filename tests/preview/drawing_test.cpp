@@ -176,6 +176,47 @@ TEST(Drawing, AGlyphInksItsCellAndNothingElse) {
   }
 }
 
+// A filled area of the stream (a rule, a crop mark) is black on exactly
+// its pixels, on the sheet as it lies or turned half round with the side.
+TEST(Drawing, AFilledAreaInksItsPixelsAndNothingElse) {
+  std::unique_ptr<render::FontSet> fonts;
+  const render::Status opened = render::FontSet::open("DejaVu Sans Mono", &fonts);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  // Half an inch by two hundredths at 5 in, 5 in: at 100 dpi the pixels
+  // from x 500 to 549 and y 500 to 501, or 550 to 599 and 348 to 349 on an
+  // 1100 x 850 image turned half round.
+  for (const bool upsideDown : {false, true}) {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    Side side;
+    side.width = 11;
+    side.height = 8.5;
+    side.upsideDown = upsideDown;
+    side.fills.push_back(FilledArea{5.0f, 5.0f, 0.5f, 0.02f});
+    DrawOptions options;
+    options.dpi = 100;
+    const PngImage image = pngOfSide(side, {}, *fonts, options);
+    ASSERT_EQ(image.error, "");
+    const DecodedPng png = decodePng(image.bytes);
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, 1100u);
+    ASSERT_EQ(png.height, 850u);
+    const std::size_t left = upsideDown ? 550 : 500, top = upsideDown ? 348 : 500;
+    std::size_t inked = 0;
+    for (std::size_t y = 0; y < png.height; ++y) {
+      for (std::size_t x = 0; x < png.width; ++x) {
+        const bool inside = x >= left && x < left + 50 && y >= top && y < top + 2;
+        const std::uint8_t sample = png.samples[y * png.width + x];
+        if (sample != (inside ? 0 : 255)) {
+          ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int{sample};
+          return;
+        }
+        inked += inside ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(inked, 100u);
+  }
+}
+
 TEST(Drawing, ThePoolHandsTheDrawingsBackInOrder) {
   for (const unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
