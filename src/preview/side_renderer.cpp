@@ -14,10 +14,6 @@ constexpr double kPointsPerInch = 72.0;
 constexpr render::Color kGuideColor{0.70, 0.80, 0.95};
 constexpr double kGuideWidth = 0.5;
 constexpr double kFoldDash = 4, kFoldGap = 3;
-// A drawing thread keeps its page from side to side, so that its vectors
-// keep their room, but not the room of a side far larger than a booklet's
-// (about ten thousand cells).
-constexpr std::size_t kCellsKept = std::size_t{1} << 16;
 
 void appendUtf8(std::string& out, char32_t c) {
   const auto u = static_cast<std::uint32_t>(c);
@@ -81,13 +77,14 @@ void pageOfSide(const Side& side, const std::vector<TextFrame>& frames, const Dr
 
 PngImage pngOfSide(const Side& side, const std::vector<TextFrame>& frames, const render::FontSet& fonts,
                    const DrawOptions& options) {
-  thread_local render::Page page;
+  // A page of its own each time: kept from side to side in each of the
+  // threads, the pages' room would add up to more than their making costs.
+  render::Page page;
   pageOfSide(side, frames, options, &page);
   PngImage image;
   const render::Status drawn =
       render::renderPng(fonts, page, render::PngOptions{options.dpi, options.color}, &image.bytes);
   if (!drawn.ok()) image.error = "cannot draw a side: " + drawn.message();
-  if (page.cells.capacity() > kCellsKept) page = render::Page();
   return image;
 }
 
