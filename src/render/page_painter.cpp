@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/cairo_owners.h"
 #include "render/png_encoder.h"
 
 namespace folix::render {
@@ -235,6 +236,12 @@ bool paintPage(cairo_t* cr, const FontSet& fonts, const Page& page, const PaintO
   }
   for (const Mark& mark : page.marks) paintMark(cr, mark, options.canvas);
   cairo_set_dash(cr, nullptr, 0, 0);
+  // Unhinted, as the fonts were shaped: an image's glyphs keep the shapes
+  // a PDF's have, and cairo need not hint each size afresh.
+  const CairoFontOptions unhinted(cairo_font_options_create());
+  cairo_font_options_set_hint_metrics(unhinted.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(unhinted.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, unhinted.get());
   const bool complete = paintCells(cr, fonts, page.cells, options);
   cairo_restore(cr);
   return complete;
