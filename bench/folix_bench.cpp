@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -45,13 +47,13 @@
 
 namespace {
 
+using folix::bench::fail;
+using folix::bench::fileSize;
+using folix::bench::installed;
+using folix::bench::median;
+
 using Clock = std::chrono::steady_clock;
 constexpr std::int64_t megabyte = 1000 * 1000;
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "folix_bench: %s\n", why.c_str());
-  std::exit(1);
-}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -71,12 +73,6 @@ void writeRepeated(const std::string& path, const std::string& line, std::int64_
   }
   out.close();
   if (!out) fail("cannot write " + path);
-}
-
-std::int64_t fileSize(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return -1;
-  return static_cast<std::int64_t>(info.st_size);
 }
 
 // Reads the whole file in 64 KiB blocks, as cat would; seconds taken.
@@ -323,23 +319,6 @@ ChildResult countOnTerminal(const std::string& folix, const std::string& folder,
   return end;
 }
 
-// The full path of program when it is on the PATH, else empty.
-std::string installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct CallCounts {
   long outputWrites = 0;  // write calls on a descriptor opened on the output
   long inputReads = 0;    // read calls on a descriptor opened on the input
@@ -433,10 +412,7 @@ int main(int argc, char** argv) {
       base = arg;
     }
   }
-  if (base.empty()) base = std::filesystem::temp_directory_path().string();
-  std::string pattern = base + "/folix-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
-  const std::string folder = pattern;
+  const std::string folder = folix::bench::makeWorkFolder(base, "folix-bench");
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   const std::int64_t scale = quick ? 10 : 1;
 

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,12 +32,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using folix::bench::fail;
+using folix::bench::fileSize;
+using folix::bench::installed;
+using folix::bench::median;
+using folix::bench::writeFile;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "pdf_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+using Clock = std::chrono::steady_clock;
 
 struct Run {
   double seconds = 0;
@@ -43,72 +46,14 @@ struct Run {
   long maxResidentKb = 0;
 };
 
-// Runs args in folder, stdin fed with input, stdout and stderr to
-// /dev/null; fails the benchmark on anything but exit code 0 or after
-// limitSeconds.
-Run run(std::vector<std::string> args, const std::string& folder, const std::string& input, double limitSeconds = 300) {
-  int feed[2];
-  if (::pipe2(feed, O_CLOEXEC) != 0) fail("pipe failed");
-  const auto started = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) fail("fork failed");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::dup2(feed[0], STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(feed[0]);
-  if (!input.empty() && ::write(feed[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    fail("cannot feed " + args[0]);
-  }
-  ::close(feed[1]);
-  int status = 0;
-  rusage usage{};
-  const auto deadline = started + std::chrono::duration<double>(limitSeconds);
-  for (;;) {
-    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (Clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
-      fail(args[0] + " took more than " + std::to_string(static_cast<int>(limitSeconds)) + " s and was killed");
-    }
-    ::usleep(200);
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(args[0] + " did not end with exit code 0");
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return Run{std::chrono::duration<double>(Clock::now() - started).count(),
-             seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::int64_t fileSize(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
-
-std::string installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
+// Runs args in folder, stdin fed with input; fails the benchmark on
+// anything but exit code 0 or after limitSeconds.
+Run run(std::vector<std::string> args, const std::string& folder, const std::string& input,
+        unsigned limitSeconds = 300) {
+  const std::string program = args[0];
+  const folix::bench::ChildRun child = folix::bench::runMeasured(std::move(args), folder, input, limitSeconds);
+  if (child.exitCode != 0) fail(program + " did not end with exit code 0");
+  return Run{child.wallSeconds, child.cpuSeconds, child.maxResidentKb};
 }
 
 // Pages of 66 lines of words up to 80 characters, the same on every run:
@@ -132,12 +77,6 @@ std::string bookletText(int pages) {
     text += line + "\n";
   }
   return text;
-}
-
-void write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) fail("cannot write " + path);
 }
 
 std::string megabytes(std::int64_t bytes) {
@@ -165,17 +104,14 @@ int main(int argc, char** argv) {
       base = arg;
     }
   }
-  if (base.empty()) base = std::filesystem::temp_directory_path().string();
-  std::string pattern = base + "/pdf-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
-  const std::string folder = pattern;
+  const std::string folder = folix::bench::makeWorkFolder(base, "pdf-bench");
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   // Both sides print on the same paper.
   ::setenv("PAPERSIZE", "letter", 1);
 
   const int pages = quick ? 64 : 512;
   const std::string text = bookletText(pages);
-  write(file("booklet.txt"), text);
+  writeFile(file("booklet.txt"), text);
   std::printf("pdf_bench  %s\n", folix.c_str());
   std::printf("a %d-page text (%s), %ld processors, folder %s\n\n", pages,
               megabytes(static_cast<std::int64_t>(text.size())).c_str(), ::sysconf(_SC_NPROCESSORS_ONLN),
@@ -228,7 +164,7 @@ int main(int argc, char** argv) {
 
   // b. A small job's start: the PCL job maps no cairo, no Pango.
   {
-    write(file("small.txt"), bookletText(2));
+    writeFile(file("small.txt"), bookletText(2));
     constexpr int kRuns = 21;
     std::vector<double> pcl, pdf;
     for (int i = 0; i < kRuns; ++i) {

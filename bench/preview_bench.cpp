@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -32,14 +34,12 @@
 
 namespace {
 
+using folix::bench::fail;
+using folix::bench::fileSize;
+using folix::bench::installed;
+using folix::bench::writeFile;
+
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "preview_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 std::string megabytes(std::int64_t bytes) {
   char text[32];
@@ -47,83 +47,10 @@ std::string megabytes(std::int64_t bytes) {
   return text;
 }
 
-// The size of a file, or of every file in a folder together.
-std::int64_t sizeOf(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    std::int64_t total = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      total += static_cast<std::int64_t>(entry.file_size());
-    }
-    return total;
-  }
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
+using ChildResult = folix::bench::ChildRun;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) fail("cannot write " + path);
-}
-
-// The program's path on the PATH, or the empty text.
-std::string installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-struct ChildResult {
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-  long maxResidentKb = 0;
-  int exitCode = -1;
-};
-
-// Runs args in folder with stdin from input and stdout and stderr to
-// /dev/null; killed by its own alarm after limitSeconds.
-ChildResult run(std::vector<std::string> args, const std::string& folder, const std::string& input = "",
-                unsigned limitSeconds = 900) {
-  int feed[2];
-  if (::pipe2(feed, O_CLOEXEC) != 0) fail("pipe failed");
-  const auto started = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) fail("fork failed");
-  if (pid == 0) {
-    const int out = ::open("/dev/null", O_WRONLY);
-    if (out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::dup2(feed[0], STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::alarm(limitSeconds);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(feed[0]);
-  if (!input.empty() && ::write(feed[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    fail("cannot feed the child");
-  }
-  ::close(feed[1]);
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) fail("wait4 failed");
-  ChildResult result;
-  result.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  result.maxResidentKb = usage.ru_maxrss;
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) fail(args[0] + " was ended by signal " + std::to_string(WTERMSIG(status)));
-  return result;
+ChildResult run(std::vector<std::string> args, const std::string& folder, const std::string& input = "") {
+  return folix::bench::runMeasured(std::move(args), folder, input);
 }
 
 // The fastest of count runs, each after clean, which must end with exitCode.
@@ -164,10 +91,7 @@ int main(int argc, char** argv) {
       base = arg;
     }
   }
-  if (base.empty()) base = std::filesystem::temp_directory_path().string();
-  std::string pattern = base + "/preview-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
-  const std::string folder = pattern;
+  const std::string folder = folix::bench::makeWorkFolder(base, "preview-bench");
   const std::string folix = FOLIX_BINARY;
   const std::string preview = FOLIX_PREVIEW_BINARY;
   const std::string gpcl6 = installed("gpcl6");
@@ -186,13 +110,13 @@ int main(int argc, char** argv) {
     }
     if (run({folix, "job512.txt", "/A", "/X", "/P"}, folder, "job512.prn\n").exitCode != 0) fail("folix failed");
     std::printf("a. the 256-side booklet of 512 pages (folix job512.txt /A /X /P, %s), fastest of 3\n",
-                megabytes(sizeOf(folder + "/job512.prn")).c_str());
+                megabytes(fileSize(folder + "/job512.prn")).c_str());
     const ChildResult pdf = fastestOf(3, {preview, "job512.prn"}, folder, 0);
-    line("folix-preview, PDF", pdf, megabytes(sizeOf(folder + "/job512.pdf")));
+    line("folix-preview, PDF", pdf, megabytes(fileSize(folder + "/job512.pdf")));
     const ChildResult gray = fastestOf(3, {preview, "--png", "gray", "job512.prn"}, folder, 0, "gray");
-    line("folix-preview, PNGs at 150 dpi, gray", gray, megabytes(sizeOf(folder + "/gray")));
+    line("folix-preview, PNGs at 150 dpi, gray", gray, megabytes(fileSize(folder + "/gray")));
     const ChildResult color = fastestOf(3, {preview, "--color", "--png", "color", "job512.prn"}, folder, 0, "color");
-    line("folix-preview, PNGs at 150 dpi, RGB", color, megabytes(sizeOf(folder + "/color")));
+    line("folix-preview, PNGs at 150 dpi, RGB", color, megabytes(fileSize(folder + "/color")));
     const ChildResult one = fastestOf(3, {preview, "--threads", "1", "--png", "one", "job512.prn"}, folder, 0, "one");
     line("folix-preview, PNGs, gray, one thread", one);
     if (gpcl6.empty()) {
@@ -203,10 +127,10 @@ int main(int argc, char** argv) {
           3,
           {gpcl6, "-dNOPAUSE", "-dBATCH", "-sDEVICE=pnggray", "-r150", "-sOutputFile=gs/side-%03d.png", "job512.prn"},
           folder, 0);
-      line("gpcl6 -sDEVICE=pnggray -r150", gsGray, megabytes(sizeOf(folder + "/gs")));
+      line("gpcl6 -sDEVICE=pnggray -r150", gsGray, megabytes(fileSize(folder + "/gs")));
       const ChildResult gsPdf = fastestOf(
           3, {gpcl6, "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=gs.pdf", "job512.prn"}, folder, 0);
-      line("gpcl6 -sDEVICE=pdfwrite", gsPdf, megabytes(sizeOf(folder + "/gs.pdf")));
+      line("gpcl6 -sDEVICE=pdfwrite", gsPdf, megabytes(fileSize(folder + "/gs.pdf")));
       std::printf("   PNGs in %.2f of GhostPCL's time, the PDF in %.2f\n", gray.wallSeconds / gsGray.wallSeconds,
                   pdf.wallSeconds / gsPdf.wallSeconds);
     }
@@ -261,7 +185,7 @@ int main(int argc, char** argv) {
     std::printf("b. hostile streams, to their end (exit status), fastest of 3\n");
     for (const auto& c : cases) {
       const ChildResult r = fastestOf(3, {preview, c.file}, folder, c.exitCode);
-      line(std::string(c.what) + " (" + megabytes(sizeOf(folder + "/" + c.file)) + ")", r,
+      line(std::string(c.what) + " (" + megabytes(fileSize(folder + "/" + c.file)) + ")", r,
            "exit " + std::to_string(r.exitCode));
       std::filesystem::remove(folder + "/" + c.file);
     }
@@ -287,11 +211,11 @@ int main(int argc, char** argv) {
     if (run({folix, "over.txt", "/A", "/X"}, folder, "over.prn\n").exitCode != 0) fail("folix failed");
     std::filesystem::remove(folder + "/over.txt");
     std::printf("c. a booklet of 512 overprinted pages (folix over.txt /A /X, %s), one run each\n",
-                megabytes(sizeOf(folder + "/over.prn")).c_str());
+                megabytes(fileSize(folder + "/over.prn")).c_str());
     const ChildResult pdf = fastestOf(1, {preview, "over.prn"}, folder, 0);
-    line("folix-preview, PDF", pdf, megabytes(sizeOf(folder + "/over.pdf")));
+    line("folix-preview, PDF", pdf, megabytes(fileSize(folder + "/over.pdf")));
     const ChildResult png = fastestOf(1, {preview, "--png", "over", "over.prn"}, folder, 0);
-    line("folix-preview, PNGs at 150 dpi, gray", png, megabytes(sizeOf(folder + "/over")));
+    line("folix-preview, PNGs at 150 dpi, gray", png, megabytes(fileSize(folder + "/over")));
   }
 
   std::error_code ignored;

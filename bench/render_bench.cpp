@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,22 +38,17 @@
 
 namespace {
 
+using folix::bench::fail;
+using folix::bench::fileSize;
+using folix::bench::installed;
+using folix::bench::median;
+
 using Clock = std::chrono::steady_clock;
 using folix::render::CellText;
 using folix::render::Page;
 using folix::render::Status;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "render_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::int64_t fileSize(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
 
 std::string megabytes(std::int64_t bytes) {
   char text[32];
@@ -246,16 +243,6 @@ Measured runPipeline(const std::string& folder, const std::string& text, const s
   return Measured{secondsSince(start), 0, fileSize(pdf), 0};
 }
 
-bool onPath(const char* tool) {
-  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,10 +258,7 @@ int main(int argc, char** argv) {
       base = arg;
     }
   }
-  if (base.empty()) base = std::filesystem::temp_directory_path().string();
-  std::string pattern = base + "/render-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a folder in " + base);
-  const std::string folder = pattern;
+  const std::string folder = folix::bench::makeWorkFolder(base, "render-bench");
   const int pages = quick ? 64 : 512;
   const std::vector<std::string> lines = bookletLines(pages);
   const std::string text = folder + "/booklet.txt";
@@ -292,7 +276,8 @@ int main(int argc, char** argv) {
   //    writing as it goes, and the book on threads.
   constexpr int kRuns = 5;
   const unsigned bookThreads = std::min(processors, 8u);
-  const bool pipelineThere = onPath("enscript") && onPath("psbook") && onPath("psnup") && onPath("ps2pdf");
+  const bool pipelineThere = !installed("enscript").empty() && !installed("psbook").empty() &&
+                             !installed("psnup").empty() && !installed("ps2pdf").empty();
   std::vector<double> pdfTimes, bookTimes, pipelineTimes;
   Measured pdf, book, pipeline;
   long pdfPeak = 0, bookPeak = 0;

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +22,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using folix::bench::fail;
+using folix::bench::median;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "stdin_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+using Clock = std::chrono::steady_clock;
 
 struct Run {
   double seconds = 0;
@@ -77,11 +77,6 @@ Run runFolix(const std::vector<std::string>& args, const std::string& folder, co
   ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("folix did not end with exit status 0");
   return {std::chrono::duration<double>(Clock::now() - started).count(), usage.ru_maxrss};
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // size bytes of CR LF lines of 78 characters, a form feed every 60 lines.

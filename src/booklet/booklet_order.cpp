@@ -1,6 +1,7 @@
 #include "booklet/booklet_order.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace folix {
 
@@ -17,7 +18,7 @@ BookletSide innerSide(int first, int last, int k) {
 
 }  // namespace
 
-std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets) {
+std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets, SecondPassOrder secondPass) {
   const int sheets = pageCount / 4;
   const int perSection = sectionSheets > 0 ? sectionSheets : std::max(sheets, 1);
 
@@ -50,11 +51,28 @@ std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionShe
     return sides;
   }
   sides = outers;
-  for (auto inner = inners.rbegin(); inner != inners.rend(); ++inner) {
-    sides.push_back(*inner);
-    sides.back().pass = 2;
+  if (secondPass == SecondPassOrder::reverse) std::reverse(inners.begin(), inners.end());
+  for (BookletSide inner : inners) {
+    inner.pass = 2;
+    sides.push_back(inner);
   }
   return sides;
+}
+
+std::vector<BookletSide> onlySheets(const std::vector<BookletSide>& sides, const std::vector<SheetRange>& sheets) {
+  if (sheets.empty()) return sides;
+  std::vector<BookletSide> kept;
+  std::copy_if(sides.begin(), sides.end(), std::back_inserter(kept), [&](const BookletSide& side) {
+    return std::any_of(sheets.begin(), sheets.end(),
+                       [&](const SheetRange& range) { return range.first <= side.sheet && side.sheet <= range.last; });
+  });
+  return kept;
+}
+
+int sheetBeyond(const std::vector<SheetRange>& sheets, int sheetCount) {
+  int highest = 0;
+  for (const SheetRange& range : sheets) highest = std::max(highest, range.last);
+  return highest > sheetCount ? highest : 0;
 }
 
 }  // namespace folix

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "options/job_options.h"
+
 namespace folix {
 
 // Folded down the middle, a sheet has an outer side and an inner side.
@@ -26,14 +28,25 @@ struct BookletSide {
 // in the order the printer must receive them. With duplex the printer turns
 // each sheet itself: one pass, sheet by sheet, each sheet's outer side
 // before its inner side. Without, pass 1 sends the outer sides from the
-// first sheet to the last and pass 2 the inner sides from the last sheet
-// back to the first, as the turned stack comes back into the printer.
+// first sheet to the last and pass 2 the inner sides in secondPass order:
+// from the last sheet back to the first, as a stack that came out face
+// down goes back into the printer, or from the first to the last. Sections
+// change nothing in it: the sheets are those of the whole job.
 //
 // sectionSheets 0 makes one section of all the sheets. Otherwise the pages
 // are folded in sections of sectionSheets sheets (4 pages a sheet), each
 // a booklet of its own whose page numbers go on from the section before;
 // only the last section can be shorter, with as many sheets as its pages
 // need.
-std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets = 0);
+std::vector<BookletSide> bookletOrder(int pageCount, bool duplex, int sectionSheets = 0,
+                                      SecondPassOrder secondPass = SecondPassOrder::reverse);
+
+// The sides of the listed sheets (both sides of each), in the order sides
+// has them: a sheet reprinted goes out as it did in the whole job. An empty
+// list keeps every side.
+std::vector<BookletSide> onlySheets(const std::vector<BookletSide>& sides, const std::vector<SheetRange>& sheets);
+
+// The highest sheet number of the list when it is beyond sheetCount, else 0.
+int sheetBeyond(const std::vector<SheetRange>& sheets, int sheetCount);
 
 }  // namespace folix

@@ -134,12 +134,24 @@ bool awaitEnter(Console& console, Row statusRow, PromptPlace& shown) {
   }
 }
 
+// The sides of the job in the order they are sent: every sheet, or those
+// --sheets lists.
+std::vector<BookletSide> sidesToPrint(int bookletPages, const JobOptions& options) {
+  return onlySheets(bookletOrder(bookletPages, options.duplex, options.sectionSheets, options.secondPass),
+                    options.sheets);
+}
+
+// The second pass of a printer that takes its stack back turned over the
+// short edge prints upside down, so that each inner side stands the right
+// way up behind its outer side.
+bool passTurned(int pass, const JobOptions& options) { return pass > 1 && options.turnBack; }
+
 }  // namespace
 
 Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& language, Output& output,
                     Console& console, const Clock& clock) {
   const Row statusRow{job.pages.statusRow};
-  const std::vector<BookletSide> sides = bookletOrder(job.bookletPages, job.options.duplex, job.options.sectionSheets);
+  const std::vector<BookletSide> sides = sidesToPrint(job.bookletPages, job.options);
   HalfPages halves(job.options, job.fileName, job.pages.utf8Text, clock, reader, language);
   // The page status names each half's page before it is sent, blank halves
   // too; the gauge follows the first. A lost write or read ends the run at
@@ -196,6 +208,9 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
       showPrompt(console, statusRow, prompt);
       if (job.options.soundOn) console.beep();
       console.showStatusRow(statusRow);
+      // An Enter typed while the first pass printed (or its queue job did)
+      // came before the paper was back.
+      console.discardTypeAhead();
       if (!awaitEnter(console, statusRow, prompt)) {
         if (const Status s = endStream(); !s.ok()) return s;
         return Status::abandoned("the second pass was not printed");
@@ -207,6 +222,7 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
         if (const Status s = language.startJob(); !s.ok()) return s;
       }
     }
+    if (const Status s = language.turnSides(passTurned(pass, job.options)); !s.ok()) return s;
     if (!job.outputLabel.empty()) showOutputLabel(console, statusRow, job.outputLabel);
     // Each pass's gauge runs from empty to full in equal steps, one a side.
     const auto sidesInPass = static_cast<int>(passEnd - passStart);

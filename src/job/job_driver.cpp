@@ -5,12 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
 #include "job/job.h"
 #include "job/job_output.h"
 #include "job/prompts.h"
 #include "job/reports.h"
+#include "job/test_sheet.h"
 #include "options/command_line.h"
 #include "options/config_file.h"
 #include "os/files.h"
@@ -138,6 +140,21 @@ bool chooseOptions(const CommandLine& line, Machine& machine, JobOptions& option
   return true;
 }
 
+JobEnd analyzeAndPrint(Job& job, Machine& machine, InputFile& input);
+
+// The test sheet is a job of its own: no text to name, its own pages, and
+// every output a text's job has.
+JobEnd runTestSheet(Job& job, Machine& machine, InputFile& input) {
+  if (!job.inputName.empty()) {
+    machine.console.printLine("The test sheet prints no file: leave out " + job.inputName);
+    return JobEnd::refused;
+  }
+  job.options = testSheetOptions(job.options);
+  job.source = TextSource::standardInput;
+  job.shownName = job.options.title.empty() ? TextValue(kTestSheetName) : job.options.title;
+  return analyzeAndPrint(job, machine, input);
+}
+
 JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   Console& console = machine.console;
 
@@ -160,6 +177,7 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   if (!chooseOptions(commandLine, machine, job.options)) return JobEnd::refused;
   showBanner(console);
   job.inputName = commandLine.inputName;
+  if (job.options.testSheet) return runTestSheet(job, machine, input);
 
   if (job.inputName.empty()) {
     const PromptEnd asked = askForInputName(job, machine);
@@ -181,6 +199,13 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     console.printLine(notAFileWords(machine.system, job.inputName));
     return JobEnd::inputMissing;
   }
+  return analyzeAndPrint(job, machine, input);
+}
+
+// The output, the analysis and the print run of a text that is there to
+// read.
+JobEnd analyzeAndPrint(Job& job, Machine& machine, InputFile& input) {
+  Console& console = machine.console;
   if (job.options.askAlternateOutput || job.options.outputGiven) {
     const PromptEnd asked = askForAlternateOutput(job, machine);
     if (asked == PromptEnd::tooLong) return failedWith(job, console, answerTooLong(printerChannel));
@@ -202,7 +227,9 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
   rules.headerText = headerName;
   rules.limit = PageLimit{job.options.sectionSheets > 0 ? 0 : maxPages, job.options.countOnly};
   rules.checksums = !job.options.countOnly;
-  if (job.source != TextSource::file) {
+  if (job.options.testSheet) {
+    if (const Status s = openTestSheet(machine, job.options, input); !s.ok()) return failedWith(job, console, s);
+  } else if (job.source != TextSource::file) {
     if (const Status s = openStreamCopy(machine, job.source, job.inputName, input); !s.ok()) {
       return failedWith(job, console, s);
     }
@@ -232,6 +259,14 @@ JobEnd runSteps(Job& job, Machine& machine, InputFile& input) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);
     if (job.pages.limitReached) showTextPages(console, job.pages.textPages);
     return JobEnd::sheetReport;
+  }
+  // Refused before anything is printed: a sheet the booklet lacks would
+  // leave a reprint short of what the user meant to mend.
+  if (const int beyond = sheetBeyond(job.options.sheets, job.bookletPages / 4); beyond > 0) {
+    const int sheets = job.bookletPages / 4;
+    console.printLine("Sheet " + numberText(beyond) + " is beyond the booklet's " + numberText(sheets) +
+                      (sheets == 1 ? " sheet" : " sheets") + ": nothing printed");
+    return JobEnd::refused;
   }
   return printJob(job, machine, input);
 }

@@ -116,6 +116,8 @@ void reportError(const Job& job, Console& console, const Status& failure, const 
 void pressKeyToExit(Console& console, const std::function<void()>& whileWaiting) {
   console.printLine("");
   console.printLine("Press any key to exit.");
+  // A key typed before the report would end the run before it is read.
+  console.discardTypeAhead();
   while (console.readKey() == keys::none) {
     if (whileWaiting) whileWaiting();
   }

@@ -2,6 +2,8 @@
 // struct that every part of the job reads.
 #pragma once
 
+#include <vector>
+
 #include "text/text_value.h"
 
 namespace folix {
@@ -9,6 +11,18 @@ namespace folix {
 // The printer language the user asked for; automatic lets the output decide
 // (a ".pdf" file, what a queue's printer takes).
 enum class LanguageChoice { automatic, pcl5, pdf };
+
+// The order of the inner sides after the paper is reinserted: from the last
+// sheet back to the first (a printer that stacks face down and takes the
+// stack back from the top), or from the first to the last.
+enum class SecondPassOrder { reverse, forward };
+
+// Sheets first to last, counted from 1 as /C counts them.
+struct SheetRange {
+  int first = 1;
+  int last = 1;
+  friend bool operator==(const SheetRange&, const SheetRange&) = default;
+};
 
 struct JobOptions {
   bool showDate = false;            // /D
@@ -34,6 +48,14 @@ struct JobOptions {
   TextValue title;
   // --language=pcl or --language=pdf
   LanguageChoice language = LanguageChoice::automatic;
+  // --second-pass=reverse|forward
+  SecondPassOrder secondPass = SecondPassOrder::reverse;
+  // --turn-back: the second pass prints every side upside down.
+  bool turnBack = false;
+  // --sheets=LIST: only these sheets print, both sides; empty for all.
+  std::vector<SheetRange> sheets;
+  // --test-sheet: the test sheet prints instead of a text.
+  bool testSheet = false;
 
   // Any of /D, /F, /P puts a header line above every page.
   bool headerEnabled() const { return showDate || showFileName || showPageNumbers; }

@@ -69,6 +69,52 @@ TextValue setQueueWait(OptionChoices& c, bool, Value value) {
   return {};
 }
 
+TextValue setSecondPass(OptionChoices& c, bool, Value value) {
+  if (sameNameIgnoringCase(*value, "reverse")) {
+    c.job.secondPass = SecondPassOrder::reverse;
+  } else if (sameNameIgnoringCase(*value, "forward")) {
+    c.job.secondPass = SecondPassOrder::forward;
+  } else {
+    return "reverse or forward, not '" + TextValue(*value) + "'";
+  }
+  return {};
+}
+
+// The most sheets a job can have: no page table holds more pages.
+constexpr int mostSheetNumber = 1000000000 / 4;
+
+// One sheet number: digits only, from 1; a number of more digits than any
+// job's sheets is taken as that many, which the job refuses by name.
+bool readSheetNumber(std::string_view text, int& number) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  long long n = 0;
+  for (const char digit : text) n = std::min(n * 10 + (digit - '0'), static_cast<long long>(mostSheetNumber));
+  number = static_cast<int>(n);
+  return number >= 1;
+}
+
+// "3" or "2,5-7": sheet numbers and ranges, comma separated.
+TextValue setSheets(OptionChoices& c, bool, Value value) {
+  std::vector<SheetRange> ranges;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = std::min(value->find(',', start), value->size());
+    const std::string_view item = value->substr(start, comma - start);
+    const std::size_t dash = item.find('-');
+    SheetRange range;
+    const bool read = dash == std::string_view::npos
+                          ? readSheetNumber(item, range.first) && readSheetNumber(item, range.last)
+                          : readSheetNumber(item.substr(0, dash), range.first) &&
+                                readSheetNumber(item.substr(dash + 1), range.last) && range.first <= range.last;
+    if (!read) return "sheet numbers from 1 such as 3 or 2,5-7, not '" + TextValue(*value) + "'";
+    ranges.push_back(range);
+    if (comma == value->size()) break;
+    start = comma + 1;
+  }
+  c.job.sheets = std::move(ranges);
+  return {};
+}
+
 TextValue setLpt2(OptionChoices& c, bool on, Value) {
   if (on) {
     c.job.outputName = "Lpt2";
@@ -90,7 +136,7 @@ TextValue setLpt2(OptionChoices& c, bool on, Value) {
     return TextValue{};                  \
   }
 
-const std::array<OptionRow, 18> rows{{
+const std::array<OptionRow, 22> rows{{
     {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
      true},
     {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
@@ -115,6 +161,13 @@ const std::array<OptionRow, 18> rows{{
     {"language", "", "", OptionValue::required, "pdf|pcl", "the printer language; a .pdf name gives PDF", setLanguage},
     {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
      setQueueWait},
+    {"second-pass", "", "", OptionValue::required, "ORDER", "inner sides reverse (last sheet first) or forward",
+     setSecondPass},
+    {"turn-back", "", "", OptionValue::none, "", "print the inner sides upside down", FOLIX_JOB_FLAG(turnBack), true},
+    {"sheets", "", "", OptionValue::required, "LIST", "print only these sheets (3 or 2,5-7), both sides", setSheets,
+     false, false},
+    {"test-sheet", "", "", OptionValue::none, "", "print two sheets that show how the printer stacks",
+     FOLIX_JOB_FLAG(testSheet), false, false},
     {"no-config", "", "", OptionValue::none, "", "read no configuration file", FOLIX_RUN_FLAG(noConfig), false, false},
     {"help", "H?", "h?H", OptionValue::none, "", "provides this help message (also /?, -?)", FOLIX_RUN_FLAG(help),
      false, false},

@@ -51,12 +51,40 @@ bool awaitInput(int fd, int firstWaitMs, bool first) {
   }
 }
 
-Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs) {
-  copy = -1;
+namespace {
+
+SystemResult makeCopyFile(System& system, const std::string& folder) {
   SystemResult made = system.openFile(folder, O_TMPFILE | O_RDWR, 0600);
   // Some file systems have no O_TMPFILE; older kernels take it for a plain
   // open of the folder.
   if (made.error == EOPNOTSUPP || made.error == EISDIR || made.error == EINVAL) made = makeNamelessFile(system, folder);
+  return made;
+}
+
+}  // namespace
+
+Status copyTextToFile(System& system, std::string_view text, const std::string& folder, int& copy) {
+  copy = -1;
+  const SystemResult made = makeCopyFile(system, folder);
+  if (made.failed()) return copyFailure(made.error, folder);
+  const int file = static_cast<int>(made.value);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const SystemResult written = system.write(file, text.data() + done, text.size() - done);
+    if (written.error == EINTR) continue;
+    if (written.failed() || written.value == 0) {
+      static_cast<void>(system.close(file));
+      return copyFailure(written.failed() ? written.error : ENOSPC, folder);
+    }
+    done += static_cast<std::size_t>(written.value);
+  }
+  copy = file;
+  return {};
+}
+
+Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs) {
+  copy = -1;
+  const SystemResult made = makeCopyFile(system, folder);
   if (made.failed()) return copyFailure(made.error, folder);
   const int file = static_cast<int>(made.value);
   std::vector<char> buffer(copyBuffer);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "os/status.h"
 #include "os/system.h"
@@ -21,5 +22,9 @@ namespace folix {
 // writer: when no writer has come and gone or written within that time, 24
 // (timed out).
 Status copyStreamToFile(System& system, int fd, const std::string& folder, int& copy, int firstByteWaitMs = -1);
+
+// A text the program makes itself, kept as copyStreamToFile keeps a
+// stream's, so that a job reads it as it reads any other text.
+Status copyTextToFile(System& system, std::string_view text, const std::string& folder, int& copy);
 
 }  // namespace folix

@@ -19,6 +19,11 @@ inline constexpr std::string_view reset =
 // Landscape orientation, then line spacing 5.45/48 in: one "&l" sequence,
 // chained by the lower-case "o".
 inline constexpr std::string_view landscapeLineSpacing = "\x1B&l1o5.45C";
+// Reverse landscape (the page turned half round), then the line spacing
+// again: a new orientation puts the line spacing, the pitch's column width
+// and the margins back to the printer's defaults, and the cursor to the
+// top of the page.
+inline constexpr std::string_view reverseLandscapeLineSpacing = "\x1B&l3o5.45C";
 // Fixed spacing, 16.66 characters an inch.
 inline constexpr std::string_view compressedPitch = "\x1B(s0p16.66H";
 inline constexpr std::string_view perforationSkipOff = "\x1B&l0L";

@@ -45,11 +45,22 @@ Status Pcl5Writer::startJob() {
       // it, at the same pitch.
       {setup_.utf8Text, std::string(pcl5::windowsLatin1)},
   };
+  upsideDown_ = false;
   // Every job starts in the set its set-up selects.
   symbolSets_ = SymbolSetEncoder(SymbolSet::windowsLatin1);
   for (const Step& step : steps) {
     if (!step.wanted) continue;
     if (const Status sent = send(step.bytes); !sent.ok()) return sent;
+  }
+  return {};
+}
+
+Status Pcl5Writer::turnSides(bool upsideDown) {
+  if (upsideDown == upsideDown_) return {};
+  upsideDown_ = upsideDown;
+  const std::string_view orientation = upsideDown ? pcl5::reverseLandscapeLineSpacing : pcl5::landscapeLineSpacing;
+  for (const std::string_view bytes : {orientation, pcl5::compressedPitch, pcl5::topMarginTwoLines}) {
+    if (const Status sent = send(bytes); !sent.ok()) return sent;
   }
   return {};
 }

@@ -27,6 +27,11 @@ class Pcl5Writer final : public PrinterLanguage {
   // text has Unix line ends; Windows 3.1 Latin 1 when the text is UTF-8.
   Status startJob() override;
   Status startSide() override { return {}; }
+  // A change of orientation, between sides: reverse landscape or landscape
+  // again, and what the orientation puts back to its defaults (the line
+  // spacing, the pitch, the top margin; the halves' margins come with each
+  // half).
+  Status turnSides(bool upsideDown) override;
   // The half's margin macro, then the cursor to the top of the half.
   Status startHalf(SheetHalf half) override;
   // The line, CR LF, and CR LF for the empty row; UTF-8 in symbol sets.
@@ -46,6 +51,7 @@ class Pcl5Writer final : public PrinterLanguage {
 
   Output& out_;
   PrintSetup setup_;
+  bool upsideDown_ = false;
   // The set in force on the printer carries from half to half in the order
   // they are sent, not in page order.
   SymbolSetEncoder symbolSets_;

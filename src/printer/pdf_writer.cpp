@@ -70,6 +70,7 @@ Status PdfWriter::startJob() {
     }
   }
   sent_ = Status();
+  upsideDown_ = false;
   // Only this thread calls the sink: finish runs on it.
   const render::ByteSink sink = [this](const unsigned char* bytes, std::size_t length) {
     sent_ = out_.append(std::string_view(reinterpret_cast<const char*>(bytes), length));
@@ -85,6 +86,11 @@ Status PdfWriter::startJob() {
 Status PdfWriter::startSide() {
   if (document_ == nullptr) return notStarted();
   script_ = std::make_shared<SideScript>();
+  return {};
+}
+
+Status PdfWriter::turnSides(bool upsideDown) {
+  upsideDown_ = upsideDown;
   return {};
 }
 
@@ -136,16 +142,18 @@ Status PdfWriter::endSide() {
   render::PageFill fill;
   if (script_ != nullptr) {
     // The thread that draws the side lays it out first.
-    fill = [script = std::move(script_), setup = setup_](render::Page* page) {
+    fill = [script = std::move(script_), setup = setup_, turned = upsideDown_](render::Page* page) {
       PdfSideLayout layout(setup);
       script->playInto(layout);
       layout.side().fill(page);
+      page->upsideDown = turned;
       return render::Status();
     };
   } else {
     auto side = std::make_shared<const PdfSideCells>(layout_.takeSide());
-    fill = [side](render::Page* page) {
+    fill = [side, turned = upsideDown_](render::Page* page) {
       side->fill(page);
+      page->upsideDown = turned;
       return render::Status();
     };
   }

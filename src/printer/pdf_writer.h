@@ -29,6 +29,8 @@ class PdfWriter final : public PrinterLanguage {
   // fixed-pitch font answers to the family, with the words that say why.
   Status startJob() override;
   Status startSide() override;
+  // The pages from the next side on are drawn turned half round.
+  Status turnSides(bool upsideDown) override;
   Status startHalf(SheetHalf half) override;
   Status headerLine(std::string_view line) override;
   Status text(std::string_view bytes) override;
@@ -54,6 +56,7 @@ class PdfWriter final : public PrinterLanguage {
 
   Output& out_;
   PrintSetup setup_;
+  bool upsideDown_ = false;
   std::string fontFamily_;
   std::string title_;
   std::unique_ptr<render::FontSet> fonts_;

@@ -26,7 +26,8 @@ struct PrintSetup {
   int sides = 0;
 };
 
-// Calls come in this order: startJob; for each side, startSide, then for
+// Calls come in this order: startJob; for each side, startSide (after
+// turnSides where the sides that follow print turned otherwise), then for
 // each half that has a page, startHalf, headerLine (when the job has
 // header lines), text (the page's bytes up to its first form feed, in
 // pieces, as the input holds them), endHalf; then endSide; at the end
@@ -39,6 +40,10 @@ class PrinterLanguage {
 
   virtual Status startJob() = 0;
   virtual Status startSide() = 0;
+  // The sides from the next one on print upside down on the sheet (turned
+  // half round), or upright again; each job starts upright. For a printer
+  // that takes its reinserted stack back turned over the short edge.
+  virtual Status turnSides(bool upsideDown) = 0;
   virtual Status startHalf(SheetHalf half) = 0;
   // The header line above the page: lineWidth columns of text (UTF-8 when
   // the job's text is), then an empty row before the text.

@@ -94,6 +94,11 @@ Key Console::readKey() {
   return Key(keyboard_.readKey());
 }
 
+void Console::discardTypeAhead() {
+  flush();
+  keyboard_.discardTypedAhead();
+}
+
 void Console::beep() {
   display_.bell();
   flush();

@@ -44,6 +44,10 @@ class Console {
   bool editsLines() const { return !keyboard_.deliversLines(); }
   // Keyboard::readKey, after what is pending has been shown.
   Key readKey();
+  // The prompt of a key wait has just been written: shows it, then drops
+  // the keys typed before it (Keyboard::discardTypedAhead), so that a key
+  // pressed ahead never answers a question not yet asked.
+  void discardTypeAhead();
   // True when keys come as someone types them (a terminal); false when they
   // come from a redirected stream, whose bytes are meant for the prompts and
   // key waits in their order.

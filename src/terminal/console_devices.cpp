@@ -1,5 +1,6 @@
 #include "terminal/console_devices.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,14 +20,20 @@ namespace {
 // the line end, so the console must not echo them again.
 class EchoedLineKeyboard final : public Keyboard {
  public:
-  explicit EchoedLineKeyboard(int fd) : lines_(fd) {}
+  explicit EchoedLineKeyboard(int fd) : fd_(fd), lines_(fd) {}
   int readKey() override { return lines_.readKey(); }
   bool atEnd() const override { return lines_.atEnd(); }
   bool deliversLines() const override { return true; }
   bool echoesLines() const override { return true; }
   std::optional<TypedLine> readLineText() override { return lines_.readLineText(); }
+  // The line being typed goes too: the terminal holds it until its end.
+  void discardTypedAhead() override {
+    lines_.dropBuffered();
+    static_cast<void>(::tcflush(fd_, TCIFLUSH));
+  }
 
  private:
+  int fd_;
   StreamKeyboard lines_;
 };
 

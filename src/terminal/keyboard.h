@@ -87,6 +87,13 @@ class Keyboard {
   // what they change can be shown once after the last of them.
   virtual bool keysWaiting() const { return false; }
 
+  // Drops every key typed before now, so that only keys typed once a prompt
+  // is shown can answer it: a terminal's waiting input and what the
+  // keyboard holds of it. The bytes of a stream (a pipe, a file) are
+  // answers given in advance, in the order of the prompts, and stay; so
+  // nothing is dropped unless the keys come from a terminal.
+  virtual void discardTypedAhead() {}
+
   // The next line without its end (CR, LF or CR LF each end a line); its
   // bytes past kLongestAnswer are read and dropped, never held, and mark it
   // too long. Empty optional at the end of input.

@@ -38,10 +38,17 @@ void PromptMirror::MirroredDisplay::statusRowShown(const std::vector<Cell>& cell
   mirror_.shown_ = false;
 }
 
+// The key's Enter, echoed by the terminal, ends the line.
+std::string PromptMirror::keyPrompt() const { return openLine_.empty() ? lastLine_ + " " : openLine_; }
+
 int PromptMirror::MirroredKeyboard::readKey() {
-  // The key's Enter, echoed by the terminal, ends the line.
-  mirror_.showPrompt(mirror_.openLine_.empty() ? mirror_.lastLine_ + " " : mirror_.openLine_);
+  mirror_.showPrompt(mirror_.keyPrompt());
   return keyboard_.readKey();
+}
+
+void PromptMirror::MirroredKeyboard::discardTypedAhead() {
+  mirror_.showPrompt(mirror_.keyPrompt());
+  keyboard_.discardTypedAhead();
 }
 
 std::optional<TypedLine> PromptMirror::MirroredKeyboard::readLineText() {

@@ -56,6 +56,9 @@ class PromptMirror {
     bool deliversLines() const override { return keyboard_.deliversLines(); }
     bool echoesLines() const override { return keyboard_.echoesLines(); }
     std::optional<TypedLine> readLineText() override;
+    // The key wait's prompt is shown first: keys typed before it are the
+    // ones dropped.
+    void discardTypedAhead() override;
 
    private:
     PromptMirror& mirror_;
@@ -64,6 +67,9 @@ class PromptMirror {
 
   // Writes what is asked, once for each new prompt.
   void showPrompt(const std::string& text);
+  // What a key wait asks: the line open in the text stream, else the last
+  // line or status row shown.
+  std::string keyPrompt() const;
 
   int fd_;
   Charset charset_;

@@ -20,6 +20,13 @@ class StreamKeyboard final : public Keyboard {
   bool atEnd() const override { return ended_ && next_ == buffer_.size(); }
   bool deliversLines() const override { return true; }
   std::optional<TypedLine> readLineText() override;
+  // Forgets the bytes read and not yet taken. Only for a terminal in its
+  // own line mode, read as a stream: a stream's bytes are never dropped.
+  void dropBuffered() {
+    buffer_.clear();
+    next_ = 0;
+    skipLineFeed_ = false;
+  }
 
  private:
   // Makes at least one byte available, waiting at most timeoutMs (-1: as

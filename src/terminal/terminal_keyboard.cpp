@@ -1,6 +1,7 @@
 #include "terminal/terminal_keyboard.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,14 @@ int TerminalKeyboard::nextByte(int timeoutMs) {
     ended_ = true;  // the terminal hung up
     return ended;
   }
+}
+
+void TerminalKeyboard::discardTypedAhead() {
+  buffer_.clear();
+  next_ = 0;
+  pending_ = -1;
+  // A terminal that hung up has nothing waiting.
+  if (!ended_) static_cast<void>(::tcflush(fd_, TCIFLUSH));
 }
 
 int TerminalKeyboard::readKey() {

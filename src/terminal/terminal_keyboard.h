@@ -22,6 +22,9 @@ class TerminalKeyboard final : public Keyboard, private ByteSource {
   bool deliversLines() const override { return false; }
   bool keysWaiting() const override { return next_ < buffer_.size() || pending_ >= 0; }
   std::optional<TypedLine> readLineText() override { return std::nullopt; }
+  // The terminal's input queue (tcflush), and the bytes read from it that
+  // no key has taken yet.
+  void discardTypedAhead() override;
 
  private:
   int nextByte(int timeoutMs) override;

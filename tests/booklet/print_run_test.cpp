@@ -9,6 +9,7 @@
 
 #include "booklet/booklet_order.h"
 #include "booklet_fixture.h"
+#include "printer/pcl5_commands.h"
 #include "terminal/keyboard.h"
 
 namespace folix {
@@ -223,6 +224,80 @@ TEST_F(PrintRunTest, SidesGoOutInBookletOrder) {
     EXPECT_EQ(print(), "completed");
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(test.keyboard.keyReads, c.duplex ? 0 : 1);
+  }
+}
+
+// The way the printer stacks: the second pass's order, its turn (the PCL
+// orientation and what it resets, between the passes), and the sheets
+// --sheets keeps, in both modes and in sections. "|" stands where the
+// reinsert prompt came, "^" where the sides turned upside down.
+TEST_F(PrintRunTest, SecondPassOrderTurnAndSheets) {
+  using Order = SecondPassOrder;
+  const std::string turn = std::string(pcl5::reverseLandscapeLineSpacing) + std::string(pcl5::compressedPitch) +
+                           std::string(pcl5::topMarginTwoLines);
+  const struct {
+    int pageCount;
+    bool duplex;
+    int sectionSheets;
+    Order order;
+    bool turnBack;
+    std::vector<SheetRange> sheets;
+    const char* sides;
+  } cases[] = {
+      {4, false, 0, Order::forward, false, {}, "4/1 | 2/3"},
+      {4, false, 0, Order::reverse, true, {}, "4/1 | ^ 2/3"},
+      {8, false, 0, Order::reverse, false, {}, "8/1 6/3 | 4/5 2/7"},
+      {8, false, 0, Order::forward, false, {}, "8/1 6/3 | 2/7 4/5"},
+      {8, false, 0, Order::reverse, true, {}, "8/1 6/3 | ^ 4/5 2/7"},
+      {12, false, 0, Order::forward, true, {}, "12/1 10/3 8/5 | ^ 2/11 4/9 6/7"},
+      // A duplex printer turns each sheet itself: neither applies.
+      {8, true, 0, Order::forward, true, {}, "8/1 2/7 6/3 4/5"},
+      // Sections: the rule holds for the sheets of the whole job.
+      {12, false, 2, Order::forward, false, {}, "8/1 6/3 12/9 | 2/7 4/5 10/11"},
+      {12, false, 2, Order::reverse, true, {}, "8/1 6/3 12/9 | ^ 10/11 4/5 2/7"},
+      // Sheets reprinted go out as they did in the whole job.
+      {12, false, 0, Order::reverse, false, {{2, 2}}, "10/3 | 4/9"},
+      {12, false, 0, Order::reverse, false, {{1, 1}, {3, 3}}, "12/1 8/5 | 6/7 2/11"},
+      {12, false, 0, Order::forward, true, {{1, 1}, {3, 3}}, "12/1 8/5 | ^ 2/11 6/7"},
+      {12, true, 0, Order::reverse, false, {{2, 3}}, "10/3 4/9 8/5 6/7"},
+      {12, false, 2, Order::reverse, false, {{3, 3}}, "12/9 | 10/11"},
+      {12, true, 2, Order::reverse, false, {{2, 3}, {3, 3}}, "6/3 4/5 12/9 10/11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pageCount << " pages, duplex " << c.duplex << ", sections of "
+                                      << c.sectionSheets << ", forward " << (c.order == Order::forward) << ", turn "
+                                      << c.turnBack << ", " << c.sheets.size() << " ranges");
+    EXPECT_TRUE(closeAll().ok());
+    freshRow();
+    test.keyboard.keys = {key::enter};
+    prepare(c.pageCount, c.duplex, c.pageCount);
+    options.sectionSheets = c.sectionSheets;
+    options.secondPass = c.order;
+    options.turnBack = c.turnBack;
+    options.sheets = c.sheets;
+    EXPECT_EQ(print(), "completed");
+    std::string stream = body();
+    std::size_t sidesBeforeTurn = std::string::npos;
+    if (const std::size_t at = stream.find(turn); at != std::string::npos) {
+      sidesBeforeTurn =
+          static_cast<std::size_t>(std::count(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at), '\f'));
+      stream.erase(at, turn.size());
+    }
+    EXPECT_EQ(stream.find("\x1B&l"), std::string::npos) << "one turn at most, and no other page command";
+    std::size_t promptAfter = std::string::npos;
+    std::size_t statuses = 0;
+    for (const auto& w : statusWrites(test.display)) {
+      if (w[0] == 'S') ++statuses;
+      if (w == "R") promptAfter = statuses / 2;
+    }
+    const std::vector<std::string> sides = sidesOf(stream);
+    std::vector<std::string> words;
+    for (std::size_t k = 0; k <= sides.size(); ++k) {
+      if (k == promptAfter) words.push_back("|");
+      if (k == sidesBeforeTurn) words.push_back("^");
+      if (k < sides.size()) words.push_back(sides[k]);
+    }
+    EXPECT_EQ(joined(words), c.sides);
   }
 }
 
@@ -488,6 +563,29 @@ TEST_F(PrintRunTest, OnlyEnterEndsTheWait) {
   EXPECT_EQ(test.screen().cell(row, 45).attr, 10);
   EXPECT_EQ(test.screenText(row, 65, 12), "Page: 2     ");
   EXPECT_EQ(test.screenText(row, 15, 25), std::string(25, '\xB2'));
+}
+
+// An Enter typed while the first pass printed is dropped once the prompt
+// shows (never before it, nor with no prompt at all): the second pass waits
+// for a key typed after it.
+TEST_F(PrintRunTest, KeysTypedBeforeThePromptDoNotAnswerIt) {
+  for (const bool duplex : {false, true}) {
+    SCOPED_TRACE(duplex ? "duplex" : "two passes");
+    EXPECT_TRUE(closeAll().ok());
+    freshRow();
+    test.keyboard.typedAhead = {key::enter, 'x'};
+    test.keyboard.keys = {key::escape};
+    test.keyboard.keyReads = 0;
+    test.keyboard.discards = 0;
+    std::string shownAtDiscard;
+    test.keyboard.onDiscard = [&] { shownAtDiscard = test.screenText(row, 45, 28); };
+    prepare(8, duplex, 8);
+    EXPECT_EQ(print(), duplex ? "completed" : "abandoned");
+    EXPECT_EQ(joined(sidesOf(body())), duplex ? "8/1 2/7 6/3 4/5" : "8/1 6/3");
+    EXPECT_EQ(test.keyboard.discards, duplex ? 0 : 1);
+    EXPECT_EQ(shownAtDiscard, duplex ? "" : prompt) << "the prompt shows before the keys go";
+    EXPECT_EQ(test.keyboard.keyReads, duplex ? 0 : 1);
+  }
 }
 
 // Escape ends the run after the first pass: the prompt stays on the screen

@@ -109,6 +109,26 @@ TEST_F(QueueTerminal, StatusRowFollowsTheQueueAndThePromptWaitsForTheJob) {
   EXPECT_EQ(s->settingsAfter(), s->settingsBefore());
 }
 
+// An Enter pressed while the first job prints came before the paper was
+// back: only a key typed once the prompt shows sends the second job.
+TEST_F(QueueTerminal, AnEnterPressedWhileTheJobPrintsDoesNotSendTheSecondPass) {
+  const auto s = startJob();
+  ASSERT_EQ(s->startError(), "");
+  ASSERT_TRUE(waitForStatus(*s, waitingRow("Job printing"))) << screenText(s->capture());
+  s->press("Enter");
+  server->release("booklet");
+  ASSERT_TRUE(server->waitForJobState(1, kCompleted));
+  ASSERT_TRUE(waitForStatus(*s, "Printing      " + kGauge + "     " + kReinsert)) << screenText(s->capture());
+  EXPECT_FALSE(s->waitForExit(1).has_value()) << "the prompt waits\n" << screenText(s->capture());
+  EXPECT_EQ(server->jobState(2), 0) << "no second job yet";
+
+  s->press("Enter");
+  ASSERT_TRUE(server->backendStarted("booklet", 2)) << screenText(s->capture());
+  server->release("booklet");
+  EXPECT_EQ(s->waitForExit(), 0) << screenText(s->capture());
+  EXPECT_EQ(server->capturedJobs("booklet"), 2);
+}
+
 TEST_F(QueueTerminal, APrinterStoppedWhilePrintingEndsTheJobWithAnErrorReport) {
   const auto s = startJob();
   ASSERT_EQ(s->startError(), "");

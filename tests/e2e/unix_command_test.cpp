@@ -63,6 +63,20 @@ TEST_F(UnixCommand, StandardInputPrintsAsAFileDoes) {
   }
 }
 
+// A reprint of sheet 2 alone; a sheet the booklet lacks is refused before
+// any output is made.
+TEST_F(UnixCommand, SheetsReprintsOnlyTheSheetsListed) {
+  const auto sides = expectedSides(8, true);
+  BinaryRun run = runFolix({"notes.txt", "-o", "out.prn", "/X", "--sheets=2"}, "", dir.path(), 20);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(dir.read("out.prn"), expectedSetUp(true, false, false) + sidesOf({sides[2], sides[3]}) + kReset);
+  std::filesystem::remove(dir.path() + "/out.prn");
+  run = runFolix({"notes.txt", "-o", "out.prn", "/X", "--sheets=1,3"}, "", dir.path(), 20);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, kBanner + kAnalysis + "Sheet 3 is beyond the booklet's 2 sheets: nothing printed\n");
+  EXPECT_EQ(listing(), (std::set<std::string>{"notes.txt"}));
+}
+
 // More than a pipe holds, in a temporary folder of the user's choice.
 TEST_F(UnixCommand, ALongTextComesWhole) {
   const std::string line(79, 'x');
@@ -164,7 +178,7 @@ TEST_F(UnixCommand, UnknownOptionsAndASecondNameAreRefusedBeforeAnyPrompt) {
       {{"--foo", "notes.txt"}, "Unknown option --foo"},
       {{"notes.txt", "-x"}, "Unknown option -x"},
       {{"notes.txt", "other.txt"}, "Two file names: notes.txt, other.txt"},
-      {{"--s", "notes.txt"}, "Option --s is ambiguous: --sections, --sound"},
+      {{"--s", "notes.txt"}, "Option --s is ambiguous: --sections, --sound, --second-pass, --sheets"},
       {{"notes.txt", "--sections=lots"}, "Option --sections wants a number of sheets (1 to 32), not 'lots'"},
   };
   for (const auto& c : cases) {

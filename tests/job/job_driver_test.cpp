@@ -68,10 +68,16 @@ TEST_F(JobTest, HelpEndsTheJobBeforeTheFileIsLookedFor) {
 TEST_F(JobTest, BannerStandsAtTheBottomOfTheScreen) {
   const TestMachine& t = run("/?");
   EXPECT_EQ(end, JobEnd::help);
-  // The banner ends at the bottom row; the twenty-two help lines scroll it
-  // up.
-  EXPECT_EQ(t.screenText(23 - 22, 1, 40), "Folix - Orvane Booklet Printing Utility ");
-  EXPECT_EQ(t.screenText(24 - 22, 1, 80), kRule + " ");
+  // The banner ends at the bottom row; the help lines scroll it up, off
+  // the 25 rows once they are more than 22, and the help's last line
+  // stands above the cursor's row.
+  const int helpLines = static_cast<int>(testing::kHelpLines.size());
+  if (helpLines <= 22) {
+    EXPECT_EQ(t.screenText(23 - helpLines, 1, 40), "Folix - Orvane Booklet Printing Utility ");
+    EXPECT_EQ(t.screenText(24 - helpLines, 1, 80), kRule + " ");
+  }
+  const std::string& last = testing::kHelpLines.back();
+  EXPECT_EQ(t.screenText(24, 1, static_cast<int>(last.size())), last);
 }
 
 TEST_F(JobTest, EmptyAnswerAtTheNamePromptEndsWithAnEmptyLine) {

@@ -8,6 +8,7 @@
 #include "job/reports.h"
 #include "job_texts.h"
 #include "support/test_machine.h"
+#include "terminal/keyboard.h"
 
 namespace folix {
 namespace {
@@ -86,6 +87,22 @@ TEST(ErrorReport, MissingInputIsNamedWithoutTrailingBlanks) {
     EXPECT_EQ(t.display.transcript, std::string("\r\n*** Error ***\r\n\a") + c.line + "Gone\r\n" + kExitNotice)
         << "[" << c.inputName << "]";
   }
+}
+
+// A key typed before the notice (while the job printed, say) would end the
+// run unread: it is dropped once the notice shows, and the key wait takes
+// the next one.
+TEST(ErrorReport, KeysTypedBeforeTheNoticeDoNotEndIt) {
+  TestMachine t;
+  t.keyboard.typedAhead = {'x', key::enter};
+  t.keyboard.keys = {0, 'k'};
+  std::string shownAtDiscard;
+  t.keyboard.onDiscard = [&] { shownAtDiscard = t.display.transcript; };
+  pressKeyToExit(t.console);
+  EXPECT_EQ(shownAtDiscard, kExitNotice) << "dropped once the notice is out";
+  EXPECT_EQ(t.keyboard.discards, 1);
+  EXPECT_EQ(t.keyboard.keyReads, 2) << "the wait goes on to the key typed after the notice";
+  EXPECT_TRUE(t.keyboard.keys.empty());
 }
 
 TEST(ErrorReport, EndOfInputEndsTheKeyWait) {

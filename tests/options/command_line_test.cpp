@@ -135,7 +135,7 @@ TEST(CommandLine, SectionOption) {
       {"/C/B", 8, "C"},
       {"--sections", 8, ""},
       {"--sections=4", 4, ""},
-      {"--sec=12", 12, ""},
+      {"--sect=12", 12, ""},
       {"--sections=99", 32, ""},
       {"--sections=0", 1, ""},
       {"/B3 --sections=5", 5, ""},
@@ -225,10 +225,10 @@ TEST(CommandLine, WordsItCannotReadAreRefused) {
       {{"-x"}, "Unknown option -x"},
       {{"-v"}, "Unknown option -v"},
       {{"-help"}, "Unknown option -e"},
-      {{"--s"}, "Option --s is ambiguous: --sections, --sound"},
+      {{"--s"}, "Option --s is ambiguous: --sections, --sound, --second-pass, --sheets"},
       {{"--no-"},
        "Option --no- is ambiguous: --no-config, --no-file-name, --no-page-numbers, --no-date, --no-count, "
-       "--no-lpt2, --no-ask-output, --no-wrap, --no-duplex, --no-sections, --no-sound"},
+       "--no-lpt2, --no-ask-output, --no-wrap, --no-duplex, --no-sections, --no-sound, --no-turn-back"},
       {{"--duplex=yes"}, "Option --duplex takes no value"},
       {{"--no-duplex=1"}, "Option --no-duplex takes no value"},
       {{"--output"}, "Option --output needs a value: --output=FILE"},
@@ -270,6 +270,42 @@ TEST(CommandLine, QueueWaitTakesWholeSeconds) {
     const CommandLine line = readWithoutPaths(c.words);
     EXPECT_EQ(line.refusal, c.refusal) << commandTailFrom(c.words);
     EXPECT_EQ(line.choices.job.queueWaitSeconds, c.seconds) << commandTailFrom(c.words);
+  }
+}
+
+// The printer's way of stacking, and the sheets to reprint.
+TEST(CommandLine, SecondPassTurnAndSheets) {
+  using Ranges = std::vector<SheetRange>;
+  const struct {
+    std::vector<TextValue> words;
+    SecondPassOrder order;
+    bool turnBack;
+    Ranges sheets;
+    const char* refusal;
+  } cases[] = {
+      {{"notes.txt"}, SecondPassOrder::reverse, false, {}, ""},
+      {{"notes.txt", "--second-pass=forward", "--turn-back"}, SecondPassOrder::forward, true, {}, ""},
+      {{"notes.txt", "--second-pass", "FORWARD", "--second-pass=reverse"}, SecondPassOrder::reverse, false, {}, ""},
+      {{"notes.txt", "--turn-back", "--no-turn-back"}, SecondPassOrder::reverse, false, {}, ""},
+      {{"notes.txt", "--second-pass=up"},
+       SecondPassOrder::reverse,
+       false,
+       {},
+       "Option --second-pass wants reverse or forward, not 'up'"},
+      {{"notes.txt", "--sheets=3"}, SecondPassOrder::reverse, false, {{3, 3}}, ""},
+      {{"notes.txt", "--sheets", "2,5-7"}, SecondPassOrder::reverse, false, {{2, 2}, {5, 7}}, ""},
+      {{"notes.txt", "--sheets=99999999999"}, SecondPassOrder::reverse, false, {{250000000, 250000000}}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = readWithoutPaths(c.words);
+    EXPECT_EQ(line.refusal, c.refusal) << commandTailFrom(c.words);
+    EXPECT_EQ(line.choices.job.secondPass, c.order) << commandTailFrom(c.words);
+    EXPECT_EQ(line.choices.job.turnBack, c.turnBack) << commandTailFrom(c.words);
+    EXPECT_EQ(line.choices.job.sheets, c.sheets) << commandTailFrom(c.words);
+  }
+  for (const char* list : {"0", "", "3,", ",3", "7-5", "2-", "-2", "a", "1-2-3", "2 5"}) {
+    EXPECT_EQ(readWithoutPaths({"notes.txt", "--sheets=" + TextValue(list)}).refusal,
+              "Option --sheets wants sheet numbers from 1 such as 3 or 2,5-7, not '" + TextValue(list) + "'");
   }
 }
 

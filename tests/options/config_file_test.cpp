@@ -39,6 +39,17 @@ class ConfigFileTest : public ::testing::Test {
   FaultySystem system;
 };
 
+// The printer's way of stacking is the printer's, so it lives in the file;
+// the sheets to reprint are one job's and do not.
+TEST_F(ConfigFileTest, TheWayThePrinterStacksLivesInTheFile) {
+  const ConfigFile config = read("second-pass = forward\nturn-back = yes\n");
+  ASSERT_EQ(config.refusal, std::vector<TextValue>{});
+  const OptionChoices c = chosen(config);
+  EXPECT_EQ(c.job.secondPass, SecondPassOrder::forward);
+  EXPECT_TRUE(c.job.turnBack);
+  EXPECT_NE(read("sheets = 3\n").refusal, std::vector<TextValue>{});
+}
+
 TEST_F(ConfigFileTest, KeysAreTheLongOptionsNames) {
   const ConfigFile config = read(
       "# the office\n"

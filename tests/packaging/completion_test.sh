@@ -39,7 +39,8 @@ expect "folix --du" --duplex
 expect "folix notes.txt --pa" --page-numbers
 expect "folix --no-d" --no-date --no-duplex
 expect "folix --ou" --output=
-expect "folix --sec" --sections
+expect "folix --sect" --sections
+expect "folix --seco" --second-pass=
 # Slash options beside the paths (none at the root of that name).
 expect "folix notes.txt /P" /P
 expect "folix notes.txt /B" /B

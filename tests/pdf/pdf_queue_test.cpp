@@ -115,6 +115,24 @@ class PdfQueueJob : public ::testing::Test {
     return halves;
   }
 
+  // The page numbers of each page of the PDF that job id was sent, left /
+  // right by where they stand, "^" after one in the page's lower half.
+  std::vector<std::string> placed(int id) {
+    std::string error;
+    const std::vector<PdfPage> pages = readWords(dir.write("job.pdf", server->jobDocument(id)), &error);
+    EXPECT_EQ(error, "");
+    std::vector<std::string> sides;
+    for (const PdfPage& page : pages) {
+      std::string left = "-", right = "-";
+      for (const PdfWord& word : page.words) {
+        if (word.text.rfind("page", 0) != 0) continue;
+        (word.xMin > page.width / 2 ? right : left) = word.text + (word.yMin > page.height / 2 ? "^" : "");
+      }
+      sides.push_back(left + "/" + right);
+    }
+    return sides;
+  }
+
   std::optional<CupsServer> server;
   ScopedEnvironment env;
   TempDir dir;
@@ -171,6 +189,50 @@ TEST_F(PdfQueueJob, TwoPassesAreTwoOneSidedJobsThePromptAfterTheFirstPrinted) {
   EXPECT_EQ(halvesOf(1), (std::vector<std::string>{"-/page1", "page10/page3", "page8/page5"}));
   EXPECT_EQ(halvesOf(2), (std::vector<std::string>{"page6/page7", "page4/page9", "page2/-"}));
   EXPECT_NE(server->jobBytes("office", 2).find("@PJL SET DUPLEX=OFF"), std::string::npos);
+}
+
+// The second job of a two-pass PDF booklet in the order --second-pass
+// gives, and with --turn-back each page turned half round: a page's words
+// then stand on the other half and low on the page ("^").
+TEST_F(PdfQueueJob, TheSecondPassInItsOrderAndTurn) {
+  using Sides = std::vector<std::string>;
+  const struct {
+    int pages;
+    std::vector<std::string> options;
+    Sides first, second;
+  } cases[] = {
+      {4, {"--turn-back"}, {"page4/page1"}, {"page3^/page2^"}},
+      {8, {}, {"page8/page1", "page6/page3"}, {"page4/page5", "page2/page7"}},
+      {8, {"--second-pass=forward"}, {"page8/page1", "page6/page3"}, {"page2/page7", "page4/page5"}},
+      {12,
+       {"--second-pass=forward", "--turn-back"},
+       {"page12/page1", "page10/page3", "page8/page5"},
+       {"page11^/page2^", "page9^/page4^", "page7^/page6^"}},
+      // In sections the rule holds for the sheets of the whole job.
+      {12,
+       {"/B2", "--second-pass=forward"},
+       {"page8/page1", "page6/page3", "page12/page9"},
+       {"page2/page7", "page4/page5", "page10/page11"}},
+      {12,
+       {"/B2", "--turn-back"},
+       {"page8/page1", "page6/page3", "page12/page9"},
+       {"page11^/page10^", "page5^/page4^", "page7^/page2^"}},
+  };
+  int job = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pages << " pages, " << c.options.size() << " options");
+    std::string text;
+    for (int page = 1; page <= c.pages; ++page) text += "page" + std::to_string(page) + " of the queue test\r\n\f";
+    dir.write("pages.txt", text);
+    std::vector<std::string> args = {"pages.txt", "/A"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const BinaryRun run = runFolix(args, "lp:office\n\n", dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(server->capturedJobs("office"), job + 2);
+    EXPECT_EQ(placed(job + 1), c.first);
+    EXPECT_EQ(placed(job + 2), c.second);
+    job += 2;
+  }
 }
 
 TEST_F(PdfQueueJob, QueuesThatCannotPrintTheJobAreRefusedBeforeAnyJob) {

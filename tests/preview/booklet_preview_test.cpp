@@ -190,7 +190,7 @@ TEST(BookletPreview, EveryPageOnItsHalfInBookletOrder) {
     EXPECT_EQ(preview.out, expectedSummary(c.pages, c.duplex));
     EXPECT_EQ(preview.err, "");
     std::string error;
-    const std::vector<PdfPage> pdf = readPdfWords(dir.file("out.pdf"), error);
+    const std::vector<PdfPage> pdf = readWords(dir.file("out.pdf"), &error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(pdf.size(), static_cast<std::size_t>(c.pages / 2));
     const auto sides = bookletSides(c.pages, c.duplex);
@@ -280,7 +280,7 @@ TEST(BookletPreview, HeaderWithFileNameAndDate) {
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
   EXPECT_EQ(preview.out, "booklet.pdf: 2 sides, 1 sheet, 1 pass\n");
   std::string error;
-  const std::vector<PdfPage> pdf = readPdfWords(dir.file("booklet.pdf"), error);
+  const std::vector<PdfPage> pdf = readWords(dir.file("booklet.pdf"), &error);
   ASSERT_EQ(pdf.size(), 2u) << error;
   // Side 1: page 4 (blank) left, page 1 right; side 2: page 2 left, page 3 right.
   const std::regex date("[0-9]{2}-[0-9]{2}-[0-9]{4}");
@@ -334,7 +334,7 @@ TEST(BookletPreview, A4AndWindowsLatin1) {
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
   EXPECT_EQ(preview.out, "a4.pdf: 1 side, 1 sheet, 1 pass\n");
   std::string error;
-  const std::vector<PdfPage> pdf = readPdfWords(dir.file("a4.pdf"), error);
+  const std::vector<PdfPage> pdf = readWords(dir.file("a4.pdf"), &error);
   ASSERT_EQ(pdf.size(), 1u) << error;
   EXPECT_NEAR(pdf[0].width, 841.89, 0.01);
   EXPECT_NEAR(pdf[0].height, 595.28, 0.01);
@@ -388,7 +388,7 @@ TEST(BookletPreview, ReadsABookletOfATextThatHoldsEscapeSequences) {
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
   EXPECT_EQ(preview.out, "booklet.pdf: 2 sides, 1 sheet, 1 pass\n");
   std::string error;
-  const std::vector<PdfPage> pdf = readPdfWords(dir.file("booklet.pdf"), error);
+  const std::vector<PdfPage> pdf = readWords(dir.file("booklet.pdf"), &error);
   ASSERT_EQ(pdf.size(), 2u) << error;
   std::vector<std::string> words;
   for (const PdfWord& w : pdf[0].words) words.push_back(w.text);

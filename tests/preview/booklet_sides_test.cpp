@@ -163,7 +163,7 @@ TEST(BookletSides, EveryShapeOfJobFolixWritesIsDrawn) {
     std::smatch sides;
     ASSERT_TRUE(std::regex_match(preview.out, sides, summary)) << preview.out;
     std::string error;
-    EXPECT_EQ(readPdfWords(dir.file("out.pdf"), error).size(), std::stoul(sides[1])) << error;
+    EXPECT_EQ(readWords(dir.file("out.pdf"), &error).size(), std::stoul(sides[1])) << error;
   }
 }
 

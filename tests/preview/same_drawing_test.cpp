@@ -78,9 +78,9 @@ TEST(SameDrawing, ThePreviewOfTheStreamIsThePdfOfTheText) {
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
 
   std::string error;
-  const std::vector<PdfPage> drawn = readPdfWords(dir.file("preview.pdf"), error);
+  const std::vector<PdfPage> drawn = readWords(dir.file("preview.pdf"), &error);
   ASSERT_EQ(drawn.size(), 2u) << error;
-  const std::vector<PdfPage> written = readPdfWords(dir.file("writer.pdf"), error);
+  const std::vector<PdfPage> written = readWords(dir.file("writer.pdf"), &error);
   ASSERT_EQ(written.size(), 2u) << error;
   const PdfPage& p = drawn[0];
   const PdfPage& w = written[0];
@@ -162,7 +162,7 @@ TEST(SameDrawing, ThePreviewDrawsEveryCharacterInAFontThatHasIt) {
   ASSERT_TRUE(finished.ok()) << finished.message();
 
   std::string error;
-  const std::vector<PdfPage> pages = readPdfWords(dir.file("side.pdf"), error);
+  const std::vector<PdfPage> pages = readWords(dir.file("side.pdf"), &error);
   ASSERT_EQ(pages.size(), 1u) << error;
   std::string text;
   for (const PdfWord& word : pages[0].words) text += word.text + " ";

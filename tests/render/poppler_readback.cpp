@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -75,16 +76,29 @@ ToolRun runTool(const std::vector<std::string>& argv) {
 }
 
 std::vector<PdfPage> readWords(const std::string& path, std::string* error) {
-  const ToolRun run = runTool({"pdftotext", "-bbox", path, "-"});
+  // Into a file of its own: on standard output a warning on standard
+  // error could land in the middle of a word's tag and lose the word.
+  char htmlName[] = "/tmp/folix-bbox-XXXXXX";
+  const int html = ::mkstemp(htmlName);
+  if (html < 0) {
+    *error = "cannot make a file for pdftotext";
+    return {};
+  }
+  ::close(html);
+  const ToolRun run = runTool({"pdftotext", "-bbox", path, htmlName});
+  std::ifstream in(htmlName, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  ::unlink(htmlName);
   if (run.exitCode != 0) {
     *error = "pdftotext -bbox " + path + " failed: " + run.out;
     return {};
   }
+  const std::string text = content.str();
   static const std::regex kPage(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
   static const std::regex kWord(
       R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<PdfPage> pages;
-  const std::string& text = run.out;
   for (std::size_t at = text.find("<page "); at != std::string::npos; at = text.find("<page ", at + 1)) {
     const std::size_t end = text.find("</page>", at);
     const std::string block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);

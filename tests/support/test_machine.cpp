@@ -20,10 +20,21 @@ void CaptureDisplay::cellsWritten(int row, int column, const std::vector<Cell>& 
 
 int ScriptedKeyboard::readKey() {
   ++keyReads;
+  if (!typedAhead.empty()) {
+    const int k = typedAhead.front();
+    typedAhead.pop_front();
+    return k;
+  }
   if (keys.empty()) return 27;
   const int k = keys.front();
   keys.pop_front();
   return k;
+}
+
+void ScriptedKeyboard::discardTypedAhead() {
+  ++discards;
+  if (onDiscard) onDiscard();
+  typedAhead.clear();
 }
 
 std::optional<TypedLine> ScriptedKeyboard::readLineText() {

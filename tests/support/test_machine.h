@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +63,12 @@ class CaptureDisplay final : public Display {
 class ScriptedKeyboard final : public Keyboard {
  public:
   int readKey() override;
-  bool atEnd() const override { return keys.empty(); }
+  bool atEnd() const override { return keys.empty() && typedAhead.empty(); }
   bool deliversLines() const override { return linesMode; }
   bool keysWaiting() const override { return tellsWaiting && !keys.empty() && keys.front() != 0; }
   std::optional<TypedLine> readLineText() override;
+  // Drops typedAhead and counts the call; onDiscard sees the moment.
+  void discardTypedAhead() override;
 
   bool linesMode = true;
   // Whether keysWaiting tells of the keys still scripted, up to a pause.
@@ -73,6 +76,12 @@ class ScriptedKeyboard final : public Keyboard {
   std::deque<int> keys;
   std::deque<TextValue> lines;
   int keyReads = 0;
+  // Keys typed before the next discard: readKey takes them before keys,
+  // and discardTypedAhead drops what is left of them, as a terminal's
+  // keyboard does.
+  std::deque<int> typedAhead;
+  int discards = 0;
+  std::function<void()> onDiscard;
 };
 
 // A fixed date, and a time that moves only when the program pauses (or a

@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -148,6 +151,66 @@ TEST(TerminalKeys, NoKeyGivesZeroAndAHangUpGivesEscape) {
   EXPECT_EQ(keyboard.readKey(), key::escape);
   EXPECT_TRUE(keyboard.atEnd());
   EXPECT_EQ(keyboard.readKey(), key::escape);
+}
+
+// A terminal of its own, raw as the program sets its keyboard, so that each
+// byte typed is there to read at once.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &mode) != 0) return;
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave_, TCSANOW, &mode);
+  }
+  ~Pty() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  bool opened() const { return slave_ >= 0; }
+  int terminal() const { return slave_; }
+  // Types bytes and waits until the terminal has them to read.
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    int waiting = 0;
+    for (int tries = 0; tries < 200 && waiting < static_cast<int>(bytes.size()); ++tries) {
+      ::ioctl(slave_, FIONREAD, &waiting);
+      if (waiting < static_cast<int>(bytes.size())) ::usleep(5000);
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Keys typed ahead of a prompt go, both those the keyboard read already and
+// those still in the terminal's queue; a key typed after the drop is read.
+TEST(TerminalKeys, KeysTypedAheadAreDroppedAndLaterOnesRead) {
+  Pty pty;
+  ASSERT_TRUE(pty.opened());
+  TerminalKeyboard keyboard(pty.terminal());
+  pty.type("a\r\r");
+  EXPECT_EQ(keyboard.readKey(), 'a');
+  pty.type("bc");
+  keyboard.discardTypedAhead();
+  EXPECT_EQ(keyboard.readKey(), key::none) << "the Enters read with the a, and b and c, are gone";
+  pty.type("\r");
+  EXPECT_EQ(keyboard.readKey(), key::enter);
+  EXPECT_EQ(keyboard.readKey(), key::none);
+}
+
+// A stream's bytes are the answers of a script, in order: none is dropped.
+TEST(StreamKeys, KeysAheadOfAPromptAreKept) {
+  Pipe input;
+  StreamKeyboard keyboard(input.reader());
+  input.send("a\rb");
+  EXPECT_EQ(keyboard.readKey(), 'a');
+  keyboard.discardTypedAhead();
+  EXPECT_EQ(keysOf(keyboard, 2), (std::vector<int>{key::enter, 'b'}));
 }
 
 TEST(StreamKeys, BytesAreKeysAndLineEndsAreEnter) {
