@@ -148,6 +148,10 @@ TEST(BookletSides, EveryShapeOfJobFolixWritesIsDrawn) {
        "letter"},
       {"sections of eight sheets", {"chapters.txt", "/X", "/B"}, "out.prn\n", "letter"},
       {"box drawing, CJK and emoji", {"mixed.txt", "/X", "/W"}, "out.prn\n", "letter"},
+      {"the second pass turned back", {"harbour-log.txt", "/P", "--turn-back"}, "out.prn\n\n", "letter"},
+      {"the second pass forward", {"harbour-log.txt", "/P", "--second-pass=forward"}, "out.prn\n\n", "a4"},
+      {"one sheet reprinted", {"harbour-log.txt", "/P", "--sheets=2"}, "out.prn\n\n", "letter"},
+      {"the test sheet", {"--test-sheet"}, "out.prn\n\n", "letter"},
   };
   const std::regex summary("out\\.pdf: ([0-9]+) sides?, [0-9]+ sheets?, [12] pass(es)?\n");
   for (const auto& job : jobs) {
