@@ -86,6 +86,7 @@ void PageState::newLogicalPage() {
   env_.leftMargin = 0;
   env_.rightMargin = logicalWidth();
   x_ = 0;
+  movedPastMargin_ = false;
   y_ = topOfForm();
 }
 
@@ -240,7 +241,10 @@ void PageState::printable(unsigned char code) {
   // A character prints when its cell begins before the right margin; a
   // cursor moved past the margin may print up to the logical page's edge.
   // (Measured: letter landscape fits columns 0 to 176 of its 10.6 in.)
-  const double limit = x_ <= env_.rightMargin + kEpsilon ? env_.rightMargin : logicalWidth();
+  // Printing up to a margin finer than the columns leaves the cursor a
+  // little past it, which is no move.
+  const bool movedPast = movedPastMargin_ && x_ > env_.rightMargin + kEpsilon;
+  const double limit = movedPast ? logicalWidth() : env_.rightMargin;
   if (x_ > limit - kEpsilon) {
     if (!env_.wrap) return;  // clipped: it does not print, the cursor stays
     carriageReturn();
@@ -294,6 +298,7 @@ void PageState::clearMargins() {
 
 void PageState::moveToColumn(double columns, bool relative) {
   x_ = std::clamp((relative ? x_ : 0) + columns * env_.hmi, 0.0, logicalWidth());
+  movedPastMargin_ = x_ > env_.rightMargin + kEpsilon;
 }
 
 void PageState::moveToRow(double rows, bool relative) {
@@ -302,6 +307,7 @@ void PageState::moveToRow(double rows, bool relative) {
 
 void PageState::moveAcross(double inches, bool relative) {
   x_ = std::clamp((relative ? x_ : 0) + inches, 0.0, logicalWidth());
+  movedPastMargin_ = x_ > env_.rightMargin + kEpsilon;
 }
 
 void PageState::moveDown(double inches, bool relative) {

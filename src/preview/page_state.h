@@ -100,7 +100,10 @@ class PageState {
   void newLogicalPage();
   void restoreDefaults();
   bool beyondBottom(double y) const;
-  void carriageReturn() { x_ = env_.leftMargin; }
+  void carriageReturn() {
+    x_ = env_.leftMargin;
+    movedPastMargin_ = false;
+  }
   void lineFeed();
   void formFeed();
   void horizontalTab();
@@ -139,6 +142,9 @@ class PageState {
   };
   Placed lastPlaced_{};
   std::optional<FilledArea> lastRectangle_;
+  // The cursor was last put past the right margin by a move, not by
+  // printing up to it: text then prints on to the logical page's edge.
+  bool movedPastMargin_ = false;
   std::pair<double, double> lastFrameMargins_{-1, -1};
   JobShape job_;
   std::size_t jobIndex_ = 0;

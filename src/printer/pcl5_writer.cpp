@@ -69,8 +69,11 @@ Status Pcl5Writer::startSide(const SidePlacement& placement) {
 std::string Pcl5Writer::movedHalf(int first, double shift) const {
   // Margins in columns of 1/600 in; a carriage return from row 0 then
   // takes the cursor to the moved left margin, as every later one does.
+  // The right margin stands at the right edge of its column, a little
+  // short of the half's 81 columns (2917.2 of them), so that the 81st
+  // character prints and the 82nd does not.
   const int left = placement::halfLeftUnits(first, shift);
-  const int right = placement::halfLeftUnits(first + halfColumns + 1, shift) - 1;
+  const int right = left + placement::halfWidthUnits() - 1;
   return std::string(pcl5::clearHorizontalMargins) + std::string(pcl5::fineColumns) + pcl5::margins(left, right) +
          std::string(pcl5::compressedPitch) + std::string(pcl5::cursorToFirstRow) + std::string(pcl5::carriageReturn);
 }

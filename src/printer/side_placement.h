@@ -68,6 +68,11 @@ inline int halfLeftUnits(int first, double shift) {
   return static_cast<int>(std::lround((first / columnsPerInch + shift) * marginUnitsPerInch));
 }
 
+// The half's 81 columns in margin units, rounded down.
+inline int halfWidthUnits() {
+  return static_cast<int>(std::floor((halfColumns + 1) / columnsPerInch * marginUnitsPerInch));
+}
+
 }  // namespace placement
 
 }  // namespace folix

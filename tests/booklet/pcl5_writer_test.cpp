@@ -181,15 +181,15 @@ TEST_F(Pcl5WriterTest, AMovedSideHasMarginsOfItsOwnAndMarksAsRectangleFills) {
     std::string expected;
   } cases[] = {
       {"unmoved", {}, SheetHalf::right, hex("1B 26 66 32 79 32 58") + "\x1B&a0r95C"},
-      // 1 mm right: 0 in + 0.03937 in = 23.6 / 600; the right margin one
-      // unit before the edge of column 81, 81 / 16.66 in = 2917.2 / 600,
-      // moved as well: 2940.8 rounds to 2941, less one.
+      // 1 mm right: 0 in + 0.03937 in = 23.6 / 600; the right margin at
+      // the right edge of the column that ends the half's 81 columns of
+      // 1 / 16.66 in, 2917.2 / 600 rounded down: 24 + 2917 - 1.
       {"left half 1 mm right",
        {1 / 25.4, 0, 0, {}},
        SheetHalf::left,
        clearMargins + fineHmi + "\x1B&a24l2940M" + fixedPitch + rowZeroThenCr},
-      // 95 / 16.66 in = 3421.4 / 600, less 0.5 mm (11.8): 3409.6; 176 / 16.66
-      // in = 6338.5, less 11.8: 6326.7, one unit less for the right margin.
+      // 95 / 16.66 in = 3421.4 / 600, less 0.5 mm (11.8): 3409.6; the
+      // right margin 3410 + 2917 - 1.
       {"right half 0.5 mm left",
        {0, -0.5 / 25.4, 0, {}},
        SheetHalf::right,

@@ -29,13 +29,16 @@ constexpr double kMillimetre = kInch / 25.4;
 // of that of its place, well inside this.
 constexpr double kPlaceTolerance = 0.03 * kMillimetre;
 
-// pages pages of 66 numbered lines, each line's words naming its page.
+// pages pages of 66 numbered lines, each line's words naming its page; the
+// last a line too long for its half, which the half's right margin cuts
+// after 81 columns, moved or not.
 std::string numberedPages(int pages) {
   std::string text;
   for (int p = 1; p <= pages; ++p) {
-    for (int line = 1; line <= 66; ++line) {
+    for (int line = 1; line <= 65; ++line) {
       text += "p" + std::to_string(p) + "l" + std::to_string(line) + " words of page " + std::to_string(p) + "\n";
     }
+    text += std::string(90, 'x') + "\n";
   }
   return text;
 }

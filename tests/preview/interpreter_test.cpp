@@ -377,6 +377,19 @@ TEST(PreviewStream, MovedMarginsAndMovesDownPlaceTheTextFinerThanAColumn) {
   }
 }
 
+// A half moved by a margin of 1/600 in cuts a long line after its 81
+// columns, as its macro's margins do.
+TEST(PreviewStream, AMovedHalfCutsALongLineAtItsRightMargin) {
+  const std::string moved =
+      "\x1B"
+      "9\x1B&k0.2H\x1B&a24l2940M" +
+      kFixedPitch + "\x1B&a0R\r";
+  const Preview preview = read(setUp() + moved + std::string(90, 'x') + "\f" + kReset);
+  ASSERT_EQ(preview.jobs.size(), 1u);
+  ASSERT_EQ(preview.jobs[0].sides.size(), 1u);
+  EXPECT_EQ(preview.jobs[0].sides[0].glyphs.size(), 81u);
+}
+
 // Rectangle fill at PCL units from the logical page's left edge and from
 // the top margin, the cursor left where it was; a rectangle drawn on an
 // otherwise empty side still prints the side.
