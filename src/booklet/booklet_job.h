@@ -6,6 +6,7 @@
 
 #include "options/job_options.h"
 #include "pagination/page_analysis.h"
+#include "printer/paper_table.h"
 
 namespace folix {
 
@@ -19,6 +20,8 @@ struct BookletJob {
   // What the status row calls the output ("PDF"), right of the gauge; empty
   // for the printer stream of old.
   std::string_view outputLabel = {};
+  // The paper the sides are laid out for: where their halves and marks stand.
+  PaperSize paper = PaperSize::letter;
 };
 
 }  // namespace folix

@@ -111,7 +111,9 @@ void overlayUnits(std::vector<std::string>& line, std::int64_t start, const std:
 
 TextValue headerLine(const JobOptions& options, std::string_view fileName, bool utf8, int n, const TextValue& date) {
   const std::int64_t width = headerLineWidth;
-  const bool odd = n % 2 != 0;
+  // The page number stands at the page's outer edge: the right one for odd
+  // pages, the left one when right-to-left binding puts them on the left.
+  const bool odd = (n % 2 != 0) != options.rightToLeft;
   const TextValue label = "Page " + numberText(n);
   const TextValue name = options.showFileName ? printableText(fileName) : TextValue{};
   const bool nameIsBytes =

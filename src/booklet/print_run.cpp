@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "booklet/binding.h"
 #include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
 
@@ -157,10 +158,12 @@ Status printBooklet(const BookletJob& job, PageReader& reader, PrinterLanguage& 
   // too; the gauge follows the first. A lost write or read ends the run at
   // once: a booklet with a gap in it is no booklet, and the caller reports
   // the failure.
-  auto sendSide = [&](const BookletSide& side, int gaugeShown) {
+  const PaperType& paper = layoutOf(job.paper);
+  auto sendSide = [&](const BookletSide& ordered, int gaugeShown) {
+    const BookletSide side = boundSide(job.options, ordered);
     showPageStatus(console, statusRow, side.rightPage, job.bookletPages);
     showGauge(console, statusRow, gaugeShown);
-    Status status = language.startSide();
+    Status status = language.startSide(sidePlacement(job.options, paper, side, passTurned(side.pass, job.options)));
     if (status.ok()) status = halves.print(side.rightPage, SheetHalf::right);
     if (!status.ok()) return status;
     showPageStatus(console, statusRow, side.leftPage, job.bookletPages);

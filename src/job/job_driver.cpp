@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "booklet/binding.h"
 #include "booklet/booklet_order.h"
 #include "booklet/half_page.h"
 #include "booklet/print_run.h"
@@ -100,7 +101,8 @@ JobEnd printJob(const Job& job, Machine& machine, InputFile& input) {
   // The input is still open on the file the analysis read: a file renamed,
   // removed or replaced since cannot slip in under the same name.
   PageReader reader(job.pages.pageTable, input);
-  const BookletJob booklet{options, job.pages, job.bookletPages, job.shownName, kind == PrinterKind::pdf ? "PDF" : ""};
+  const BookletJob booklet{
+      options, job.pages, job.bookletPages, job.shownName, kind == PrinterKind::pdf ? "PDF" : "", job.paper.size};
   const Status printed = printBooklet(booklet, reader, *language, *output, console, machine.clock);
   // A reader of the transcript alone learns how far the run got.
   console.showStatusRow(Row{job.pages.statusRow});
@@ -250,6 +252,9 @@ JobEnd analyzeAndPrint(Job& job, Machine& machine, InputFile& input) {
   if (!job.options.countOnly && job.paper.size == PaperSize::other) {
     console.printLine("Paper " + job.paper.name + " is neither letter nor A4: printing the letter layout");
   }
+  if (const TextValue binding = bindingSummary(job.options); !binding.empty()) {
+    console.printLine("Binding: " + binding);
+  }
 
   // The file name prints in every header, so it takes part in the choice of
   // UTF-8 as well. Folded in sections, a booklet takes any number of pages;
@@ -292,6 +297,13 @@ JobEnd analyzeAndPrint(Job& job, Machine& machine, InputFile& input) {
     job.pages.utf8Text = true;
   }
 
+  // Binding that would move text off the sheet or onto the fold is refused
+  // before anything is printed.
+  if (const std::vector<TextValue> refusal = bindingRefusal(job.options, layoutOf(job.paper.size), job.bookletPages);
+      !refusal.empty()) {
+    for (const TextValue& line : refusal) console.printLine(line);
+    return JobEnd::refused;
+  }
   showTextSummary(console, job.pages.summary);
   if (job.options.countOnly) {
     showSheetCount(console, job.bookletPages, job.options.sectionSheets);

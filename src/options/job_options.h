@@ -51,6 +51,17 @@ struct JobOptions {
   TextValue encoding;
   // --language=pcl or --language=pdf
   LanguageChoice language = LanguageChoice::automatic;
+  // --creep=T: the paper's thickness in mm; each sheet of a section from
+  // the outermost in prints T nearer the fold than the one around it. 0 for
+  // none.
+  double creepMillimetres = 0;
+  // --marks: fold marks on every outer side, collation marks with sections.
+  bool marks = false;
+  // --right-to-left: page 1 on the left half, every side's pages exchanged.
+  bool rightToLeft = false;
+  // --back-offset=X,Y: every inner side moved X mm right and Y mm down.
+  double backOffsetRight = 0;
+  double backOffsetDown = 0;
   // --second-pass=reverse|forward
   SecondPassOrder secondPass = SecondPassOrder::reverse;
   // --turn-back: the second pass prints every side upside down.

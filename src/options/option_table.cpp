@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "text/text_decoder.h"
@@ -81,6 +83,43 @@ TextValue setQueueWait(OptionChoices& c, bool, Value value) {
   return {};
 }
 
+// A length in millimetres, as "0.1", "-2" or "1.25" (no exponent, no
+// blanks), within most of either sign.
+bool readMillimetres(std::string_view text, double most, double& millimetres) {
+  if (text.empty() || text.find_first_not_of("-0123456789.") != std::string_view::npos) return false;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+  if (std::abs(value) > most) return false;
+  millimetres = value + 0.0;
+  return true;
+}
+
+// The paper's thickness: more than a few millimetres is no paper.
+TextValue setCreep(OptionChoices& c, bool, Value value) {
+  double thickness = 0;
+  if (!readMillimetres(*value, 5, thickness) || thickness < 0) {
+    return "a paper thickness in mm (0 to 5, for example 0.1), not '" + TextValue(*value) + "'";
+  }
+  c.job.creepMillimetres = thickness;
+  return {};
+}
+
+// X,Y in millimetres; whether the text then stays on the sheet is checked
+// once the paper is known.
+TextValue setBackOffset(OptionChoices& c, bool, Value value) {
+  const std::size_t comma = value->find(',');
+  double right = 0;
+  double down = 0;
+  if (comma == std::string_view::npos || !readMillimetres(value->substr(0, comma), 50, right) ||
+      !readMillimetres(value->substr(comma + 1), 50, down)) {
+    return "X,Y in mm (-50 to 50 each, for example 0.5,-1), not '" + TextValue(*value) + "'";
+  }
+  c.job.backOffsetRight = right;
+  c.job.backOffsetDown = down;
+  return {};
+}
+
 TextValue setSecondPass(OptionChoices& c, bool, Value value) {
   if (sameNameIgnoringCase(*value, "reverse")) {
     c.job.secondPass = SecondPassOrder::reverse;
@@ -148,7 +187,7 @@ TextValue setLpt2(OptionChoices& c, bool on, Value) {
     return TextValue{};                  \
   }
 
-const std::array<OptionRow, 23> rows{{
+const std::array<OptionRow, 27> rows{{
     {"file-name", "F", "", OptionValue::none, "", "prints file name at top of page", FOLIX_JOB_FLAG(showFileName),
      true},
     {"page-numbers", "P", "", OptionValue::none, "", "prints page numbers", FOLIX_JOB_FLAG(showPageNumbers), true},
@@ -175,6 +214,13 @@ const std::array<OptionRow, 23> rows{{
     {"language", "", "", OptionValue::required, "pdf|pcl", "the printer language; a .pdf name gives PDF", setLanguage},
     {"queue-wait", "", "", OptionValue::required, "SECONDS", "how long a queue's job may stall (0: no limit)",
      setQueueWait},
+    {"creep", "", "", OptionValue::required, "T", "move inner sheets' pages T mm a sheet toward the fold", setCreep},
+    {"marks", "", "", OptionValue::none, "", "print fold marks, and collation marks with /B", FOLIX_JOB_FLAG(marks),
+     true},
+    {"right-to-left", "", "", OptionValue::none, "", "bind on the right: page 1 on the left half",
+     FOLIX_JOB_FLAG(rightToLeft), true},
+    {"back-offset", "", "", OptionValue::required, "X,Y", "move every inner side X mm right and Y mm down",
+     setBackOffset},
     {"second-pass", "", "", OptionValue::required, "ORDER", "inner sides reverse (last sheet first) or forward",
      setSecondPass},
     {"turn-back", "", "", OptionValue::none, "", "print the inner sides upside down", FOLIX_JOB_FLAG(turnBack), true},

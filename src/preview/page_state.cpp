@@ -86,6 +86,7 @@ void PageState::newLogicalPage() {
   env_.leftMargin = 0;
   env_.rightMargin = logicalWidth();
   x_ = 0;
+  movedPastMargin_ = false;
   y_ = topOfForm();
 }
 
@@ -163,6 +164,7 @@ void PageState::ejectSide() {
   side_ = Side{};
   sideGlyphs_ = 0;
   recentCount_ = 0;
+  lastRectangle_.reset();
   marked_ = false;
 }
 
@@ -221,20 +223,28 @@ void PageState::place(char32_t character) {
   const Glyph glyph{static_cast<float>(logicalLeft() + x_), static_cast<float>(y_), static_cast<float>(env_.hmi),
                     character};
   if (struckBefore(glyph)) return;
-  if (sideGlyphs_ == limits_.maxGlyphsPerSide) {
-    fault_ = FaultKind::sideTooFull;
-    return;
-  }
-  ++sideGlyphs_;
+  if (!roomForOneMore()) return;
   recent_[recentCount_ < kRecent ? recentCount_++ : sideGlyphs_ % kRecent] = glyph;
   if (keepGlyphs_) side_.glyphs.push_back(glyph);
+}
+
+bool PageState::roomForOneMore() {
+  if (sideGlyphs_ == limits_.maxGlyphsPerSide) {
+    fault_ = FaultKind::sideTooFull;
+    return false;
+  }
+  ++sideGlyphs_;
+  return true;
 }
 
 void PageState::printable(unsigned char code) {
   // A character prints when its cell begins before the right margin; a
   // cursor moved past the margin may print up to the logical page's edge.
   // (Measured: letter landscape fits columns 0 to 176 of its 10.6 in.)
-  const double limit = x_ <= env_.rightMargin + kEpsilon ? env_.rightMargin : logicalWidth();
+  // Printing up to a margin finer than the columns leaves the cursor a
+  // little past it, which is no move.
+  const bool movedPast = movedPastMargin_ && x_ > env_.rightMargin + kEpsilon;
+  const double limit = movedPast ? logicalWidth() : env_.rightMargin;
   if (x_ > limit - kEpsilon) {
     if (!env_.wrap) return;  // clipped: it does not print, the cursor stays
     carriageReturn();
@@ -288,10 +298,36 @@ void PageState::clearMargins() {
 
 void PageState::moveToColumn(double columns, bool relative) {
   x_ = std::clamp((relative ? x_ : 0) + columns * env_.hmi, 0.0, logicalWidth());
+  movedPastMargin_ = x_ > env_.rightMargin + kEpsilon;
 }
 
 void PageState::moveToRow(double rows, bool relative) {
   y_ = std::clamp((relative ? y_ : topOfForm()) + rows * env_.vmi, 0.0, pageLength());
+}
+
+void PageState::moveAcross(double inches, bool relative) {
+  x_ = std::clamp((relative ? x_ : 0) + inches, 0.0, logicalWidth());
+  movedPastMargin_ = x_ > env_.rightMargin + kEpsilon;
+}
+
+void PageState::moveDown(double inches, bool relative) {
+  y_ = std::clamp((relative ? y_ : env_.topMargin) + inches, 0.0, pageLength());
+}
+
+void PageState::fillRectangle() {
+  const double left = std::min(x_, logicalWidth());
+  const double right = std::min(x_ + env_.rectangleWidth, logicalWidth());
+  const double top = std::min(y_, pageLength());
+  const double bottom = std::min(y_ + env_.rectangleHeight, pageLength());
+  if (right - left < kEpsilon || bottom - top < kEpsilon) return;
+  const FilledArea rectangle{static_cast<float>(logicalLeft() + left), static_cast<float>(top),
+                             static_cast<float>(right - left), static_cast<float>(bottom - top)};
+  marked_ = true;
+  // The same rectangle filled again looks the same.
+  if (lastRectangle_ == rectangle) return;
+  if (!roomForOneMore()) return;
+  lastRectangle_ = rectangle;
+  if (keepGlyphs_) side_.fills.push_back(rectangle);
 }
 
 void PageState::setDuplex(int mode) {

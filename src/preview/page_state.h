@@ -32,6 +32,9 @@ struct Environment {
   SymbolSet symbolSet = SymbolSet::pc8;
   int duplexMode = 0;
   int macroId = 0;
+  // The size of the next rectangle fill, in inches.
+  double rectangleWidth = 0;
+  double rectangleHeight = 0;
 };
 
 struct PageLimits {
@@ -65,6 +68,13 @@ class PageState {
   void clearMargins();
   void moveToColumn(double columns, bool relative);
   void moveToRow(double rows, bool relative);
+  // In inches: across from the logical page's left edge, down from the top
+  // margin (PCL units and decipoints count from there), or from the cursor.
+  void moveAcross(double inches, bool relative);
+  void moveDown(double inches, bool relative);
+  // Fills the rectangle of the environment's size at the cursor, clipped to
+  // the logical page; the cursor stays.
+  void fillRectangle();
   void setDuplex(int mode);
   // After a macro call gives the settings back: a call that changed the
   // page ends the page it printed on.
@@ -90,7 +100,10 @@ class PageState {
   void newLogicalPage();
   void restoreDefaults();
   bool beyondBottom(double y) const;
-  void carriageReturn() { x_ = env_.leftMargin; }
+  void carriageReturn() {
+    x_ = env_.leftMargin;
+    movedPastMargin_ = false;
+  }
   void lineFeed();
   void formFeed();
   void horizontalTab();
@@ -103,6 +116,9 @@ class PageState {
   void recordFrame();
   void place(char32_t character);
   bool struckBefore(const Glyph& glyph) const;
+  // Counts one more thing drawn on the side; false, with the fault, when
+  // the side holds as many as it may.
+  bool roomForOneMore();
 
   SymbolSet defaultSet_;
   PageLimits limits_;
@@ -125,6 +141,10 @@ class PageState {
     friend bool operator==(const Placed&, const Placed&) = default;
   };
   Placed lastPlaced_{};
+  std::optional<FilledArea> lastRectangle_;
+  // The cursor was last put past the right margin by a move, not by
+  // printing up to it: text then prints on to the logical page's edge.
+  bool movedPastMargin_ = false;
   std::pair<double, double> lastFrameMargins_{-1, -1};
   JobShape job_;
   std::size_t jobIndex_ = 0;

@@ -51,7 +51,20 @@ std::optional<FaultKind> checkCommand(const Command& c) {
       case 'L':
       case 'M': return valueIf(!negative);
       case 'C':
-      case 'R': return std::nullopt;
+      case 'R':
+      case 'V': return std::nullopt;
+      default: return unknown;
+    }
+  }
+  if (c.param == '*' && c.group == 'p') {
+    return c.letter == 'X' || c.letter == 'Y' ? std::nullopt : std::optional(unknown);
+  }
+  if (c.param == '*' && c.group == 'c') {
+    switch (c.letter) {
+      case 'A':
+      case 'B': return valueIf(!negative);
+      // Solid black: the only fill a booklet's marks take.
+      case 'P': return valueIf(oneOf(v, {0}));
       default: return unknown;
     }
   }
@@ -63,6 +76,7 @@ std::optional<FaultKind> checkCommand(const Command& c) {
     }
   }
   if (c.is('&', 'k', 'G')) return valueIf(oneOf(v, {0, 1, 2, 3}));
+  if (c.is('&', 'k', 'H')) return valueIf(!negative);
   if (c.param == '(' && c.group == 's') {
     switch (c.letter) {
       case 'P': return valueIf(oneOf(v, {0}));
@@ -91,7 +105,7 @@ std::string reasonFor(FaultKind kind) {
     case FaultKind::resetInMacro: return "a printer reset inside a macro";
     case FaultKind::replayTooLarge: return "macros that replay too many bytes: the stream is too large to draw";
     case FaultKind::tooManySides: return "more sides than a preview draws";
-    case FaultKind::sideTooFull: return "a side with more characters than a preview draws";
+    case FaultKind::sideTooFull: return "a side with more characters and rectangles than a preview draws";
   }
   return "";
 }

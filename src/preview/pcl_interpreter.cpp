@@ -11,6 +11,9 @@ namespace folix::preview {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+// A stream that selects no unit of measure moves in PCL units of 1/300 in.
+constexpr double kPclUnitsPerInch = 300;
+constexpr double kDecipointsPerInch = 720;
 
 bool knownControl(unsigned char code) {
   return code == '\r' || code == '\n' || code == '\f' || code == '\b' || code == '\t';
@@ -65,7 +68,8 @@ class Interpreter {
       case FaultKind::tooManySides:
         return "more sides than the " + withThousands(options_.page.maxSides) + " that --max-sides allows";
       case FaultKind::sideTooFull:
-        return "a side with more than " + withThousands(options_.page.maxGlyphsPerSide) + " characters to draw";
+        return "a side with more than " + withThousands(options_.page.maxGlyphsPerSide) +
+               " characters and rectangles to draw";
       case FaultKind::replayTooLarge:
         return "macros that replay more than " + amountOf(options_.maxReplayBytes) +
                ": the stream is too large to draw";
@@ -197,6 +201,21 @@ bool Interpreter::execute(const Command& c, int depth) {
       case 'M': page.setRightMargin(c.value); break;
       case 'C': page.moveToColumn(c.value, c.hasSign); break;
       case 'R': page.moveToRow(c.value, c.hasSign); break;
+      case 'V': page.moveDown(c.value / kDecipointsPerInch, c.hasSign); break;
+      default: break;
+    }
+    return true;
+  }
+  if (c.param == '*' && c.group == 'p') {
+    if (c.letter == 'X') page.moveAcross(c.value / kPclUnitsPerInch, c.hasSign);
+    if (c.letter == 'Y') page.moveDown(c.value / kPclUnitsPerInch, c.hasSign);
+    return true;
+  }
+  if (c.param == '*' && c.group == 'c') {
+    switch (c.letter) {
+      case 'A': env.rectangleWidth = c.value / kPclUnitsPerInch; break;
+      case 'B': env.rectangleHeight = c.value / kPclUnitsPerInch; break;
+      case 'P': page.fillRectangle(); return pageHeld();
       default: break;
     }
     return true;
@@ -207,7 +226,10 @@ bool Interpreter::execute(const Command& c, int depth) {
     return true;
   }
   if (c.param == '&' && c.group == 'k') {
-    env.lineTermination = c.whole();
+    if (c.letter == 'G') env.lineTermination = c.whole();
+    // The horizontal motion index, in 1/120 in: a column's width until a
+    // font is selected again.
+    if (c.letter == 'H') env.hmi = c.value / 120;
     return true;
   }
   if (c.param == '(' && c.group == 's') {

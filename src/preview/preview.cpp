@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "preview/drawing_pool.h"
 #include "preview/output_files.h"
+#include "render/pdf_document.h"
 
 namespace folix::preview {
 
@@ -30,6 +32,12 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
+  // Closes the descriptor: false, with errno, when the close failed.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -40,6 +48,14 @@ class Descriptor {
 };
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The fixed-pitch font found through fontconfig, with Pango's fallback for
+// what it lacks: the PDF writer's.
+std::optional<std::string> openFonts(const std::string& family, std::unique_ptr<render::FontSet>* fonts) {
+  const render::Status opened = render::FontSet::open(family, fonts);
+  if (!opened.ok()) return opened.message();
+  return std::nullopt;
+}
 
 // A file of its own, gone from the file system once made, to hold a stream
 // that can be read only once.
@@ -152,18 +168,30 @@ std::optional<std::string> PreviewRun::readAgain(const TakeSide& take) {
 
 std::optional<std::string> PreviewRun::drawPdf(const std::string& path) {
   if (auto bad = files_->check(path)) return bad;
-  CellFont font;
-  if (auto bad = font.open(request_.drawing.fontFamily)) return bad;
+  std::unique_ptr<render::FontSet> fonts;
+  if (auto bad = openFonts(request_.drawing.fontFamily, &fonts)) return bad;
   std::string temporary;
   if (auto bad = files_->begin(path, temporary)) return bad;
-  PdfDocument pdf(font, request_.drawing);
-  if (auto bad = pdf.open(temporary, request_.input)) return bad;
+  Descriptor out;
+  out.reset(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (out.get() < 0) return systemError("cannot write " + path);
+  // Messages name the file the user asked for, not its temporary name.
+  std::unique_ptr<render::PdfDocument> pdf;
+  const render::DocumentInfo info{request_.input, "folix-preview"};
+  if (const render::Status made = render::PdfDocument::createForDescriptor(*fonts, out.get(), path, info, &pdf);
+      !made.ok()) {
+    return made.message();
+  }
+  render::Page page;
   const TakeSide take = [&](Side&& side, const std::vector<TextFrame>& frames) {
-    pdf.addSide(side, frames);
-    return true;
+    pageOfSide(side, frames, request_.drawing, &page);
+    const render::Status added = pdf->addPage(page);
+    if (!added.ok()) drawError_ = added.message();
+    return added.ok();
   };
   if (auto bad = readAgain(take)) return bad;
-  if (auto bad = pdf.close()) return bad;
+  if (const render::Status finished = pdf->finish(); !finished.ok()) return finished.message();
+  if (!out.close()) return systemError("cannot write " + path);
   return files_->commit(temporary, path);
 }
 
@@ -174,13 +202,13 @@ std::optional<std::string> PreviewRun::drawPngs() {
   for (std::size_t n = 1; n <= sides_; ++n) {
     if (auto bad = files_->check(pngName(dir, n, sides_))) return bad;
   }
-  CellFont font;
-  if (auto bad = font.open(request_.drawing.fontFamily)) return bad;
+  std::unique_ptr<render::FontSet> fonts;
+  if (auto bad = openFonts(request_.drawing.fontFamily, &fonts)) return bad;
   if (auto bad = files_->makeFolder(dir)) return bad;
   const unsigned threads = request_.threads != 0 ? request_.threads : DrawingPool::processors();
   DrawingPool pool(
       threads, kGlyphsWaiting,
-      [&](const Side& side) { return pngOfSide(side, jobs_.at(side.job).frames, font, request_.drawing); },
+      [&](const Side& side) { return pngOfSide(side, jobs_.at(side.job).frames, *fonts, request_.drawing); },
       [&](std::size_t number, PngImage&& image) {
         std::optional<std::string> bad;
         if (!image.error.empty()) bad = image.error;

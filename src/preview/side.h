@@ -19,6 +19,17 @@ struct Glyph {
   char32_t character = 0;
 };
 
+// A rectangle the stream filled (a rule, a crop or fold mark), in the
+// inches of a glyph: its top left corner and its size. Drawn in black,
+// under the glyphs.
+struct FilledArea {
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const FilledArea&, const FilledArea&) = default;
+};
+
 // Where text was placed between a pair of horizontal margins, for guides.
 struct TextFrame {
   double left = 0;
@@ -39,6 +50,7 @@ struct Side {
   double height = 0;        // down the logical page
   bool upsideDown = false;  // a reverse orientation: drawn turned half round
   std::vector<Glyph> glyphs;
+  std::vector<FilledArea> fills;  // in the order the stream filled them
 };
 
 // The sides between two resets: one run of a program that set the printer

@@ -65,6 +65,28 @@ inline std::string macroEnd(int id) {
 // Executes (not calls) the macro, so that the margins it sets stay in force.
 inline std::string macroExecute(int id) { return std::string(macroPrefix) + number(id) + "y2X"; }
 
+// The horizontal motion index in 1/120 in: 1/600 in, the column width for
+// margins finer than the print's columns. Margins stay
+// where they are set whatever the index later, and selecting the print's
+// pitch again (compressedPitch) gives its columns back.
+inline constexpr std::string_view fineColumns = "\x1B&k0.2H";
+// The cursor to row 0, its column kept; a carriage return then takes it to
+// the left margin, wherever that stands.
+inline constexpr std::string_view cursorToFirstRow = "\x1B&a0R";
+inline constexpr std::string_view carriageReturn = "\r";
+// The cursor down (up when negative) by decipoints (1/720 in).
+inline std::string cursorDown(int decipoints) {
+  return "\x1B&a" + std::string(decipoints < 0 ? "-" : "+") + number(decipoints < 0 ? -decipoints : decipoints) + "V";
+}
+// The cursor to x PCL units (1/300 in) right of the logical page's left
+// edge and y down from the top margin, the highest place it takes.
+inline std::string cursorToUnits(int x, int y) { return "\x1B*p" + number(x) + "x" + number(y) + "Y"; }
+// A solid black rectangle of width by height PCL units from the cursor,
+// which stays.
+inline std::string filledRectangle(int width, int height) {
+  return "\x1B*c" + number(width) + "a" + number(height) + "b0P";
+}
+
 // The margin macro of each half.
 inline constexpr int leftHalfMacro = 1;
 inline constexpr int rightHalfMacro = 2;

@@ -55,6 +55,29 @@ Status Pcl5Writer::startJob() {
   return {};
 }
 
+Status Pcl5Writer::startSide(const SidePlacement& placement) {
+  placement_ = placement;
+  std::string marks;
+  for (const SheetRectangle& mark : placement.marks) {
+    marks += pcl5::cursorToUnits(placement::units(mark.x - placement::logicalPageLeft),
+                                 placement::units(mark.y - placement::topMargin));
+    marks += pcl5::filledRectangle(placement::units(mark.width), placement::units(mark.height));
+  }
+  return marks.empty() ? Status{} : send(marks);
+}
+
+std::string Pcl5Writer::movedHalf(int first, double shift) const {
+  // Margins in columns of 1/600 in; a carriage return from row 0 then
+  // takes the cursor to the moved left margin, as every later one does.
+  // The right margin stands at the right edge of its column, a little
+  // short of the half's 81 columns (2917.2 of them), so that the 81st
+  // character prints and the 82nd does not.
+  const int left = placement::halfLeftUnits(first, shift);
+  const int right = left + placement::halfWidthUnits() - 1;
+  return std::string(pcl5::clearHorizontalMargins) + std::string(pcl5::fineColumns) + pcl5::margins(left, right) +
+         std::string(pcl5::compressedPitch) + std::string(pcl5::cursorToFirstRow) + std::string(pcl5::carriageReturn);
+}
+
 Status Pcl5Writer::turnSides(bool upsideDown) {
   if (upsideDown == upsideDown_) return {};
   upsideDown_ = upsideDown;
@@ -68,10 +91,14 @@ Status Pcl5Writer::turnSides(bool upsideDown) {
 Status Pcl5Writer::startHalf(SheetHalf half) {
   const PaperType& paper = layoutOf(setup_.paper);
   const bool right = half == SheetHalf::right;
-  Status status = send(pcl5::macroExecute(right ? pcl5::rightHalfMacro : pcl5::leftHalfMacro));
-  if (status.ok()) status = send(pcl5::cursorTo(0, right ? paper.rightHalf : paper.leftHalf));
+  const int first = right ? paper.rightHalf : paper.leftHalf;
+  const double shift = placement_.shiftOf(half);
+  std::string bytes =
+      shift == 0 ? pcl5::macroExecute(right ? pcl5::rightHalfMacro : pcl5::leftHalfMacro) + pcl5::cursorTo(0, first)
+                 : movedHalf(first, shift);
+  if (placement_.shiftDown != 0) bytes += pcl5::cursorDown(placement::decipoints(placement_.shiftDown));
   filter_.startPage();
-  return status;
+  return send(bytes);
 }
 
 Status Pcl5Writer::headerLine(std::string_view line) {

@@ -26,13 +26,16 @@ class Pcl5Writer final : public PrinterLanguage {
   // margin and the two margin macros; LF-as-CR-LF line termination when the
   // text has Unix line ends; Windows 3.1 Latin 1 when the text is UTF-8.
   Status startJob() override;
-  Status startSide() override { return {}; }
+  // The side's marks, each a rectangle fill at its place.
+  Status startSide(const SidePlacement& placement) override;
   // A change of orientation, between sides: reverse landscape or landscape
   // again, and what the orientation puts back to its defaults (the line
   // spacing, the pitch, the top margin; the halves' margins come with each
   // half).
   Status turnSides(bool upsideDown) override;
-  // The half's margin macro, then the cursor to the top of the half.
+  // The half's margin macro, then the cursor to the top of the half. A half
+  // the side's placement moves across gets margins of its own in 1/600 in
+  // instead, and one moved down has its first row moved by decipoints.
   Status startHalf(SheetHalf half) override;
   // The line, CR LF, and CR LF for the empty row; UTF-8 in symbol sets.
   Status headerLine(std::string_view line) override;
@@ -48,6 +51,11 @@ class Pcl5Writer final : public PrinterLanguage {
 
  private:
   Status send(std::string_view bytes) { return out_.append(bytes); }
+  // The margins and the cursor of a half that stands elsewhere than its
+  // macro puts it.
+  std::string movedHalf(int first, double shift) const;
+
+  SidePlacement placement_;
 
   Output& out_;
   PrintSetup setup_;

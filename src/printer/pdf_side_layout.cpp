@@ -57,13 +57,15 @@ void PdfSideCells::fill(render::Page* page) const {
   page->width = sheet.width;
   page->height = sheet.height;
   page->upsideDown = false;
-  page->marks.clear();
+  page->marks.assign(marks_.begin(), marks_.end());
   page->cells.resize(glyphs_.size());
+  // The halves' columns never meet: a glyph's column says its half.
+  const int rightHalf = paperOf(paper_).rightHalf;
   for (std::size_t i = 0; i < glyphs_.size(); ++i) {
     const Glyph& glyph = glyphs_[i];
     render::CellText& cell = page->cells[i];
-    cell.x = pdf::columnLeft(glyph.column);
-    cell.baseline = pdf::baselineOf(glyph.row);
+    cell.x = pdf::columnLeft(glyph.column) + (glyph.column >= rightHalf ? rightShift_ : leftShift_);
+    cell.baseline = pdf::baselineOf(glyph.row) + shiftDown_;
     cell.cellWidth = pdf::columnWidth;
     cell.cells = glyph.cells;
     cell.text.assign(texts_, glyph.text, glyph.length);
@@ -72,6 +74,10 @@ void PdfSideCells::fill(render::Page* page) const {
 
 void PdfSideLayout::startSide() {
   side_.paper_ = setup_.paper;
+  side_.leftShift_ = 0;
+  side_.rightShift_ = 0;
+  side_.shiftDown_ = 0;
+  side_.marks_.clear();
   side_.glyphs_.clear();
   side_.texts_.clear();
   // A side is much like the one before it.
@@ -79,6 +85,30 @@ void PdfSideLayout::startSide() {
   side_.texts_.reserve(roomForGlyphs_);
   overprints_.clear();
   lastInCell_.assign(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(lastRow_ + 1), kNone);
+}
+
+void PdfSideLayout::placeSide(const SidePlacement& placement) {
+  const PaperType& paper = paperOf(setup_.paper);
+  // The PCL printer keeps an unmoved half in its columns and rounds a
+  // moved one's margin to its units.
+  const auto shiftOf = [](int first, double shift) {
+    if (shift == 0) return 0.0;
+    const double left = placement::halfLeftUnits(first, shift) / placement::marginUnitsPerInch;
+    return (left - first / placement::columnsPerInch) * pdf::pointsPerInch;
+  };
+  side_.leftShift_ = shiftOf(paper.leftHalf, placement.leftHalfShift);
+  side_.rightShift_ = shiftOf(paper.rightHalf, placement.rightHalfShift);
+  side_.shiftDown_ = placement::decipoints(placement.shiftDown) / placement::decipointsPerInch * pdf::pointsPerInch;
+  side_.marks_.clear();
+  const auto points = [](int units) { return units / placement::unitsPerInch * pdf::pointsPerInch; };
+  for (const SheetRectangle& mark : placement.marks) {
+    render::FilledRect filled;
+    filled.rect.x = pdf::firstColumnLeft + points(placement::units(mark.x - placement::logicalPageLeft));
+    filled.rect.y = pdf::pointsPerInch * placement::topMargin + points(placement::units(mark.y - placement::topMargin));
+    filled.rect.width = points(placement::units(mark.width));
+    filled.rect.height = points(placement::units(mark.height));
+    side_.marks_.push_back(filled);
+  }
 }
 
 PdfSideCells PdfSideLayout::takeSide() {

@@ -49,6 +49,12 @@ class PdfSideCells {
   };
 
   PaperSize paper_ = PaperSize::letter;
+  // Where the side's placement moves each half's text, in points, as the
+  // PCL printer's units round it; its marks, in the same units.
+  double leftShift_ = 0;
+  double rightShift_ = 0;
+  double shiftDown_ = 0;
+  std::vector<render::FilledRect> marks_;
   std::vector<Glyph> glyphs_;
   std::string texts_;
 };
@@ -57,8 +63,10 @@ class PdfSideLayout {
  public:
   explicit PdfSideLayout(const PrintSetup& setup);
 
-  // A new side, empty.
+  // A new side, empty, its halves where the paper table puts them.
   void startSide();
+  // The side's halves moved, and its marks, as placement asks.
+  void placeSide(const SidePlacement& placement);
   // Row 0 at the half's left margin; a page starts afresh.
   void startHalf(SheetHalf half);
   // The header line, then the cursor two rows down at the left margin.

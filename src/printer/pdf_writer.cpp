@@ -33,6 +33,7 @@ struct PdfWriter::SideScript {
     SheetHalf half;
     std::size_t begin, end;  // of its bytes
   };
+  SidePlacement placement;
   std::vector<Step> steps;
   std::string bytes;
 
@@ -42,6 +43,7 @@ struct PdfWriter::SideScript {
   }
 
   void playInto(PdfSideLayout& layout) const {
+    layout.placeSide(placement);
     for (const Step& step : steps) {
       const std::string_view text = std::string_view(bytes).substr(step.begin, step.end - step.begin);
       switch (step.kind) {
@@ -83,9 +85,10 @@ Status PdfWriter::startJob() {
   return {};
 }
 
-Status PdfWriter::startSide() {
+Status PdfWriter::startSide(const SidePlacement& placement) {
   if (document_ == nullptr) return notStarted();
   script_ = std::make_shared<SideScript>();
+  script_->placement = placement;
   return {};
 }
 

@@ -28,7 +28,7 @@ class PdfWriter final : public PrinterLanguage {
   // A new document. The fonts are found the first time: 68 when no
   // fixed-pitch font answers to the family, with the words that say why.
   Status startJob() override;
-  Status startSide() override;
+  Status startSide(const SidePlacement& placement) override;
   // The pages from the next side on are drawn turned half round.
   Status turnSides(bool upsideDown) override;
   Status startHalf(SheetHalf half) override;

@@ -8,6 +8,7 @@
 #include "os/status.h"
 #include "printer/paper_table.h"
 #include "printer/sheet_half.h"
+#include "printer/side_placement.h"
 
 namespace folix {
 
@@ -39,7 +40,8 @@ class PrinterLanguage {
   virtual ~PrinterLanguage() = default;
 
   virtual Status startJob() = 0;
-  virtual Status startSide() = 0;
+  // placement says where the side's halves stand and what marks it has.
+  virtual Status startSide(const SidePlacement& placement) = 0;
   // The sides from the next one on print upside down on the sheet (turned
   // half round), or upright again; each job starts upright. For a printer
   // that takes its reinserted stack back turned over the short edge.

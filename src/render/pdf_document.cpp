@@ -95,7 +95,7 @@ Status PdfDocument::addPage(const Page& page) {
   if (finished_) return Status::error("the PDF is finished: no page can be added");
   if (!status_.ok()) return status_;
   cairo_pdf_surface_set_size(surface_->surface.get(), page.width, page.height);
-  paintPage(surface_->context.get(), fonts_, page, sizeNudge_);
+  (void)paintPage(surface_->context.get(), fonts_, page, PaintOptions{Canvas::pdf, sizeNudge_});
   cairo_show_page(surface_->context.get());
   return check("draw a page of");
 }

@@ -1,12 +1,12 @@
 #include "render/png_image.h"
 
 #include <cmath>
-#include <cstdint>
 #include <memory>
 
 #include "render/cairo_owners.h"
 #include "render/output_file.h"
 #include "render/page_painter.h"
+#include "render/png_encoder.h"
 
 namespace folix::render {
 
@@ -14,8 +14,11 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 
-// Draws page in colour on white paper.
-Status drawImage(const FontSet& fonts, const Page& page, const PngOptions& options, CairoSurface* image) {
+struct ImageSize {
+  int width = 0, height = 0;
+};
+
+Status sizeOf(const Page& page, const PngOptions& options, ImageSize* size) {
   const double scale = options.dotsPerInch / kPointsPerInch;
   const double width = std::round(page.width * scale);
   const double height = std::round(page.height * scale);
@@ -23,12 +26,26 @@ Status drawImage(const FontSet& fonts, const Page& page, const PngOptions& optio
     return Status::error("a page of " + std::to_string(page.width) + " x " + std::to_string(page.height) +
                          " points at " + std::to_string(options.dotsPerInch) + " dpi is no image cairo can draw");
   }
-  image->reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));
+  *size = ImageSize{static_cast<int>(width), static_cast<int>(height)};
+  return Status();
+}
+
+// Draws page on canvas, white paper or no ink; *complete is paintPage's
+// answer.
+Status drawImage(const FontSet& fonts, const Page& page, const PngOptions& options, Canvas canvas, CairoSurface* image,
+                 bool* complete) {
+  ImageSize size;
+  if (Status sized = sizeOf(page, options, &size); !sized.ok()) return sized;
+  const bool ink = canvas == Canvas::inkImage;
+  image->reset(cairo_image_surface_create(ink ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, size.width, size.height));
   CairoContext cr(cairo_create(image->get()));
-  cairo_set_source_rgb(cr.get(), 1, 1, 1);
-  cairo_paint(cr.get());
+  if (!ink) {
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+  }
+  const double scale = options.dotsPerInch / kPointsPerInch;
   cairo_scale(cr.get(), scale, scale);
-  paintPage(cr.get(), fonts, page);
+  *complete = paintPage(cr.get(), fonts, page, PaintOptions{canvas});
   if (const cairo_status_t drawn = cairo_status(cr.get()); drawn != CAIRO_STATUS_SUCCESS) {
     return Status::error(std::string("cannot draw the image: ") + cairo_status_to_string(drawn));
   }
@@ -36,79 +53,43 @@ Status drawImage(const FontSet& fonts, const Page& page, const PngOptions& optio
   return Status();
 }
 
-// cairo writes an A8 image as an 8-bit gray PNG, each byte the sample.
-CairoSurface grayOf(cairo_surface_t* rgb) {
-  const int width = cairo_image_surface_get_width(rgb);
-  const int height = cairo_image_surface_get_height(rgb);
-  CairoSurface gray(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-  if (cairo_surface_status(gray.get()) != CAIRO_STATUS_SUCCESS) return gray;
-  cairo_surface_flush(gray.get());
-  const unsigned char* from = cairo_image_surface_get_data(rgb);
-  unsigned char* to = cairo_image_surface_get_data(gray.get());
-  const auto fromStride = static_cast<std::size_t>(cairo_image_surface_get_stride(rgb));
-  const auto toStride = static_cast<std::size_t>(cairo_image_surface_get_stride(gray.get()));
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(from + y * fromStride);
-    unsigned char* out = to + y * toStride;
-    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
-      const std::uint32_t pixel = row[x];
-      const std::uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-      out[x] = static_cast<unsigned char>((299 * red + 587 * green + 114 * blue + 500) / 1000);
-    }
-  }
-  cairo_surface_mark_dirty(gray.get());
-  return gray;
-}
-
-// Draws page and hands the PNG's bytes to write.
-Status drawPng(const FontSet& fonts, const Page& page, const PngOptions& options, cairo_write_func_t write,
-               void* closure) {
-  CairoSurface image;
-  if (Status drawn = drawImage(fonts, page, options, &image); !drawn.ok()) return drawn;
-  if (!options.rgb) {
-    image = grayOf(image.get());
-    if (const cairo_status_t made = cairo_surface_status(image.get()); made != CAIRO_STATUS_SUCCESS) {
-      return Status::error(std::string("cannot make the gray image: ") + cairo_status_to_string(made));
-    }
-  }
-  if (const cairo_status_t written = cairo_surface_write_to_png_stream(image.get(), write, closure);
-      written != CAIRO_STATUS_SUCCESS) {
-    return Status::error(std::string("cannot encode the PNG: ") + cairo_status_to_string(written));
-  }
-  return Status();
-}
-
-Status writeTo(const FontSet& fonts, const Page& page, const PngOptions& options, OutputFile& output) {
-  const Status drawn = drawPng(fonts, page, options, &OutputFile::cairoWrite, &output);
-  // The output's own words say more than cairo's "error while writing".
-  if (!output.status().ok()) return output.status();
-  if (!drawn.ok()) return drawn;
-  return output.close();
-}
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+Status encode(cairo_surface_t* image, PngPixels kind, std::string* png) {
+  return encodePng(cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+                   cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image), kind, png);
 }
 
 }  // namespace
 
 Status renderPng(const FontSet& fonts, const Page& page, const PngOptions& options, std::string* png) {
   png->clear();
-  Status drawn = drawPng(fonts, page, options, &appendToString, png);
-  if (!drawn.ok()) png->clear();
-  return drawn;
+  CairoSurface image;
+  bool complete = true;
+  // A gray page is drawn as ink on one byte a pixel, a quarter of the
+  // colour image's memory and its time to fill; only a page with a glyph
+  // of colours needs the colour image to take its luma from.
+  if (!options.rgb) {
+    if (Status drawn = drawImage(fonts, page, options, Canvas::inkImage, &image, &complete); !drawn.ok()) return drawn;
+    if (complete) return encode(image.get(), PngPixels::ink, png);
+  }
+  if (Status drawn = drawImage(fonts, page, options, Canvas::image, &image, &complete); !drawn.ok()) return drawn;
+  return encode(image.get(), options.rgb ? PngPixels::rgb : PngPixels::rgbGray, png);
 }
 
 Status writePng(const FontSet& fonts, const Page& page, const PngOptions& options, const std::string& path) {
+  std::string png;
+  if (Status drawn = renderPng(fonts, page, options, &png); !drawn.ok()) return drawn;
   std::unique_ptr<OutputFile> output;
   if (Status opened = OutputFile::create(path, &output); !opened.ok()) return opened;
-  return writeTo(fonts, page, options, *output);
+  (void)output->write(reinterpret_cast<const unsigned char*>(png.data()), png.size());
+  return output->close();
 }
 
 Status writePng(const FontSet& fonts, const Page& page, const PngOptions& options, int fd, const std::string& name) {
+  std::string png;
+  if (Status drawn = renderPng(fonts, page, options, &png); !drawn.ok()) return drawn;
   const std::unique_ptr<OutputFile> output = OutputFile::forDescriptor(fd, name);
-  return writeTo(fonts, page, options, *output);
+  (void)output->write(reinterpret_cast<const unsigned char*>(png.data()), png.size());
+  return output->close();
 }
 
 }  // namespace folix::render

@@ -163,6 +163,61 @@ TEST_F(Pcl5WriterTest, CursorCommandTakesTheRowFirst) {
                                             "1B 26 66 31 79 32 58  1B 26 61 30 72 30 43")));  // &f1y2X &a0r0C
 }
 
+// A side the booklet moves: a half moved across gets margins of its own in
+// 1/600 in (a horizontal motion index of 0.2/120 in while they are set,
+// the print's pitch selected again after) and a carriage return from row
+// 0 to the moved left margin; a side moved down has its first row moved in
+// decipoints; marks are rectangle fills at PCL units (1/300 in) from the
+// logical page's left edge (0.19 in on the sheet) and from the top margin
+// (two rows of 5.45/48 in). An unmoved side sends what it always did.
+TEST_F(Pcl5WriterTest, AMovedSideHasMarginsOfItsOwnAndMarksAsRectangleFills) {
+  const std::string clearMargins = hex("1B 39");
+  const std::string fineHmi = "\x1B&k0.2H";
+  const std::string rowZeroThenCr = "\x1B&a0R\r";
+  const struct {
+    const char* what;
+    SidePlacement placement;
+    SheetHalf half;
+    std::string expected;
+  } cases[] = {
+      {"unmoved", {}, SheetHalf::right, hex("1B 26 66 32 79 32 58") + "\x1B&a0r95C"},
+      // 1 mm right: 0 in + 0.03937 in = 23.6 / 600; the right margin at
+      // the right edge of the column that ends the half's 81 columns of
+      // 1 / 16.66 in, 2917.2 / 600 rounded down: 24 + 2917 - 1.
+      {"left half 1 mm right",
+       {1 / 25.4, 0, 0, {}},
+       SheetHalf::left,
+       clearMargins + fineHmi + "\x1B&a24l2940M" + fixedPitch + rowZeroThenCr},
+      // 95 / 16.66 in = 3421.4 / 600, less 0.5 mm (11.8): 3409.6; the
+      // right margin 3410 + 2917 - 1.
+      {"right half 0.5 mm left",
+       {0, -0.5 / 25.4, 0, {}},
+       SheetHalf::right,
+       clearMargins + fineHmi + "\x1B&a3410l6326M" + fixedPitch + rowZeroThenCr},
+      // 2 mm down: 56.7 decipoints; the half itself unmoved across.
+      {"moved down", {0, 0, 2 / 25.4, {}}, SheetHalf::left, hex("1B 26 66 31 79 32 58") + "\x1B&a0r0C\x1B&a+57V"},
+      {"moved up", {0, 0, -1 / 25.4, {}}, SheetHalf::left, hex("1B 26 66 31 79 32 58") + "\x1B&a0r0C\x1B&a-28V"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    openPrinter();
+    ASSERT_TRUE(writer().startSide(c.placement).ok());
+    ASSERT_TRUE(writer().startHalf(c.half).ok());
+    EXPECT_EQ(visible(printed()), visible(c.expected));
+  }
+
+  // A 2 x 6 mm block at 5.46 in across and 0.5 in down: 5.27 in (1581
+  // units) right of the logical page's edge, 0.2729 in (81.9 units) below
+  // the top margin; 23.6 by 70.9 units. Then a line on the fold from the
+  // top margin down.
+  SidePlacement marked;
+  marked.marks = {{5.46, 0.5, 2 / 25.4, 6 / 25.4}, {5.5, 2 * 5.45 / 48, 0.01, 5 / 25.4}};
+  openPrinter();
+  ASSERT_TRUE(writer().startSide(marked).ok());
+  EXPECT_EQ(visible(printed()), visible("\x1B*p1581x82Y\x1B*c24a71b0P"
+                                        "\x1B*p1593x0Y\x1B*c3a59b0P"));
+}
+
 // A set-up that cannot reach the printer says so, with the number the
 // error report shows: a full disk under a file, out of paper on a port. The
 // commands wait in the channel's buffer, so the failure shows when they are

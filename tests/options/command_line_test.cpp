@@ -228,7 +228,8 @@ TEST(CommandLine, WordsItCannotReadAreRefused) {
       {{"--s"}, "Option --s is ambiguous: --sections, --sound, --second-pass, --sheets"},
       {{"--no-"},
        "Option --no- is ambiguous: --no-config, --no-file-name, --no-page-numbers, --no-date, --no-count, "
-       "--no-lpt2, --no-ask-output, --no-wrap, --no-duplex, --no-sections, --no-sound, --no-turn-back"},
+       "--no-lpt2, --no-ask-output, --no-wrap, --no-duplex, --no-sections, --no-sound, --no-marks, "
+       "--no-right-to-left, --no-turn-back"},
       {{"--duplex=yes"}, "Option --duplex takes no value"},
       {{"--no-duplex=1"}, "Option --no-duplex takes no value"},
       {{"--output"}, "Option --output needs a value: --output=FILE"},

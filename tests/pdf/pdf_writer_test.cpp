@@ -56,7 +56,7 @@ Status writeBooklet(PrinterLanguage& language) {
   };
   if (Status s = language.startJob(); !s.ok()) return s;
   for (const auto& side : sides) {
-    if (Status s = language.startSide(); !s.ok()) return s;
+    if (Status s = language.startSide({}); !s.ok()) return s;
     for (const Half& half : side) {
       Status s = language.startHalf(half.half);
       if (s.ok()) s = language.headerLine(half.header);
@@ -116,7 +116,7 @@ TEST(PdfWriter, ABookletIsOneDocumentThatReachesTheOutputWhenFinished) {
   MemoryOutput out;
   PdfWriter writer(out, letterSetup(), "DejaVu Sans Mono", "NOTES.TXT");
   ASSERT_TRUE(writer.startJob().ok());
-  ASSERT_TRUE(writer.startSide().ok());
+  ASSERT_TRUE(writer.startSide({}).ok());
   ASSERT_TRUE(writer.startHalf(SheetHalf::right).ok());
   ASSERT_TRUE(writer.text("some text\n").ok());
   ASSERT_TRUE(writer.endHalf().ok());
@@ -144,7 +144,7 @@ TEST(PdfWriter, ASideOfManyBytesPrintsTheSame) {
   MemoryOutput out;
   PdfWriter writer(out, letterSetup(), "DejaVu Sans Mono", "NOTES.TXT");
   ASSERT_TRUE(writer.startJob().ok());
-  ASSERT_TRUE(writer.startSide().ok());
+  ASSERT_TRUE(writer.startSide({}).ok());
   ASSERT_TRUE(writer.startHalf(SheetHalf::right).ok());
   ASSERT_TRUE(writer.text("right half\n").ok());
   ASSERT_TRUE(writer.endHalf().ok());
@@ -184,7 +184,7 @@ TEST(PdfWriter, FailuresComeBackInWords) {
   const Status refused = proportional.startJob();
   EXPECT_EQ(refused.number(), ErrorNumber::deviceUnavailable);
   EXPECT_NE(refused.words().find("is not fixed-pitch"), std::string::npos) << refused.words();
-  EXPECT_EQ(proportional.startSide().number(), ErrorNumber::badChannel);
+  EXPECT_EQ(proportional.startSide({}).number(), ErrorNumber::badChannel);
 
   // A full output: its own failure, and the output gets no more.
   FillingOutput full(1000);

@@ -119,6 +119,9 @@ TEST(BookletSides, EveryShapeOfJobFolixWritesIsDrawn) {
   dir.write("over.txt", overprinted);
   dir.write("long.txt", longPage);
   dir.write("pages.txt", pagesWithFormFeeds(9));
+  dir.write("mixed.txt",
+            "┌─┐ Ωλ Жд 日本語 😀 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xEF\xBB\xBF"
+            "end\n");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -139,6 +142,16 @@ TEST(BookletSides, EveryShapeOfJobFolixWritesIsDrawn) {
       {"tabs, wrapped", {"tabs.c", "/X", "/W"}, "out.prn\n", "letter"},
       {"overprinted text", {"over.txt", "/X"}, "out.prn\n", "letter"},
       {"a page of 70 KB, wrapped", {"long.txt", "/X", "/W"}, "out.prn\n", "a4"},
+      {"a title of its own in the header",
+       {"harbour-log.txt", "/X", "/F", "/P", "--title=Notes été"},
+       "out.prn\n",
+       "letter"},
+      {"sections of eight sheets", {"chapters.txt", "/X", "/B"}, "out.prn\n", "letter"},
+      {"box drawing, CJK and emoji", {"mixed.txt", "/X", "/W"}, "out.prn\n", "letter"},
+      {"the second pass turned back", {"harbour-log.txt", "/P", "--turn-back"}, "out.prn\n\n", "letter"},
+      {"the second pass forward", {"harbour-log.txt", "/P", "--second-pass=forward"}, "out.prn\n\n", "a4"},
+      {"one sheet reprinted", {"harbour-log.txt", "/P", "--sheets=2"}, "out.prn\n\n", "letter"},
+      {"the test sheet", {"--test-sheet"}, "out.prn\n\n", "letter"},
   };
   const std::regex summary("out\\.pdf: ([0-9]+) sides?, [0-9]+ sheets?, [12] pass(es)?\n");
   for (const auto& job : jobs) {

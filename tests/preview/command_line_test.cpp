@@ -243,7 +243,7 @@ TEST(PreviewCommandLine, WhatTheFirstVersionAccepted) {
   dir.write("job.prn",
             "\033E\x1B&l1O"
             "a\f\033E");
-  dir.write("job.pdf", "abc\x1B*p1X");
+  dir.write("job.pdf", "abc\x1B*t1R");
   const struct {
     std::vector<std::string> args;
     int exitCode;
@@ -272,7 +272,7 @@ TEST(PreviewCommandLine, WhatTheFirstVersionAccepted) {
     }
     EXPECT_NE(run.err.find(c.error), std::string::npos);
   }
-  EXPECT_EQ(dir.read("job.pdf"), "abc\x1B*p1X");
+  EXPECT_EQ(dir.read("job.pdf"), "abc\x1B*t1R");
 }
 
 }  // namespace

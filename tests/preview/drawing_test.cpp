@@ -10,13 +10,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "preview/drawing_pool.h"
-#include "preview/png_encoder.h"
 #include "preview/side_renderer.h"
+#include "render/png_encoder.h"
 
 namespace folix::preview {
 namespace {
@@ -92,13 +93,19 @@ DecodedPng decodePng(const std::string& png) {
   return out;
 }
 
+std::string encoded(const void* pixels, int width, int height, int stride, render::PngPixels kind) {
+  std::string png;
+  const render::Status made =
+      render::encodePng(static_cast<const unsigned char*>(pixels), width, height, stride, kind, &png);
+  EXPECT_TRUE(made.ok()) << made.message();
+  return png;
+}
+
 TEST(Drawing, PngsHoldThePixelsTheyWereGiven) {
   // Gray: a white row, a ramp, a row like the first; RGB from cairo's
   // four bytes a pixel (blue first on this processor's order).
   const std::vector<std::uint8_t> gray = {255, 255, 255, 255, 255, 0, 64, 128, 192, 255, 255, 255, 255, 255, 255};
-  std::string error;
-  const DecodedPng g = decodePng(encodePng(gray.data(), 5, 3, 5, PngPixels::gray, error));
-  ASSERT_EQ(error, "");
+  const DecodedPng g = decodePng(encoded(gray.data(), 5, 3, 5, render::PngPixels::gray));
   ASSERT_EQ(g.error, "");
   EXPECT_EQ(g.width, 5u);
   EXPECT_EQ(g.height, 3u);
@@ -106,17 +113,30 @@ TEST(Drawing, PngsHoldThePixelsTheyWereGiven) {
   EXPECT_EQ(g.samples, gray);
 
   const std::uint32_t pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00123456, 0x00FFFFFF, 0x00000000};
-  const DecodedPng rgb =
-      decodePng(encodePng(reinterpret_cast<const unsigned char*>(pixels), 3, 2, 12, PngPixels::rgb, error));
+  const DecodedPng rgb = decodePng(encoded(pixels, 3, 2, 12, render::PngPixels::rgb));
   ASSERT_EQ(rgb.error, "");
   EXPECT_EQ(rgb.colorType, 2);
   EXPECT_EQ(rgb.samples,
             (std::vector<std::uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 0x12, 0x34, 0x56, 255, 255, 255, 0, 0, 0}));
+
+  // Ink (cairo's A8, rows padded to 8 bytes here) is gray paper less the
+  // ink; the gray of RGB is its luma, 0.299 R + 0.587 G + 0.114 B rounded:
+  // red 76.2, green 149.7, blue 29.1, 0x123456 45.7.
+  const std::vector<std::uint8_t> ink = {0, 255, 1, 128, 9, 9, 9, 9, 200, 0, 0, 54, 9, 9, 9, 9};
+  const DecodedPng i = decodePng(encoded(ink.data(), 4, 2, 8, render::PngPixels::ink));
+  ASSERT_EQ(i.error, "");
+  EXPECT_EQ(i.colorType, 0);
+  EXPECT_EQ(i.samples, (std::vector<std::uint8_t>{255, 0, 254, 127, 55, 255, 255, 201}));
+  const DecodedPng luma = decodePng(encoded(pixels, 3, 2, 12, render::PngPixels::rgbGray));
+  ASSERT_EQ(luma.error, "");
+  EXPECT_EQ(luma.colorType, 0);
+  EXPECT_EQ(luma.samples, (std::vector<std::uint8_t>{76, 150, 29, 46, 255, 0}));
 }
 
 TEST(Drawing, AGlyphInksItsCellAndNothingElse) {
-  CellFont font;
-  ASSERT_EQ(font.open("DejaVu Sans Mono"), std::nullopt);
+  std::unique_ptr<render::FontSet> fonts;
+  const render::Status opened = render::FontSet::open("DejaVu Sans Mono", &fonts);
+  ASSERT_TRUE(opened.ok()) << opened.message();
   // A letter-size landscape side with one M in the cell at 1 in, 1 in
   // (baseline) of a tenth of an inch, drawn at 100 dpi: 1100 x 850 pixels.
   Side side;
@@ -129,7 +149,7 @@ TEST(Drawing, AGlyphInksItsCellAndNothingElse) {
     DrawOptions options;
     options.dpi = 100;
     options.color = color;
-    const PngImage image = pngOfSide(side, {}, font, options);
+    const PngImage image = pngOfSide(side, {}, *fonts, options);
     ASSERT_EQ(image.error, "");
     const DecodedPng png = decodePng(image.bytes);
     ASSERT_EQ(png.error, "");
@@ -153,6 +173,47 @@ TEST(Drawing, AGlyphInksItsCellAndNothingElse) {
       }
     }
     EXPECT_GT(inked, 20u);
+  }
+}
+
+// A filled area of the stream (a rule, a crop mark) is black on exactly
+// its pixels, on the sheet as it lies or turned half round with the side.
+TEST(Drawing, AFilledAreaInksItsPixelsAndNothingElse) {
+  std::unique_ptr<render::FontSet> fonts;
+  const render::Status opened = render::FontSet::open("DejaVu Sans Mono", &fonts);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  // Half an inch by two hundredths at 5 in, 5 in: at 100 dpi the pixels
+  // from x 500 to 549 and y 500 to 501, or 550 to 599 and 348 to 349 on an
+  // 1100 x 850 image turned half round.
+  for (const bool upsideDown : {false, true}) {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    Side side;
+    side.width = 11;
+    side.height = 8.5;
+    side.upsideDown = upsideDown;
+    side.fills.push_back(FilledArea{5.0f, 5.0f, 0.5f, 0.02f});
+    DrawOptions options;
+    options.dpi = 100;
+    const PngImage image = pngOfSide(side, {}, *fonts, options);
+    ASSERT_EQ(image.error, "");
+    const DecodedPng png = decodePng(image.bytes);
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, 1100u);
+    ASSERT_EQ(png.height, 850u);
+    const std::size_t left = upsideDown ? 550 : 500, top = upsideDown ? 348 : 500;
+    std::size_t inked = 0;
+    for (std::size_t y = 0; y < png.height; ++y) {
+      for (std::size_t x = 0; x < png.width; ++x) {
+        const bool inside = x >= left && x < left + 50 && y >= top && y < top + 2;
+        const std::uint8_t sample = png.samples[y * png.width + x];
+        if (sample != (inside ? 0 : 255)) {
+          ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int{sample};
+          return;
+        }
+        inked += inside ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(inked, 100u);
   }
 }
 

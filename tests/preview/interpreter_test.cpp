@@ -341,6 +341,81 @@ TEST(PreviewStream, SheetsAndFramesOfABooklet) {
   EXPECT_DOUBLE_EQ(frames[1].bottom, 8.5);
 }
 
+// A half the booklet moves: margins set in columns of 1/600 in (a motion
+// index of 0.2/120 in), the pitch selected again, row 0 and a carriage
+// return to the moved margin; every later line starts there too. A move
+// down in decipoints moves the rows after it.
+TEST(PreviewStream, MovedMarginsAndMovesDownPlaceTheTextFinerThanAColumn) {
+  const std::string moved =
+      "\x1B"
+      "9\x1B&k0.2H\x1B&a24l2940M" +
+      kFixedPitch + "\x1B&a0R\r";
+  const Preview preview = read(setUp() + moved + "ab\r\ncd\x1B&a+72V\r\nef\f" + kReset);
+  ASSERT_EQ(preview.jobs.size(), 1u);
+  ASSERT_EQ(preview.jobs[0].sides.size(), 1u);
+  const std::vector<Glyph>& glyphs = preview.jobs[0].sides[0].glyphs;
+  ASSERT_EQ(glyphs.size(), 6u);
+  const double left = kColumn0 + 24.0 / 600;
+  const struct {
+    char32_t character;
+    double x, baseline;
+  } expected[] = {
+      {U'a', left, kRow0},
+      {U'b', left + kColumn, kRow0},
+      {U'c', left, kRow0 + kLine},
+      {U'd', left + kColumn, kRow0 + kLine},
+      // A tenth of an inch lower, then a line further.
+      {U'e', left, kRow0 + 2 * kLine + 0.1},
+      {U'f', left + kColumn, kRow0 + 2 * kLine + 0.1},
+  };
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(glyphs[i].character, expected[i].character);
+    EXPECT_NEAR(glyphs[i].x, expected[i].x, 1e-4);
+    EXPECT_NEAR(glyphs[i].baseline, expected[i].baseline, 0.004);
+    EXPECT_NEAR(glyphs[i].cellWidth, kColumn, 1e-6);
+  }
+}
+
+// A half moved by a margin of 1/600 in cuts a long line after its 81
+// columns, as its macro's margins do.
+TEST(PreviewStream, AMovedHalfCutsALongLineAtItsRightMargin) {
+  const std::string moved =
+      "\x1B"
+      "9\x1B&k0.2H\x1B&a24l2940M" +
+      kFixedPitch + "\x1B&a0R\r";
+  const Preview preview = read(setUp() + moved + std::string(90, 'x') + "\f" + kReset);
+  ASSERT_EQ(preview.jobs.size(), 1u);
+  ASSERT_EQ(preview.jobs[0].sides.size(), 1u);
+  EXPECT_EQ(preview.jobs[0].sides[0].glyphs.size(), 81u);
+}
+
+// Rectangle fill at PCL units from the logical page's left edge and from
+// the top margin, the cursor left where it was; a rectangle drawn on an
+// otherwise empty side still prints the side.
+TEST(PreviewStream, RectangleFillsAreDrawnWhereTheCursorStands) {
+  const Preview preview = read(setUp() + "\x1B*p1593x0y-8Y\x1B*c3a59b0P\x1B*p1581x82Y\x1B*c24a71B\x1B*c0P\f" + kReset);
+  ASSERT_EQ(preview.jobs.size(), 1u);
+  ASSERT_EQ(preview.jobs[0].sides.size(), 1u);
+  const std::vector<FilledArea>& rectangles = preview.jobs[0].sides[0].fills;
+  ASSERT_EQ(rectangles.size(), 2u);
+  const struct {
+    double x, y, width, height;
+  } expected[] = {
+      {kColumn0 + 1593.0 / 300, 2 * kLine - 8.0 / 300, 3.0 / 300, 59.0 / 300},
+      {kColumn0 + 1581.0 / 300, 2 * kLine + 82.0 / 300, 24.0 / 300, 71.0 / 300},
+  };
+  for (std::size_t i = 0; i < rectangles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(rectangles[i].left, expected[i].x, 1e-5);
+    EXPECT_NEAR(rectangles[i].top, expected[i].y, 1e-5);
+    EXPECT_NEAR(rectangles[i].width, expected[i].width, 1e-5);
+    EXPECT_NEAR(rectangles[i].height, expected[i].height, 1e-5);
+  }
+  // Patterns and shades are no marks of a booklet.
+  EXPECT_TRUE(interpretStream(setUp() + "\x1B*c10a10b2P", SymbolSet::pc8).fault);
+}
+
 TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
   const std::string head = setUp();  // 103 bytes
   ASSERT_EQ(head.size(), 103u);
@@ -354,9 +429,9 @@ TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
       {"an unknown command",
        head + kLeftHalf +
            "ab"
-           "\x1B*p100X"
+           "\x1B*t300R"
            "cd",
-       103 + 14 + 2, "\x1B*p100X", "does not know"},
+       103 + 14 + 2, "\x1B*t300R", "does not know"},
       {"an unknown command combined with a known one", "\x1B&l1o9Q", 0, "\x1B&l1o9Q", "does not know"},
       {"an orientation that does not exist", "\x1B&l4O", 0, "\x1B&l4O", "value"},
       {"proportional spacing", "\x1B(s1P", 0, "\x1B(s1P", "value"},
@@ -380,10 +455,10 @@ TEST(PreviewStream, StopsAtWhatItDoesNotKnow) {
     EXPECT_EQ(result.fault->bytes, c.bytes);
     EXPECT_NE(result.fault->reason.find(c.reason), std::string::npos) << result.fault->reason;
   }
-  const Interpretation result = interpretStream(head + "\x1B*p100X", SymbolSet::pc8);
+  const Interpretation result = interpretStream(head + "\x1B*t300R", SymbolSet::pc8);
   ASSERT_TRUE(result.fault);
   EXPECT_EQ(describe(*result.fault),
-            "byte offset 103: ESC *p100X (1B 2A 70 31 30 30 58): a command this previewer does not know");
+            "byte offset 103: ESC *t300R (1B 2A 74 33 30 30 52): a command this previewer does not know");
 }
 
 }  // namespace
