@@ -1,5 +1,8 @@
 #include "pagination/page_scanner.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace folix {
 
 namespace {
@@ -7,6 +10,24 @@ namespace {
 constexpr char formFeedByte = '\f';
 constexpr char lineFeedByte = '\n';
 constexpr char carriageReturnByte = '\r';
+
+// A byte the column rule leaves out between escape forms: a C0 control
+// other than BS, TAB, LF, FF, CR and ESC, or DEL.
+bool isLeftOutControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == 0x7F) return true;
+  return byte < 0x20 && c != '\b' && c != '\t' && c != lineFeedByte && c != formFeedByte && c != carriageReturnByte &&
+         c != '\x1B';
+}
+
+// Where a run of zero bytes ends, eight at a time.
+std::size_t zeroRunEnd(std::string_view bytes, std::size_t at) {
+  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (word != 0) break;
+  }
+  return at;
+}
 
 }  // namespace
 
@@ -224,6 +245,19 @@ bool PageScanner::scanPiece(std::string_view piece) {
         index = end;
         continue;
       }
+    }
+    if (columns_.betweenSequences() && isLeftOutControl(c)) {
+      // A run of control bytes left out (the zeros of a sparse or padded
+      // file, gigabytes of them) changes nothing after its first byte but
+      // the count: one step for the first, the rest counted at once.
+      std::size_t end = index + 1;
+      if (c == '\0') end = zeroRunEnd(piece, end);
+      while (end < piece.size() && isLeftOutControl(piece[end])) ++end;
+      std::size_t length = 1;
+      if (!stepAt(piece, index, position, length)) return false;
+      if (counting()) tally_.summary.controls += static_cast<std::int64_t>(end - index - 1);
+      index = end;
+      continue;
     }
     if (c == carriageReturnByte && columns_.betweenSequences()) {
       // The CR of nearly every line of a DOS text, as stepAt would take it.

@@ -55,6 +55,10 @@ Summarised summaryOf(const std::string& text, bool wrapLines, PageLimit limit = 
 // (four at most) to print as "?" in it.
 const std::string accents = repeated(repeated("\xC3\xA9", 50) + "\n", 8);
 
+// 64 KiB of plain lines (four blocks of the analysis) before the zeros of
+// a text, so that the text is not taken for a binary file.
+const std::string textBeforeZeros = repeated(run('x', 63) + "\n", 1024);
+
 TEST(TextSummary, TextsBuiltToGiveEachCount) {
   const struct {
     const char* what;
@@ -80,6 +84,15 @@ TEST(TextSummary, TextsBuiltToGiveEachCount) {
        {0, 0, 0, 0, 0, 7}},
       {"an ESC that cuts a string short begins a form", "\x1BPab\x1B[1mc\n", false, {0, 0, 0, 0, 0, 2}},
       {"control characters", std::string("a\x01\x7F\x1A\x0E", 5) + "b\n", false, {0, 0, 0, 0, 0, 0, 4}},
+      {"a run of zeros and other controls takes no column",
+       textBeforeZeros + "a" + run('\0', 100'000) + "\x01\x7F" + run('\0', 7) + run('b', 80) + "\n" + run('\0', 3) +
+           run('c', 82) + "\n",
+       false,
+       {1, 0, 0, 0, 0, 0, 100'012}},
+      {"a mark after a run of controls composes with nothing",
+       textBeforeZeros + accents + "e" + run('\0', 40) + "\xCC\x81\n",
+       false,
+       {0, 0, 0, 0, 1, 0, 40}},
       {"wide characters and one nothing stands in for", "\xE6\x97\xA5\xE6\x9C\xAC \xEE\x80\x80\n", false, {0, 3}},
       {"stray bytes in UTF-8 text", accents + "\xE9 \xE2\x82.\n", false, {0, 3, 3}},
       {"stand-ins", "\xC5\x81 \xE2\x80\x90 \xE2\x86\x90 \xC5\x91\n", false, {0, 0, 0, 4}},
@@ -123,6 +136,9 @@ TEST(TextSummary, BlocksCutNothing) {
       {"a wide character across the edge", run('a', block - 1) + "\xE6\x97\xA5\n", {0, 1}},
       {"a stand-in across the edge", run('a', block - 2) + "\xC5\x81\n", {0, 0, 0, 1}},
       {"an escape sequence across the edge", run('a', block - 2) + "\x1B[1m\n", {0, 0, 0, 0, 0, 1}},
+      {"a run of zeros across the edge",
+       textBeforeZeros + run('a', 90) + run('\0', block) + "\n",
+       {0, 0, 0, 0, 0, 0, block}},
   };
   for (const auto& c : cases) {
     for (const bool wrap : {false, true}) {
