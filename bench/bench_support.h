@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace folix::bench {
@@ -67,6 +68,49 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) fail("cannot write " + path);
+}
+
+// What every benchmark takes on its command line: --quick for a shorter
+// run, the folder to work in, and binaries of its own options ("--folix"
+// and its default), each an absolute path once read. Anything else is
+// answered with the usage and exit code 2.
+struct BenchArguments {
+  bool quick = false;
+  std::string base;  // "": the system's temporary folder
+  std::vector<std::pair<std::string, std::string>> binaries;
+
+  const std::string& binary(const std::string& option) const {
+    for (const auto& [name, path] : binaries) {
+      if (name == option) return path;
+    }
+    fail("no option " + option);
+  }
+};
+
+inline BenchArguments benchArguments(int argc, char** argv,
+                                     std::vector<std::pair<std::string, std::string>> binaries = {}) {
+  BenchArguments arguments;
+  arguments.binaries = std::move(binaries);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    bool taken = arg == "--quick";
+    if (taken) arguments.quick = true;
+    for (auto& [name, path] : arguments.binaries) {
+      if (arg == name && i + 1 < argc) {
+        path = std::filesystem::absolute(argv[++i]).string();
+        taken = true;
+      }
+    }
+    if (taken) continue;
+    if (!arg.empty() && arg[0] == '-') {
+      std::string usage = std::string("usage: ") + argv[0] + " [--quick]";
+      for (const auto& binary : arguments.binaries) usage += " [" + binary.first + " BINARY]";
+      std::fprintf(stderr, "%s [folder]\n", usage.c_str());
+      std::exit(2);
+    }
+    arguments.base = arg;
+  }
+  return arguments;
 }
 
 // A folder of its own under base (the system's temporary folder when base

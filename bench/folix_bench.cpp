@@ -393,26 +393,13 @@ void removeFile(const std::string& path) { std::filesystem::remove(path); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  std::string base;
-  std::string folix = FOLIX_BINARY;
-  std::string against;  // a build whose start is timed in turns with this one
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      quick = true;
-    } else if (arg == "--folix" && i + 1 < argc) {
-      folix = std::filesystem::absolute(argv[++i]).string();
-    } else if (arg == "--against" && i + 1 < argc) {
-      against = std::filesystem::absolute(argv[++i]).string();
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [--against BINARY] [folder]\n", argv[0]);
-      return 2;
-    } else {
-      base = arg;
-    }
-  }
-  const std::string folder = folix::bench::makeWorkFolder(base, "folix-bench");
+  // --against: a build whose start is timed in turns with this one.
+  const folix::bench::BenchArguments arguments =
+      folix::bench::benchArguments(argc, argv, {{"--folix", FOLIX_BINARY}, {"--against", ""}});
+  const bool quick = arguments.quick;
+  const std::string folix = arguments.binary("--folix");
+  const std::string against = arguments.binary("--against");
+  const std::string folder = folix::bench::makeWorkFolder(arguments.base, "folix-bench");
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   const std::int64_t scale = quick ? 10 : 1;
 

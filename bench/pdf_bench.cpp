@@ -88,23 +88,10 @@ std::string megabytes(std::int64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  std::string base;
-  std::string folix = FOLIX_BINARY;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      quick = true;
-    } else if (arg == "--folix" && i + 1 < argc) {
-      folix = std::filesystem::absolute(argv[++i]).string();
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [--folix BINARY] [folder]\n", argv[0]);
-      return 2;
-    } else {
-      base = arg;
-    }
-  }
-  const std::string folder = folix::bench::makeWorkFolder(base, "pdf-bench");
+  const folix::bench::BenchArguments arguments = folix::bench::benchArguments(argc, argv, {{"--folix", FOLIX_BINARY}});
+  const bool quick = arguments.quick;
+  const std::string folix = arguments.binary("--folix");
+  const std::string folder = folix::bench::makeWorkFolder(arguments.base, "pdf-bench");
   const auto file = [&](const std::string& name) { return folder + "/" + name; };
   // Both sides print on the same paper.
   ::setenv("PAPERSIZE", "letter", 1);

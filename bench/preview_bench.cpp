@@ -78,20 +78,9 @@ std::string define(int id, const std::string& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  std::string base;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      quick = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: %s [--quick] [folder]\n", argv[0]);
-      return 2;
-    } else {
-      base = arg;
-    }
-  }
-  const std::string folder = folix::bench::makeWorkFolder(base, "preview-bench");
+  const folix::bench::BenchArguments arguments = folix::bench::benchArguments(argc, argv);
+  const bool quick = arguments.quick;
+  const std::string folder = folix::bench::makeWorkFolder(arguments.base, "preview-bench");
   const std::string folix = FOLIX_BINARY;
   const std::string preview = FOLIX_PREVIEW_BINARY;
   const std::string gpcl6 = installed("gpcl6");

@@ -246,19 +246,9 @@ Measured runPipeline(const std::string& folder, const std::string& text, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  std::string base;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      quick = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      fail("usage: render_bench [--quick] [folder]");
-    } else {
-      base = arg;
-    }
-  }
-  const std::string folder = folix::bench::makeWorkFolder(base, "render-bench");
+  const folix::bench::BenchArguments arguments = folix::bench::benchArguments(argc, argv);
+  const bool quick = arguments.quick;
+  const std::string folder = folix::bench::makeWorkFolder(arguments.base, "render-bench");
   const int pages = quick ? 64 : 512;
   const std::vector<std::string> lines = bookletLines(pages);
   const std::string text = folder + "/booklet.txt";

@@ -94,18 +94,9 @@ void writeText(const std::string& path, std::int64_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false;
-  std::string base = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      quick = true;
-    } else {
-      base = arg;
-    }
-  }
-  const std::string folder = base + "/folix-stdin-bench-" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
+  const folix::bench::BenchArguments arguments = folix::bench::benchArguments(argc, argv);
+  const bool quick = arguments.quick;
+  const std::string folder = folix::bench::makeWorkFolder(arguments.base, "folix-stdin-bench");
   const std::int64_t megabyte = 1 << 20;
   // Within the 512 pages that a booklet holds, so that both runs analyse
   // the whole text.
